@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class KeywordHistory;
+
+/// The process-wide settings record, loaded from "postpark.ini" beside the
+/// executable and written back when the main window closes.
+///
+/// Plain public fields: every subsystem reads them directly. There is no lock;
+/// search workers only read the fields they need, and nothing assigns those
+/// while a search runs.
+class AppConfig
+{
+public:
+    static AppConfig &instance();
+
+    /// Reads "postpark.ini" in `dir` (a folder path ending in "/"); a missing
+    /// key takes its default. Also creates and loads `keywordHistory`.
+    void load(const QString &dir);
+    /// Writes the record to "postpark.ini" in `dir`, keeping dated backups.
+    void save(const QString &dir);
+
+    QPoint pos;
+    QSize size;
+    QSize grepSize;
+    QSize textSize;
+    QString editor;
+    QString editorPara;
+    QStringList keyHistory;
+    int tabColm = 0;
+    int bigSize = 0;
+    int codeChkSize = 0;
+    int newfileCodeset = 0;
+    int newfileDetectSize = 0;
+    int newfileLb = 0;
+    bool newfileBom = false;
+    bool findCase = false;
+    bool findWord = false;
+    bool findRegexp = false;
+
+    QColor backColor;
+    QColor foreColor;
+    QColor hlBackColor;
+    QColor hlForeColor;
+    QColor cursorColor;
+    QColor findColor1;
+    QColor findColor2;
+    QColor reteralColor;
+    QColor reserveColor;
+    QColor keywordColor;
+    QColor lnumBackColor;
+    QColor lnumForeColor;
+    QColor commentColor;
+    QColor valueColor;
+    QColor boxColor;
+    QColor classColor;
+    QColor ctrlColor;
+    QColor fnameColor;
+    QColor tabColor;
+    QColor lockTabColor;
+    QColor diffBackColor;
+    QColor diffDeleteColor;
+    QColor diffInsertColor;
+    QColor editLockBackColor;
+
+    QColor paletteWindow;
+    QColor paletteWindowText;
+    QColor paletteBase;
+    QColor paletteAlternateBase;
+    QColor paletteToolTipBase;
+    QColor paletteToolTipText;
+    QColor paletteText;
+    QColor paletteButton;
+    QColor paletteButtonText;
+    QColor paletteBrightText;
+    QColor paletteLink;
+    QColor paletteHighlight;
+    QColor paletteHighlightedText;
+
+    bool subdir = false;
+    bool caseInsensitive = false;
+    bool chkPathmask = false;
+    bool searchRegexp = false;
+    bool cursorBack = false;
+    QFont grepFont;
+    QFont textFont;
+    QFont inpFont;
+    QByteArray geometry;
+    QByteArray layoutData;
+    QByteArray layoutToolbar;
+    QByteArray layoutSplitter;
+    QStringList pathHistory;
+    QStringList maskHistory;
+    QStringList history2;
+    QStringList excusionDir;
+    QStringList excusionFile;
+    QString path;
+    QStringList langNames;
+    QStringList langSuffixes;
+    std::unique_ptr<KeywordHistory> keywordHistory;
+    int searchHistoryMax = 0;
+    bool showTab = false;
+    bool showCr = false;
+    bool showZenspc = false;
+    const QChar zenspcMark;
+    const QChar crMark;
+    const QChar tabMark;
+    const QChar eofMark;
+
+    AppConfig(const AppConfig &) = delete;
+    AppConfig &operator=(const AppConfig &) = delete;
+    ~AppConfig();
+
+private:
+    AppConfig();
+};

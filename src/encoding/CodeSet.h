@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QByteArray;
+class QString;
+class QTextCodec;
+
+/// Index into the table of encodings a file can be read and written in.
+/// 0 is the locale's codec; kBinaryCodeSet marks a file that looks binary.
+enum CodeSetIndex : int {
+    kBinaryCodeSet = -2,
+    kDefaultCodeSet = 0,
+    kShiftJis = 1,
+    kEucJp = 2,
+    kIso2022Jp = 3,
+    kUtf8 = 4,
+    kUtf16Be = 5,
+    kUtf16Le = 6,
+    kUtf32Be = 7,
+    kUtf32Le = 8,
+};
+
+/// Line-break kind of a file.
+enum LineBreak : int { CR = 0, LF = 1, CRLF = 2 };
+
+/// Guesses the encoding, line-break kind and byte-order mark of the file at
+/// `path` from a sample of its first bytes. Returns a code set 0..8, or
+/// kBinaryCodeSet (then `lineBreak` and `bom` are untouched). A file that cannot
+/// be read gives the fallback settings. Thread-safe.
+int getFileCodeSet(const QString &path, int &lineBreak, bool &bom);
+
+/// Classifies a sample of `length` bytes; returns a code set 1..8.
+int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
+
+/// True when `code` lies outside every range of code points the detector accepts.
+bool isUnknownCodePoint(quint32 code);
+
+/// The name the table gives code set `codeSet` ("Default" for 0).
+const char *codeSetName(int codeSet);
+
+/// The codec to read and write code set `codeSet` with; index 0, or any value
+/// outside the table, gives the locale's codec. Never null.
+QTextCodec *codecForCodeSet(int codeSet);
+
+/// The bytes that end a line of kind `lineBreak` ("\r", "\n" or "\r\n").
+QByteArray lineBreakText(int lineBreak);
