@@ -5,7 +5,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-PACKAGES = build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5svg5 \
+PACKAGES = build-essential cmake qtbase5-dev qtbase5-dev-tools \
            fonts-ipafont-gothic python3
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
