@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QRegExp>
+#include <QString>
+
+class QContextMenuEvent;
+class QEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
+class QPaintEvent;
+class QRect;
+class QWheelEvent;
+
+/// The program's plain-text pane: the result pane, the preview and the
+/// selection list. Never wraps lines; paints marks for tabs, full-width
+/// spaces and line ends, underlines the cursor's line, zooms with Ctrl+wheel,
+/// scrolls slowly with Shift+wheel, and keeps a file record (path, line,
+/// column) that the owner fills for the external editor launch.
+class GrepEditor : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    /// `resultKind` is true for the result pane and the selection list,
+    /// false for the preview; it decides what Return does.
+    explicit GrepEditor(bool resultKind, QWidget *parent = nullptr);
+
+    /// Draws the text in `font` and makes it the `textFont` setting; with
+    /// `remember` it also becomes the font a zoom reset returns to.
+    void applyFont(const QFont &font, bool remember);
+
+    /// The file shown or pointed at, with a 1-based line and column.
+    void setFileRecord(const QString &path, int line, int column);
+    /// The path of the file record (empty until the owner sets one).
+    QString fileRecord() const;
+
+    /// The expression that marks a search keyword in a pane, following the
+    /// `searchRegexp` and `caseInsensitive` settings.
+    QRegExp keywordExpression(const QString &keyword) const;
+
+    /// Opens the current position in the user's text editor.
+    void openInEditor();
+
+signals:
+    void doubleClicked();
+    void BackButton();
+    void ForwardButton();
+    void ZoomedOut(GrepEditor *editor);
+
+public slots:
+    /// Repaints so that the current-line underline follows the cursor.
+    void highlightCurrentLine();
+    /// Starts the sibling search tool on the selected text.
+    void othergrep();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void zoomBy(qreal step);
+    void paintMarks(QPainter &painter, const QRect &exposed);
+
+    const bool m_resultKind;
+    QFont m_baseFont;
+    QString m_recordPath;
+    int m_recordLine = 0;
+    int m_recordColumn = 0;
+    bool m_applyingFont = false;
+};
