@@ -1,0 +1,49 @@
+#include "CodeSet.h"
+
+#include "AppConfig.h"
+
+#include <QFile>
+#include <QVarLengthArray>
+
+namespace {
+
+// A sample holding four zero bytes in a row is taken for a binary file.
+bool hasZeroRun(const uchar *bytes, qint64 length)
+{
+    int run = 0;
+    for (qint64 i = 0; i < length; ++i) {
+        run = bytes[i] == 0 ? run + 1 : 0;
+        if (run == 4)
+            return true;
+    }
+    return false;
+}
+
+int fallbackCodeSet(const AppConfig &config, int &lineBreak, bool &bom)
+{
+    lineBreak = config.newfileLb;
+    bom = config.newfileBom;
+    return config.newfileCodeset;
+}
+
+} // namespace
+
+int getFileCodeSet(const QString &path, int &lineBreak, bool &bom)
+{
+    const AppConfig &config = AppConfig::instance();
+    QFile file(path);
+    // Unbuffered: the sample is the only buffer the detection needs.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fallbackCodeSet(config, lineBreak, bom);
+
+    const int wanted = int(qBound<qint64>(0, file.size(), qMax(config.codeChkSize, 0)));
+    QVarLengthArray<uchar, 4096> sample(wanted);
+    const qint64 length = file.read(reinterpret_cast<char *>(sample.data()), wanted);
+    file.close();
+    if (length < 0)
+        return fallbackCodeSet(config, lineBreak, bom);
+
+    if (hasZeroRun(sample.constData(), length))
+        return kBinaryCodeSet;
+    return getBufferCodeSet(sample.constData(), quint32(length), lineBreak, bom);
+}
