@@ -1,0 +1,287 @@
+#include "GrepEditor.h"
+
+#include "AppConfig.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+/// Wheel spins of more than two notches at once (in eighths of a degree) are dropped.
+constexpr int maxWheelDelta = 240;
+/// One wheel notch in eighths of a degree.
+constexpr qreal notchDelta = 120.0;
+
+const QChar fullWidthSpace(0x3000);
+
+/// Puts a backslash in front of every character of `text` that is in `specials`.
+QString escaped(const QString &text, const QString &specials)
+{
+    QString result;
+    result.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        if (specials.contains(c))
+            result += QLatin1Char('\\');
+        result += c;
+    }
+    return result;
+}
+
+/// The tab stop distance for `font`: `tabColm` blanks (at least one, so that
+/// a zero or negative setting cannot make tabs collapse).
+qreal tabStopFor(const QFont &font)
+{
+    return QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '))
+           * qMax(1, AppConfig::instance().tabColm);
+}
+
+} // namespace
+
+GrepEditor::GrepEditor(bool resultKind, QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_resultKind(resultKind)
+{
+    // The frame and scroll bars show an arrow; the text area keeps its I-beam.
+    setCursor(Qt::ArrowCursor);
+    applyFont(AppConfig::instance().textFont, true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &GrepEditor::highlightCurrentLine);
+}
+
+void GrepEditor::applyFont(const QFont &font, bool remember)
+{
+    if (remember)
+        m_baseFont = font;
+    m_applyingFont = true;
+    setFont(font);
+    m_applyingFont = false;
+    viewport()->setFont(font);
+    document()->setDefaultFont(font);
+    AppConfig::instance().textFont = font;
+    setTabStopDistance(tabStopFor(font));
+}
+
+void GrepEditor::setFileRecord(const QString &path, int line, int column)
+{
+    m_recordPath = path;
+    m_recordLine = line;
+    m_recordColumn = column;
+}
+
+QString GrepEditor::fileRecord() const
+{
+    return m_recordPath;
+}
+
+QRegExp GrepEditor::keywordExpression(const QString &keyword) const
+{
+    if (keyword.isEmpty())
+        return QRegExp(QString(), Qt::CaseSensitive, QRegExp::RegExp);
+
+    const AppConfig &config = AppConfig::instance();
+    // A regular expression keeps its syntax except that a bar matches itself;
+    // a plain keyword has every operator character taken literally.
+    const QString specials = config.searchRegexp ? QStringLiteral("|")
+                                                 : QStringLiteral("()[]{}^.$*+?|");
+    return QRegExp(escaped(keyword, specials),
+                   config.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive,
+                   QRegExp::RegExp);
+}
+
+void GrepEditor::openInEditor()
+{
+    // The external editor launch is not built yet; Return only stops here.
+}
+
+void GrepEditor::highlightCurrentLine()
+{
+    viewport()->update();
+}
+
+void GrepEditor::othergrep()
+{
+    // The sibling search tool launch is not built yet.
+}
+
+void GrepEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton)
+        emit BackButton();
+    else if (event->button() == Qt::ForwardButton)
+        emit ForwardButton();
+    QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+void GrepEditor::mouseDoubleClickEvent(QMouseEvent *)
+{
+    // The owner decides what a double-click means; no word gets selected.
+    emit doubleClicked();
+}
+
+void GrepEditor::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    if (delta.manhattanLength() > maxWheelDelta) {
+        event->ignore();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoomBy(delta.y() / notchDelta);
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // Divide by the system's lines per notch so that the scroll bar moves one line per notch.
+        const int linesPerNotch = qMax(1, QGuiApplication::styleHints()->wheelScrollLines());
+        QWheelEvent slow(event->position(), event->globalPosition(), QPoint(),
+                         QPoint(0, delta.y() / linesPerNotch), event->buttons(), Qt::NoModifier,
+                         event->phase(), event->inverted());
+        QCoreApplication::sendEvent(verticalScrollBar(), &slow);
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+    updateMicroFocus();
+}
+
+void GrepEditor::zoomBy(qreal step)
+{
+    if (step == 0) {
+        applyFont(m_baseFont, true);
+    } else {
+        QFont font = document()->defaultFont();
+        const qreal size = font.pointSizeF() + step;
+        if (size <= 0)
+            return;
+        font.setPointSizeF(size);
+        applyFont(font, true);
+        if (step < 0)
+            emit ZoomedOut(this);
+    }
+    QCoreApplication::postEvent(viewport(),
+                                new QResizeEvent(viewport()->size(), viewport()->size()));
+}
+
+void GrepEditor::keyPressEvent(QKeyEvent *event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (m_resultKind || (event->modifiers() & Qt::ShiftModifier))) {
+        openInEditor();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void GrepEditor::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+
+    QPainter painter(viewport());
+    const AppConfig &config = AppConfig::instance();
+    if (config.showTab || config.showZenspc || config.showCr)
+        paintMarks(painter, event->rect());
+    if (config.cursorBack) {
+        const int y = cursorRect().bottom();
+        painter.setPen(config.cursorColor);
+        painter.drawLine(0, y, viewport()->width() - 1, y);
+    }
+}
+
+void GrepEditor::paintMarks(QPainter &painter, const QRect &exposed)
+{
+    const AppConfig &config = AppConfig::instance();
+    // Measured with the font the text is drawn in, so marks sit where the characters are.
+    const QFont font = document()->defaultFont();
+    const QFontMetricsF metrics(font);
+    const QFontMetrics lineMetrics(font);
+    const int lineHeight = lineMetrics.height();
+    const int descentLift = qMax(0, lineMetrics.descent() - 1);
+    const qreal tabStop = tabStopDistance();
+    painter.setFont(font);
+    painter.setPen(config.ctrlColor);
+
+    const QPointF offset = contentOffset();
+    bool reachedLastBlock = false;
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingGeometry(block).translated(offset);
+        if (bounds.top() > exposed.bottom())
+            break;
+        if (!block.isVisible() || bounds.bottom() < exposed.top())
+            continue;
+
+        const qreal lineBottom = bounds.top() + lineHeight;
+        const QString text = block.text();
+        qreal x = offset.x();
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('\t')) {
+                if (config.showTab && x >= 0)
+                    painter.drawText(QPointF(x + 6, lineBottom - lineHeight / 4),
+                                     QString(config.tabMark));
+                if (tabStop > 0)
+                    x = offset.x() + (std::floor((x - offset.x()) / tabStop) + 1) * tabStop;
+                continue;
+            }
+            if (c == fullWidthSpace && config.showZenspc && x >= 0)
+                painter.drawText(QPointF(x + 4, lineBottom - descentLift), QString(config.zenspcMark));
+            // A surrogate pair is one character of one width.
+            const int length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            x += metrics.horizontalAdvance(text.mid(i, length));
+            i += length - 1;
+        }
+
+        const bool hasNext = block.next().isValid();
+        if (config.showCr && hasNext && x >= 0) {
+            const int end = block.length() - 1;
+            const QTextLine line = block.layout()->lineForTextPosition(end);
+            if (line.isValid())
+                painter.drawText(QPointF(line.cursorToX(end) + offset.x(), lineBottom - descentLift),
+                                 QString(config.crMark));
+        }
+        reachedLastBlock = !hasNext;
+    }
+
+    if (config.showCr && reachedLastBlock) {
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        const QRect endRect = cursorRect(end);
+        painter.drawText(QPointF(endRect.left(), endRect.bottom() - 2), QString(config.eofMark));
+    }
+}
+
+void GrepEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The key texts after the tab are labels only: no shortcut is installed.
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("(&C)コピー\tCtrl+C"), this, &QPlainTextEdit::copy);
+    menu.addAction(QStringLiteral("(&A)全て選択\tCtrl+A"), this, &QPlainTextEdit::selectAll);
+    menu.addAction(QStringLiteral("(&G)seeklode起動\tAlt+G"), this, &GrepEditor::othergrep);
+    menu.exec(event->globalPos());
+}
+
+void GrepEditor::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    // A font given directly by the owner (or a style sheet) becomes the base
+    // font, and tab stops follow it, so marks and zoom work from what is drawn.
+    if (event->type() == QEvent::FontChange && !m_applyingFont) {
+        m_baseFont = font();
+        viewport()->setFont(font());
+        setTabStopDistance(tabStopFor(font()));
+    }
+}
