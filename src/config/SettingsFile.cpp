@@ -1,0 +1,103 @@
+#include "SettingsFile.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+#include <QTextStream>
+
+namespace {
+
+QString backupPath(const QString &path, int generation)
+{
+    return path + QStringLiteral(".bak%1").arg(generation);
+}
+
+// The day a file was last written; invalid when it does not exist.
+QDate modificationDay(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().date() : QDate();
+}
+
+// A plain copy gets the time of copying; the backup must carry the time of the
+// state it holds, or the next day's check would compare the wrong day.
+void copyKeepingModificationTime(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
+    if (!writeWholeFile(target, in.readAll()))
+        return;
+    QFile copy(target);
+    if (copy.open(QIODevice::ReadWrite))
+        copy.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+void rotateBackups(const QString &path, const QDate &today)
+{
+    const QDate fileDay = modificationDay(path);
+    if (fileDay == today)
+        return;
+    const QString newest = backupPath(path, 1);
+    if (QFileInfo::exists(newest) && modificationDay(newest) == fileDay)
+        return;
+
+    for (int generation = 3; generation >= 2; --generation) {
+        const QString older = backupPath(path, generation);
+        const QString younger = backupPath(path, generation - 1);
+        if (QFileInfo::exists(older))
+            QFile::remove(older);
+        if (QFileInfo::exists(younger))
+            QFile::rename(younger, older);
+    }
+    copyKeepingModificationTime(path, newest);
+}
+
+bool normalizeFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream stream(&in);
+    stream.setCodec("UTF-8");
+    QString text = stream.readAll();
+    in.close();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return writeWholeFile(target, "\xEF\xBB\xBF" + text.toUtf8());
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // commit() does not notice when its own final flush comes up short (a full
+    // disk), so every byte is pushed out and checked before the file is replaced.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool isCompleteIniText(const QByteArray &text, int keyCount)
+{
+    if (text.isEmpty())
+        return keyCount == 0;
+    if (!text.endsWith('\n'))
+        return false;
+    int keyLines = 0;
+    for (const QByteArray &line : text.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith('['))
+            ++keyLines;
+    }
+    return keyLines == keyCount;
+}
