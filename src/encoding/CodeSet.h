@@ -36,12 +36,14 @@ int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
 /// True when `code` lies outside every range of code points the detector accepts.
 bool isUnknownCodePoint(quint32 code);
 
-/// The name the table gives code set `codeSet` ("Default" for 0).
+/// The name the table gives code set `codeSet` ("Default" for 0 and for any
+/// value outside the table).
 const char *codeSetName(int codeSet);
 
 /// The codec to read and write code set `codeSet` with; index 0, or any value
 /// outside the table, gives the locale's codec. Never null.
 QTextCodec *codecForCodeSet(int codeSet);
 
-/// The bytes that end a line of kind `lineBreak` ("\r", "\n" or "\r\n").
+/// The bytes that end a line of kind `lineBreak` ("\r", "\n" or "\r\n"); a value
+/// outside the kinds gives "\r\n".
 QByteArray lineBreakText(int lineBreak);
