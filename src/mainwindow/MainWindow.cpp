@@ -1,0 +1,213 @@
+#include "MainWindow.h"
+#include "ui_mainwindow.h"
+
+#include "AppConfig.h"
+#include "GrepEditor.h"
+#include "Startup.h"
+#include "verupdialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+    , version(QStringLiteral("1.00"))
+    , appDir(applicationDirectory())
+{
+    registerIcons();
+    ui->setupUi(this);
+    ui->chk_subdir->setChecked(true);
+    ui->btnOriginal->setEnabled(false);
+
+    const AppConfig &config = AppConfig::instance();
+    ui->le_pathmask->clear();
+    ui->le_pathmask->addItems(config.pathHistory);
+    SetCompleter(ui->le_pathmask, nullptr);
+    ui->le_pathmask->setEditText(config.path);
+
+    resize(config.size);
+    move(config.pos);
+    // A stored value of one byte is the "nothing stored" default.
+    if (config.geometry.size() > 1) {
+        restoreGeometry(config.geometry);
+        if (config.layoutToolbar.size() > 1)
+            restoreState(config.layoutToolbar, 0);
+    }
+
+    buildPanes();
+    buildActionsAndMenus();
+
+    ui->le_pathmask->installEventFilter(this);
+    resultEdit->installEventFilter(this);
+    ui->le_pathmask->setFocus();
+}
+
+MainWindow::~MainWindow()
+{
+    askSavePreview();
+    recordWindowState();
+    AppConfig::instance().save(appDir);
+    delete ui;
+}
+
+void MainWindow::recordWindowState()
+{
+    AppConfig &config = AppConfig::instance();
+    config.geometry = saveGeometry();
+    config.layoutToolbar = saveState(0);
+    config.layoutSplitter = splitter->saveState();
+    config.path = ui->le_pathmask->currentText();
+    config.pos = pos();
+    config.size = size();
+    config.grepSize = resultEdit->size();
+    config.textSize = previewEdit->size();
+}
+
+// Gives an editor the colours of the settings and a font, with tab stops of
+// `tabColm` blanks measured in that font.
+static void styleEditor(GrepEditor *editor, const QString &styleSheet, const QFont &font)
+{
+    editor->setStyleSheet(styleSheet);
+    editor->setFont(font);
+    editor->setTabStopDistance(QFontMetrics(font).horizontalAdvance(QLatin1Char(' '))
+                               * AppConfig::instance().tabColm);
+}
+
+// A caption above an editor, both in a container of their own for the splitter.
+static QWidget *captioned(QLabel *caption, GrepEditor *editor, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(caption);
+    layout->addWidget(editor);
+    return box;
+}
+
+void MainWindow::buildPanes()
+{
+    const AppConfig &config = AppConfig::instance();
+    splitter = new QSplitter(Qt::Vertical, this);
+
+    const QString styleSheet =
+        QStringLiteral("QPlainTextEdit { color: %1 ; background-color: %2 ; "
+                       "selection-color: %3; selection-background-color: %4;}")
+            .arg(config.foreColor.name(), config.backColor.name(),
+                 config.hlForeColor.name(), config.hlBackColor.name());
+
+    resultEdit = new GrepEditor(true, this);
+    resultEdit->setObjectName(QStringLiteral("resultEdit"));
+    styleEditor(resultEdit, styleSheet, config.grepFont);
+    connect(resultEdit, &GrepEditor::doubleClicked, this, &MainWindow::copyCursorLine);
+
+    previewEdit = new GrepEditor(false, this);
+    previewEdit->setObjectName(QStringLiteral("previewEdit"));
+    styleEditor(previewEdit, styleSheet, config.textFont);
+
+    styleEditor(ui->noPostparkEdit, styleSheet, config.grepFont);
+
+    resultLabel = new QLabel(tr("検索結果"), this);
+    previewLabel = new QLabel(tr("プレビュー"), this);
+    splitter->addWidget(captioned(resultLabel, resultEdit, this));
+    splitter->addWidget(captioned(previewLabel, previewEdit, this));
+    // The preview takes what the window gains in height.
+    splitter->setStretchFactor(1, 1);
+    previewEdit->setCenterOnScroll(true);
+    ui->verticalLayout->addWidget(splitter);
+
+    previewEnabled = false;
+    connect(resultEdit, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::previewFile);
+}
+
+QAction *MainWindow::createAction(const QString &icon, const QString &text, const QString &statusTip)
+{
+    auto *action = new QAction(QIcon(icon), text, this);
+    action->setStatusTip(statusTip);
+    return action;
+}
+
+void MainWindow::buildActionsAndMenus()
+{
+    actExit = createAction(QStringLiteral(":/icons/exit.png"), tr("(&X) 終了"), tr("終了します"));
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    actHelp = createAction(QStringLiteral(":/icons/question.png"), tr("(&H) ヘルプ"),
+                           tr("操作説明を表示します"));
+    connect(actHelp, &QAction::triggered, this, &MainWindow::help);
+    actVersion = createAction(QStringLiteral(":/icons/brindletools.png"), tr("(&V) バージョン"),
+                              tr("バージョン表示"));
+    connect(actVersion, &QAction::triggered, this, &MainWindow::about);
+    actAboutQt = createAction(QStringLiteral(":/icons/qt-icon.png"), tr("(&Q) Ｑｔ について"),
+                              tr(" Ｑｔ ライブラリについて"));
+    connect(actAboutQt, &QAction::triggered, qApp, &QApplication::aboutQt);
+
+    menuFile = menuBar()->addMenu(tr("(&F) ファイル"));
+    menuFile->addAction(actExit);
+    menuHelp = menuBar()->addMenu(tr("(&H) ヘルプ"));
+    menuHelp->addAction(actHelp);
+    menuHelp->addAction(actVersion);
+    menuHelp->addAction(actAboutQt);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Escape:
+        if (searchRunning) {
+            stopSearch();
+            return true;
+        }
+        if (watched == ui->le_pathmask
+            && QMessageBox::question(this, QStringLiteral("postpark"),
+                                     tr("終了します。よろしいですか？。"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                   == QMessageBox::Yes)
+            close();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (watched == resultEdit) {
+            // The editor handles the key as well: it opens the external editor.
+            copyCursorLine();
+        } else if (watched == ui->le_pathmask) {
+            on_pushButton_clicked();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->setAccepted(askSavePreview());
+}
+
+void MainWindow::help()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
+                                                  + QLatin1String("/doc/postpark/index.html")));
+}
+
+void MainWindow::about()
+{
+    verupdialog dialog(QStringLiteral("postpark"), version,
+                       QIcon(QStringLiteral(":/icons/brindletools.png")), this);
+    dialog.exec();
+}

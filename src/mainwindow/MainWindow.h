@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class GrepEditor;
+class QAction;
+class QCloseEvent;
+class QComboBox;
+class QCompleter;
+class QEvent;
+class QLabel;
+class QMenu;
+class QSplitter;
+
+namespace Ui {
+class MainWindow;
+}
+
+/// The program's one window: the path box and command buttons, the result
+/// pane above the preview in a splitter, the selection list, the menus.
+/// Its behaviours are spread over several sources: the frame (MainWindow.cpp),
+/// the search launch, the result view and the draft commands.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    /// Records the window's placement and the path box into the settings and
+    /// writes the settings file.
+    ~MainWindow() override;
+
+    /// Offers unsaved preview edits for saving; true when the caller may go on.
+    bool askSavePreview();
+    /// Aborts the running search; it then ends through `searchFinished(true)`.
+    void stopSearch();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void copyCursorLine();
+    void SetCompleter(QComboBox *le_keyword, QCompleter *completer);
+    void onTimerProgressReport();
+    void searchFinished(bool aborted);
+    void on_pushButton_clicked();
+    void previewFile();
+    void about();
+    void help();
+    void on_btnPostpark_clicked();
+    void on_btnClear_clicked();
+    void on_btnOriginal_clicked();
+    void on_pb_path_clicked();
+
+private:
+    void buildPanes();
+    void buildActionsAndMenus();
+    QAction *createAction(const QString &icon, const QString &text, const QString &statusTip);
+    void recordWindowState();
+    bool savePreview(const QString &path);
+
+    Ui::MainWindow *ui;
+    QSplitter *splitter = nullptr;
+    GrepEditor *resultEdit = nullptr;
+    GrepEditor *previewEdit = nullptr;
+    QLabel *resultLabel = nullptr;
+    QLabel *previewLabel = nullptr;
+    QAction *actExit = nullptr;
+    QAction *actHelp = nullptr;
+    QAction *actVersion = nullptr;
+    QAction *actAboutQt = nullptr;
+    QMenu *menuFile = nullptr;
+    QMenu *menuHelp = nullptr;
+    const QString version;
+    const QString appDir;
+
+    // Search state: set from the start of a search until it has ended.
+    bool searchRunning = false;
+    bool searchHasFinished = false;
+
+    // Result view: moving in the result pane previews a file only while set.
+    bool previewEnabled = false;
+
+    // Draft commands: the selection list's paths at the last park command.
+    QStringList exceptionList;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+class AppConfig;
+class QByteArray;
+class QPalette;
+class QString;
+
+/// The folder of the executable with a trailing "/": the home of every file
+/// the program keeps beside itself.
+QString applicationDirectory();
+
+/// Makes the icons compiled into this library available under ":/icons/".
+/// Safe to call more than once.
+void registerIcons();
+
+/// The application palette: the thirteen palette colours of `config` in every
+/// colour group, and dark green for disabled text so it stays readable on the
+/// dark default colours.
+QPalette buildPalette(const AppConfig &config);
+
+/// The style sheet made from the raw bytes of "postpark.qss": the bytes up to
+/// the first NUL, each taken as one Latin-1 character, with `appDir` inserted
+/// after every "url(" so that relative pictures are found beside the program.
+QString rewriteStyleSheet(const QByteArray &bytes, const QString &appDir);
+
+/// Applies `appDir` + "postpark.qss" as the application style sheet when the
+/// file exists; a file that cannot be read gives an empty style sheet.
+void applyStyleSheet(const QString &appDir);

@@ -1,0 +1,360 @@
+#include "AppConfig.h"
+#include "GrepEditor.h"
+#include "MainWindow.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
+namespace {
+
+/// Answers every message box that opens while it lives with `answer`, and
+/// keeps the title and text of each.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answerOpenBox);
+        m_poll.start(10);
+    }
+
+    QStringList titles;
+    QStringList texts;
+
+private:
+    void answerOpenBox()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            titles << box->windowTitle();
+            texts << box->text();
+            QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
+        }
+    }
+
+    QMessageBox::StandardButton m_answer;
+    QTimer m_poll;
+};
+
+/// Receives the URLs the desktop would open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
+template <typename T>
+T *child(QWidget *window, const char *name)
+{
+    T *widget = window->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+QAction *actionWithText(QWidget *window, const QString &text)
+{
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->text() == text)
+            return action;
+    qFatal("no action %s", qPrintable(text));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartWithoutSettings();
+    void escapeInPathBoxAsksBeforeQuitting_data();
+    void escapeInPathBoxAsksBeforeQuitting();
+    void escapeInResultPaneAsksNothing();
+    void returnInPathBoxIsConsumed_data();
+    void returnInPathBoxIsConsumed();
+    void returnInResultPaneCopiesFileLines_data();
+    void returnInResultPaneCopiesFileLines();
+    void closingWithEditedPreviewAsks_data();
+    void closingWithEditedPreviewAsks();
+    void nextStartOpensWhereTheWindowWasLeft();
+    void pathHistoryFeedsComboAndCompleter();
+    void tabStopsFollowEachEditorsFont();
+    void helpOpensThePageBesideTheProgram();
+
+private:
+    std::unique_ptr<MainWindow> shownWindow();
+    void removeSettingsFiles();
+
+    const QString m_appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+};
+
+void TestMainWindow::removeSettingsFiles()
+{
+    QDir dir(m_appDir);
+    for (const QString &name :
+         dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
+        QVERIFY(dir.remove(name));
+}
+
+void TestMainWindow::init()
+{
+    removeSettingsFiles();
+    AppConfig::instance().load(m_appDir);
+}
+
+void TestMainWindow::cleanup()
+{
+    removeSettingsFiles();
+}
+
+std::unique_ptr<MainWindow> TestMainWindow::shownWindow()
+{
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qFatal("the window did not become active");
+    return window;
+}
+
+void TestMainWindow::firstStartWithoutSettings()
+{
+    const auto window = shownWindow();
+
+    QCOMPARE(window->pos(), QPoint(100, 100));
+    // 800 x 800 from the defaults, widened to the form's minimum width.
+    QCOMPARE(window->size(), QSize(1000, 800));
+    QCOMPARE(window->windowTitle(), QStringLiteral("postpark"));
+    auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
+    QCOMPARE(pathBox->count(), 0);
+    QCOMPARE(pathBox->currentText(), QString());
+    QVERIFY(pathBox->hasFocus());
+    QVERIFY(child<QCheckBox>(window.get(), "chk_subdir")->isChecked());
+    QVERIFY(!child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
+    QVERIFY(!child<QPushButton>(window.get(), "pb_path")->icon().isNull());
+}
+
+void TestMainWindow::escapeInPathBoxAsksBeforeQuitting_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("No keeps the window") << QMessageBox::No << true;
+    QTest::newRow("Yes closes it") << QMessageBox::Yes << false;
+}
+
+void TestMainWindow::escapeInPathBoxAsksBeforeQuitting()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, stillOpen);
+    const auto window = shownWindow();
+    MessageBoxAnswerer answerer(answer);
+
+    QTest::keyClick(child<QComboBox>(window.get(), "le_pathmask"), Qt::Key_Escape);
+
+    QCOMPARE(answerer.titles, QStringList{"postpark"});
+    QCOMPARE(answerer.texts, QStringList{"終了します。よろしいですか？。"});
+    QCOMPARE(window->isVisible(), stillOpen);
+}
+
+void TestMainWindow::escapeInResultPaneAsksNothing()
+{
+    const auto window = shownWindow();
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+
+    QTest::keyClick(child<GrepEditor>(window.get(), "resultEdit"), Qt::Key_Escape);
+
+    QVERIFY(answerer.texts.isEmpty());
+    QVERIFY(window->isVisible());
+}
+
+void TestMainWindow::returnInPathBoxIsConsumed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("a path") << "/srv/site/" << "";
+    QTest::newRow("nothing") << "" << "検索パスを指定してください";
+}
+
+void TestMainWindow::returnInPathBoxIsConsumed()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, status);
+    const auto window = shownWindow();
+    auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
+    QTest::keyClicks(pathBox, typed);
+
+    QTest::keyClick(pathBox, Qt::Key_Return);
+    QTest::keyClick(pathBox, Qt::Key_Enter, Qt::KeypadModifier);
+
+    // An editable combo box adds the typed text as an item on Return.
+    QCOMPARE(pathBox->count(), 0);
+    QCOMPARE(pathBox->currentText(), typed);
+    QCOMPARE(child<QStatusBar>(window.get(), "statusBar")->currentMessage(), status);
+}
+
+void TestMainWindow::returnInResultPaneCopiesFileLines_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("selection");
+    QTest::newRow("file line") << 0 << "::/srv/site/a.md";
+    QTest::newRow("hit line") << 1 << "";
+    QTest::newRow("summary line") << 2 << "";
+}
+
+void TestMainWindow::returnInResultPaneCopiesFileLines()
+{
+    QFETCH(int, line);
+    QFETCH(QString, selection);
+    const auto window = shownWindow();
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    const QString lines = QStringLiteral("::/srv/site/a.md\n      2:    1:draft: true\n該当行数 1");
+    results->setPlainText(lines);
+    results->setFocus();
+    QTextCursor cursor(results->document()->findBlockByNumber(line));
+    results->setTextCursor(cursor);
+
+    QTest::keyClick(results, Qt::Key_Return);
+
+    QCOMPARE(child<GrepEditor>(window.get(), "noPostparkEdit")->toPlainText(), selection);
+    QCOMPARE(results->toPlainText(), lines);
+}
+
+void TestMainWindow::closingWithEditedPreviewAsks_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("Cancel keeps the window") << QMessageBox::Cancel << true << 1;
+    // The question comes once more while the window is destroyed.
+    QTest::newRow("No closes it") << QMessageBox::No << false << 2;
+}
+
+void TestMainWindow::closingWithEditedPreviewAsks()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, stillOpen);
+    QFETCH(int, questions);
+    auto window = shownWindow();
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    preview->setFocus();
+    QTest::keyClicks(preview, "edited");
+    MessageBoxAnswerer answerer(answer);
+
+    actionWithText(window.get(), "(&X) 終了")->trigger();
+
+    QCOMPARE(window->isVisible(), stillOpen);
+    if (stillOpen) {
+        QVERIFY(!QFile::exists(m_appDir + "postpark.ini"));
+        preview->document()->setModified(false);
+    }
+    window.reset();
+    QCOMPARE(answerer.texts.size(), questions);
+    QVERIFY(answerer.texts.first().endsWith("は修正されています。保存しますか？"));
+}
+
+void TestMainWindow::nextStartOpensWhereTheWindowWasLeft()
+{
+    auto window = shownWindow();
+    window->move(230, 140);
+    window->resize(1100, 700);
+    QTest::keyClicks(child<QComboBox>(window.get(), "le_pathmask"), "/srv/blog/");
+
+    window.reset();
+
+    QFile file(m_appDir + "postpark.ini");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(!bytes.contains("\r\n"));
+    QSettings settings(file.fileName(), QSettings::IniFormat);
+    QCOMPARE(settings.value("path").toString(), QStringLiteral("/srv/blog/"));
+
+    AppConfig::instance().load(m_appDir);
+    window = shownWindow();
+    QCOMPARE(window->pos(), QPoint(230, 140));
+    QCOMPARE(window->size(), QSize(1100, 700));
+    QCOMPARE(child<QComboBox>(window.get(), "le_pathmask")->currentText(), QStringLiteral("/srv/blog/"));
+}
+
+void TestMainWindow::pathHistoryFeedsComboAndCompleter()
+{
+    AppConfig &config = AppConfig::instance();
+    config.pathHistory = QStringList{"/srv/Blog/", "/srv/notes/", "/home/blog/"};
+    const auto window = shownWindow();
+    auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
+    QCOMPARE(pathBox->count(), 3);
+    QCOMPARE(pathBox->itemText(2), QStringLiteral("/home/blog/"));
+
+    QTest::keyClicks(pathBox, "/SRV/b");
+
+    QCompleter *completer = pathBox->completer();
+    QTRY_VERIFY(completer->popup()->isVisible());
+    QCOMPARE(completer->completionCount(), 1);
+    QCOMPARE(completer->currentCompletion(), QStringLiteral("/srv/Blog/"));
+    QCOMPARE(completer->popup()->font().family(), config.inpFont.family());
+    QCOMPARE(completer->popup()->font().pointSize(), config.inpFont.pointSize());
+}
+
+void TestMainWindow::tabStopsFollowEachEditorsFont()
+{
+    AppConfig &config = AppConfig::instance();
+    config.tabColm = 4;
+    config.grepFont.setPointSize(10);
+    config.textFont.setPointSize(28);
+    const auto window = shownWindow();
+
+    const auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    const auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    const auto *selection = child<GrepEditor>(window.get(), "noPostparkEdit");
+    QCOMPARE(results->tabStopDistance(),
+             qreal(4 * QFontMetrics(config.grepFont).horizontalAdvance(' ')));
+    QCOMPARE(selection->tabStopDistance(), results->tabStopDistance());
+    QVERIFY(preview->tabStopDistance() > results->tabStopDistance());
+}
+
+void TestMainWindow::helpOpensThePageBesideTheProgram()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    const auto window = shownWindow();
+
+    actionWithText(window.get(), "(&H) ヘルプ")->trigger();
+
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(m_appDir + "doc/postpark/index.html")});
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

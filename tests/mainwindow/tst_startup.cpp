@@ -1,0 +1,114 @@
+#include "AppConfig.h"
+#include "Startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPalette>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rewriteStyleSheet_data();
+    void rewriteStyleSheet();
+    void applyStyleSheet_data();
+    void applyStyleSheet();
+    void paletteTakesSettingsAndKeepsDisabledTextGreen();
+};
+
+void TestStartup::rewriteStyleSheet_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QString>("expected");
+
+    const QString dir = QStringLiteral("/opt/pp/");
+    QTest::newRow("no reference") << QByteArray("QWidget { color: red; }") << dir
+                                  << QStringLiteral("QWidget { color: red; }");
+    QTest::newRow("relative picture") << QByteArray("QCheckBox::indicator { image: url(img/a.png); }")
+                                      << dir
+                                      << QStringLiteral("QCheckBox::indicator { image: url(/opt/pp/img/a.png); }");
+    QTest::newRow("every reference") << QByteArray("url(a) url(b)") << dir
+                                     << QStringLiteral("url(/opt/pp/a) url(/opt/pp/b)");
+    QTest::newRow("upper case untouched") << QByteArray("URL(a.png)") << dir << QStringLiteral("URL(a.png)");
+    QTest::newRow("quoted: directory outside the quotes")
+        << QByteArray("url(\"a.png\")") << dir << QStringLiteral("url(/opt/pp/\"a.png\")");
+    QTest::newRow("resource reference too") << QByteArray("url(:/icons/x.png)") << dir
+                                            << QStringLiteral("url(/opt/pp/:/icons/x.png)");
+    QTest::newRow("inserted text not scanned again") << QByteArray("url(a)") << QStringLiteral("/x/url(/")
+                                                     << QStringLiteral("url(/x/url(/a)");
+    QTest::newRow("cut at NUL") << QByteArray("a { }\0url(b)", 12) << dir << QStringLiteral("a { }");
+    QTest::newRow("leading NUL") << QByteArray("\0a", 2) << dir << QString();
+    QTest::newRow("bytes are Latin-1, not UTF-8")
+        << QByteArray("/* \xc3\xa9\xff */") << dir
+        << QStringLiteral("/* ") + QChar(0xc3) + QChar(0xa9) + QChar(0xff) + QStringLiteral(" */");
+}
+
+void TestStartup::rewriteStyleSheet()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, appDir);
+    QFETCH(QString, expected);
+    QCOMPARE(::rewriteStyleSheet(bytes, appDir), expected);
+}
+
+void TestStartup::applyStyleSheet_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no file: sheet left alone") << "none" << "QLabel { color: blue; }";
+    QTest::newRow("file: rewritten") << "file" << "QLabel { image: url(%1a.png); }";
+    QTest::newRow("unreadable: empty sheet") << "folder" << "";
+}
+
+void TestStartup::applyStyleSheet()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString appDir = dir.path() + QLatin1Char('/');
+    if (kind == QLatin1String("file")) {
+        QFile qss(appDir + "postpark.qss");
+        QVERIFY(qss.open(QIODevice::WriteOnly));
+        qss.write("QLabel { image: url(a.png); }");
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(appDir).mkdir("postpark.qss"));
+    }
+    qApp->setStyleSheet(QStringLiteral("QLabel { color: blue; }"));
+
+    ::applyStyleSheet(appDir);
+
+    QCOMPARE(qApp->styleSheet(), expected.contains("%1") ? expected.arg(appDir) : expected);
+    qApp->setStyleSheet(QString());
+}
+
+void TestStartup::paletteTakesSettingsAndKeepsDisabledTextGreen()
+{
+    AppConfig &config = AppConfig::instance();
+    QTemporaryDir dir;
+    config.load(dir.path() + QLatin1Char('/'));
+    config.paletteText = QColor("#123456");
+    config.paletteButtonText = QColor("#abcdef");
+    config.paletteHighlight = QColor("#fedcba");
+
+    const QPalette start;
+    const QPalette palette = buildPalette(config);
+
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QCOMPARE(palette.color(group, QPalette::Window), QColor("#353535"));
+        QCOMPARE(palette.color(group, QPalette::Highlight), QColor("#fedcba"));
+        QCOMPARE(palette.color(group, QPalette::Light), start.color(group, QPalette::Light));
+    }
+    QCOMPARE(palette.color(QPalette::Active, QPalette::Text), QColor("#123456"));
+    QCOMPARE(palette.color(QPalette::Inactive, QPalette::ButtonText), QColor("#abcdef"));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor("#008000"));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor("#008000"));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
