@@ -207,8 +207,8 @@ void GrepEditor::paintMarks(QPainter &painter, const QRect &exposed)
     const AppConfig &config = AppConfig::instance();
     // Measured with the font the text is drawn in, so marks sit where the characters are.
     const QFont font = document()->defaultFont();
-    const QFontMetricsF metrics(font);
-    const QFontMetrics lineMetrics(font);
+    const QFontMetricsF metrics(font, viewport());
+    const QFontMetrics lineMetrics(font, viewport());
     const int lineHeight = lineMetrics.height();
     const int descentLift = qMax(0, lineMetrics.descent() - 1);
     const qreal tabStop = tabStopDistance();
