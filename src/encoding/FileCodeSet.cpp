@@ -19,6 +19,18 @@ bool hasZeroRun(const uchar *bytes, qint64 length)
     return false;
 }
 
+// UTF-32 text holds three zero bytes in every ASCII character and a fourth
+// wherever the next character's low (LE) or high (BE) byte is zero, as in a
+// line feed followed by U+3000; a file that announces UTF-32 is never binary.
+bool startsWithUtf32Mark(const uchar *bytes, qint64 length)
+{
+    if (length < 4)
+        return false;
+    const bool littleEndian = bytes[0] == 0xFF && bytes[1] == 0xFE && bytes[2] == 0 && bytes[3] == 0;
+    const bool bigEndian = bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0xFE && bytes[3] == 0xFF;
+    return littleEndian || bigEndian;
+}
+
 int fallbackCodeSet(const AppConfig &config, int &lineBreak, bool &bom)
 {
     lineBreak = config.newfileLb;
@@ -43,7 +55,7 @@ int getFileCodeSet(const QString &path, int &lineBreak, bool &bom)
     if (length < 0)
         return fallbackCodeSet(config, lineBreak, bom);
 
-    if (hasZeroRun(sample.constData(), length))
+    if (!startsWithUtf32Mark(sample.constData(), length) && hasZeroRun(sample.constData(), length))
         return kBinaryCodeSet;
     return getBufferCodeSet(sample.constData(), quint32(length), lineBreak, bom);
 }

@@ -235,6 +235,13 @@ void EncodingDetectionTest::detectsFiles_data()
     QTest::newRow("UTF-32LE with mark is no binary")
         << QByteArray("\xFF\xFE\0\0", 4) + wide(QStringLiteral("日本語\n"), 4, Order::Little) << 4096
         << int(kUtf32Le) << int(LF) << true;
+    // U+3000 after a line feed puts four zero bytes in a row in both byte orders.
+    QTest::newRow("UTF-32LE with mark and a zero run is no binary")
+        << QByteArray("\xFF\xFE\0\0", 4) + wide(QStringLiteral("a\n\u3000b\n"), 4, Order::Little) << 4096
+        << int(kUtf32Le) << int(LF) << true;
+    QTest::newRow("UTF-32BE with mark and a zero run is no binary")
+        << QByteArray("\0\0\xFE\xFF", 4) + wide(QStringLiteral("a\U0001F600b\n"), 4, Order::Big) << 4096
+        << int(kUtf32Be) << int(LF) << true;
     QTest::newRow("zero run beyond the sample")
         << QByteArray("abcdefg\n\0\0\0\0", 12) << 8 << int(kUtf8) << int(LF) << false;
     QTest::newRow("UTF-8 cut inside a character by the sample size")
