@@ -28,6 +28,10 @@ MainWindow::MainWindow(QWidget *parent)
 {
     registerIcons();
     ui->setupUi(this);
+    // The form's fixed width fits this label in the Windows fonts only; other
+    // fonts get the width their text needs.
+    ui->chk_subdir->setFixedWidth(qMax(ui->chk_subdir->minimumWidth(),
+                                       ui->chk_subdir->sizeHint().width()));
     ui->chk_subdir->setChecked(true);
     ui->btnOriginal->setEnabled(false);
 

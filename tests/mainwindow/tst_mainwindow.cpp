@@ -11,13 +11,16 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
@@ -57,6 +60,38 @@ private:
     }
 
     QMessageBox::StandardButton m_answer;
+    QTimer m_poll;
+};
+
+/// Chooses `folder` in the next folder chooser that opens, and keeps the
+/// chooser's title and the folder it started in.
+class FolderChooserAnswerer : public QObject
+{
+public:
+    explicit FolderChooserAnswerer(const QString &folder) : m_folder(folder)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &FolderChooserAnswerer::answerOpenChooser);
+        m_poll.start(10);
+    }
+
+    QString title;
+    QString startFolder;
+
+private:
+    void answerOpenChooser()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *chooser = qobject_cast<QFileDialog *>(widget);
+            if (!chooser || !chooser->isVisible())
+                continue;
+            title = chooser->windowTitle();
+            startFolder = chooser->directory().absolutePath();
+            chooser->setDirectory(m_folder);
+            static_cast<QDialog *>(chooser)->accept();
+        }
+    }
+
+    QString m_folder;
     QTimer m_poll;
 };
 
@@ -110,8 +145,10 @@ private slots:
     void closingWithEditedPreviewAsks();
     void nextStartOpensWhereTheWindowWasLeft();
     void pathHistoryFeedsComboAndCompleter();
+    void folderChooserFillsThePathBox();
     void tabStopsFollowEachEditorsFont();
     void helpOpensThePageBesideTheProgram();
+    void versionEntryShowsNameAndVersion();
 
 private:
     std::unique_ptr<MainWindow> shownWindow();
@@ -161,7 +198,9 @@ void TestMainWindow::firstStartWithoutSettings()
     QCOMPARE(pathBox->count(), 0);
     QCOMPARE(pathBox->currentText(), QString());
     QVERIFY(pathBox->hasFocus());
-    QVERIFY(child<QCheckBox>(window.get(), "chk_subdir")->isChecked());
+    auto *subdirs = child<QCheckBox>(window.get(), "chk_subdir");
+    QVERIFY(subdirs->isChecked());
+    QVERIFY(subdirs->width() >= subdirs->sizeHint().width());
     QVERIFY(!child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
     QVERIFY(!child<QPushButton>(window.get(), "pb_path")->icon().isNull());
 }
@@ -327,6 +366,24 @@ void TestMainWindow::pathHistoryFeedsComboAndCompleter()
     QCOMPARE(completer->popup()->font().pointSize(), config.inpFont.pointSize());
 }
 
+void TestMainWindow::folderChooserFillsThePathBox()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkdir("site"));
+    const auto window = shownWindow();
+    auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
+    QTest::keyClicks(pathBox, root.path());
+    FolderChooserAnswerer answerer(root.path() + "/site");
+
+    QTest::mouseClick(child<QPushButton>(window.get(), "pb_path"), Qt::LeftButton);
+
+    QCOMPARE(answerer.title, QStringLiteral("フォルダを選択してください"));
+    QCOMPARE(answerer.startFolder, root.path());
+    QCOMPARE(pathBox->currentText(), root.path() + "/site");
+    QCOMPARE(pathBox->count(), 0);
+}
+
 void TestMainWindow::tabStopsFollowEachEditorsFont()
 {
     AppConfig &config = AppConfig::instance();
@@ -354,6 +411,29 @@ void TestMainWindow::helpOpensThePageBesideTheProgram()
 
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(m_appDir + "doc/postpark/index.html")});
+}
+
+void TestMainWindow::versionEntryShowsNameAndVersion()
+{
+    const auto window = shownWindow();
+    QString title;
+    QString text;
+    QWidget *parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        text = child<QLabel>(dialog, "lblVertext")->text();
+        parent = dialog->parentWidget();
+        dialog->reject();
+    });
+
+    actionWithText(window.get(), "(&V) バージョン")->trigger();
+
+    QCOMPARE(title, QStringLiteral("Version"));
+    QVERIFY(text.contains("postpark ver 1.00"));
+    QCOMPARE(parent, window.get());
 }
 
 QTEST_MAIN(TestMainWindow)
