@@ -239,10 +239,17 @@ void GrepEditor::paintMarks(QPainter &painter, const QRect &exposed)
             }
             if (c == fullWidthSpace && config.showZenspc && x >= 0)
                 painter.drawText(QPointF(x + 4, lineBottom - descentLift), QString(config.zenspcMark));
-            // A surrogate pair is one character of one width.
-            const int length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            x += metrics.horizontalAdvance(text.mid(i, length));
-            i += length - 1;
+            if (c.isHighSurrogate() && i + 1 < text.size()) {
+                // A surrogate pair is one character of one width.
+                x += metrics.horizontalAdvance(text.mid(i, 2));
+                ++i;
+            } else {
+                x += metrics.horizontalAdvance(c);
+            }
+            // Past the exposed area no mark can show; x only grows, so the
+            // line-end test below still sees a non-negative x.
+            if (x > exposed.right())
+                break;
         }
 
         const bool hasNext = block.next().isValid();
