@@ -2,7 +2,6 @@
 
 #include "AppConfig.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
