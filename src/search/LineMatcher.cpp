@@ -1,0 +1,86 @@
+#include "LineMatcher.h"
+
+#include "Platform.h"
+
+namespace {
+
+// Matching yields the processor once per so many lines: often enough for a
+// huge file, rarely enough to cost nothing on ordinary ones.
+constexpr int kLinesPerYield = 1024;
+
+} // namespace
+
+LineMatcher::LineMatcher(const QString &keyword, bool regexpMode, bool wordMode,
+                         Qt::CaseSensitivity caseSensitivity, int tabWidth)
+    : keyword(keyword)
+    , regexpMode(regexpMode)
+    , wordMode(wordMode)
+    , caseSensitivity(caseSensitivity)
+    , tabWidth(tabWidth)
+    , expression(keyword, caseSensitivity, QRegExp::RegExp)
+    , wordBoundary(QStringLiteral("\\b"))
+{
+}
+
+int LineMatcher::hitPosition(const QString &line)
+{
+    if (regexpMode)
+        return expression.indexIn(line);
+
+    const int position = line.indexOf(keyword, 0, caseSensitivity);
+    if (position < 0 || !wordMode)
+        return position;
+    // The hit stands when the word occurs whole somewhere in the line; it is
+    // still reported where the text first occurs.
+    const QStringList words = line.split(wordBoundary);
+    for (const QString &word : words) {
+        if (word.compare(keyword, caseSensitivity) == 0)
+            return position;
+    }
+    return -1;
+}
+
+QStringList LineMatcher::matchText(const QString &text)
+{
+    QStringList hits;
+    const QChar *data = text.constData();
+    const int length = text.size();
+    int lineNumber = 0;
+    for (int start = 0; start <= length; ++lineNumber) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = length;
+        if ((lineNumber + 1) % kLinesPerYield == 0)
+            platform::yieldProcessor();
+        if (end > start) {
+            // A view into the text: only lines with a hit are copied.
+            const QString line = QString::fromRawData(data + start, end - start);
+            const int position = hitPosition(line);
+            if (position >= 0)
+                hits.append(resultLine(lineNumber + 1, displayColumn(line, position, tabWidth),
+                                       QString(line.constData(), line.size())));
+        }
+        start = end + 1;
+    }
+    return hits;
+}
+
+int displayColumn(const QString &line, int position, int tabWidth)
+{
+    int width = 0;
+    for (int i = 0; i < position && i < line.size(); ++i) {
+        const QChar ch = line.at(i);
+        if (ch == QLatin1Char('\t'))
+            width += tabWidth > 0 ? tabWidth - width % tabWidth : 1;
+        else if (ch.unicode() < 0x80)
+            width += 1;
+        else if (!(ch.isLowSurrogate() && i > 0 && line.at(i - 1).isHighSurrogate()))
+            width += 2; // the second half of a surrogate pair adds nothing
+    }
+    return width + 1;
+}
+
+QString resultLine(int lineNumber, int column, const QString &text)
+{
+    return QStringLiteral("  %1:%2:").arg(lineNumber, 5).arg(column, 5) + text;
+}

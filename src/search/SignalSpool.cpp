@@ -1,0 +1,256 @@
+#include "SignalSpool.h"
+
+#include "TextGrepCore.h"
+
+#include <QThread>
+
+SignalSpool::SignalSpool(QStringList &hitFiles)
+    : hitFiles(hitFiles)
+{
+}
+
+SignalSpool::~SignalSpool()
+{
+    stopCore();
+}
+
+void SignalSpool::scan(const QStringList &pathlist, const QString &mask, const QString &keyword1,
+                       const QString &keyword2, const QString &keyword3, int plusline, int flg,
+                       bool fnameflg, bool subdir, bool linecount)
+{
+    QMutexLocker coreLock(&coreMutex);
+    if (core)
+        return;
+
+    fileAllTotal = 0;
+    fileTotal = 0;
+    loadTotal = 0;
+    srchTotal = 0;
+    {
+        QMutexLocker resultLock(&resultMutex);
+        resultLines.clear();
+        hitLines = 0;
+        draftRecords.clear();
+        QMutexLocker countLock(&countMutex);
+        resultFiles = 0;
+    }
+    {
+        QMutexLocker lock(&currentFileMutex);
+        currentFilePath.clear();
+    }
+    {
+        QMutexLocker lock(&errorMutex);
+        errorList.clear();
+    }
+    {
+        QMutexLocker lock(&threadMutex);
+        threadTable.clear();
+    }
+
+    core = new TextGrepCore;
+    connectCore();
+    coreThread = new QThread;
+    coreThread->start(QThread::InheritPriority);
+    core->moveToThread(coreThread);
+    QMetaObject::invokeMethod(core, "scan", Qt::QueuedConnection,
+                              Q_ARG(QStringList, pathlist), Q_ARG(QString, mask),
+                              Q_ARG(QString, keyword1), Q_ARG(QString, keyword2),
+                              Q_ARG(QString, keyword3), Q_ARG(int, plusline), Q_ARG(int, flg),
+                              Q_ARG(bool, fnameflg), Q_ARG(bool, subdir), Q_ARG(bool, linecount));
+}
+
+void SignalSpool::connectCore()
+{
+    // Every slot that only appends or counts under its own lock runs directly
+    // in the pool thread that reports: a queued event per file and signal
+    // would cost more than the search itself. The end of the search (and the
+    // line counts, which must reach the relay's thread before it) arrive
+    // queued, after every result is in place.
+    const auto direct = Qt::DirectConnection;
+    connect(core, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
+    connect(core, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount, direct);
+    connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::linecntAt);
+    connect(core, &TextGrepCore::finished, this, &SignalSpool::onfinished);
+    connect(core, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport, direct);
+    connect(core, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile, direct);
+    connect(core, &TextGrepCore::foundAtList, this, &SignalSpool::showSearchResultList, direct);
+    connect(core, &TextGrepCore::progressFileCount, this, &SignalSpool::onFileCount, direct);
+    connect(core, &TextGrepCore::progressFileAllCount, this, &SignalSpool::onFileAllCount, direct);
+    connect(core, &TextGrepCore::progressLoadCount, this, &SignalSpool::onLoadCount, direct);
+    connect(core, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount, direct);
+    connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg, direct);
+    connect(core, &TextGrepCore::WarningMsg, this, &SignalSpool::onWarningMsg, direct);
+}
+
+void SignalSpool::stopCore()
+{
+    TextGrepCore *endedCore;
+    QThread *endedThread;
+    {
+        QMutexLocker lock(&coreMutex);
+        endedCore = core;
+        endedThread = coreThread;
+        core = nullptr;
+        coreThread = nullptr;
+    }
+    if (endedCore)
+        endedCore->abort(); // no-op after the end; stops a search cut short
+    if (endedThread) {
+        endedThread->quit();
+        endedThread->wait();
+        delete endedThread;
+    }
+    delete endedCore; // waits for the pool's threads
+}
+
+void SignalSpool::abortSearch()
+{
+    QMutexLocker lock(&coreMutex);
+    if (core)
+        core->abort();
+}
+
+void SignalSpool::onfinished(bool sw)
+{
+    emit finished(sw);
+    stopCore();
+}
+
+void SignalSpool::showSearchResultFile(const QString &filename)
+{
+    QMutexLocker resultLock(&resultMutex);
+    resultLines.append(QStringLiteral("::") + filename);
+    QMutexLocker countLock(&countMutex);
+    ++resultFiles;
+}
+
+void SignalSpool::showSearchResultList(const QString &filename, QStringList *list)
+{
+    DraftRecord record{filename, QString()};
+    for (const QString &line : qAsConst(*list)) {
+        if (line.indexOf(QLatin1String("draft:")) > 0)
+            record.draftLine = line;
+    }
+    {
+        QMutexLocker resultLock(&resultMutex);
+        {
+            QMutexLocker countLock(&countMutex);
+            ++resultFiles;
+        }
+        hitFiles.append(filename);
+        resultLines.append(QStringLiteral("::") + filename);
+        resultLines.append(*list);
+        draftRecords.append(record);
+        hitLines += list->size();
+    }
+    delete list;
+}
+
+void SignalSpool::progressFileReport(const QString &filename)
+{
+    QMutexLocker lock(&currentFileMutex);
+    currentFilePath = filename;
+}
+
+void SignalSpool::onErrorMsg(const QString &errmsg)
+{
+    QMutexLocker lock(&errorMutex);
+    errorList.append(errmsg);
+}
+
+void SignalSpool::onWarningMsg(const QString &errmsg)
+{
+    QMutexLocker lock(&warningMutex);
+    warningList.append(errmsg);
+}
+
+void SignalSpool::slotThreadCount(int threadid, int cnt)
+{
+    QMutexLocker lock(&threadMutex);
+    threadTable[threadid] = cnt;
+}
+
+void SignalSpool::onFileAllCount(int cnt)
+{
+    fileAllTotal += cnt;
+}
+
+void SignalSpool::onFileCount()
+{
+    ++fileTotal;
+}
+
+void SignalSpool::onLoadCount()
+{
+    ++loadTotal;
+}
+
+void SignalSpool::onSrchCount()
+{
+    ++srchTotal;
+}
+
+int SignalSpool::hitLineCount() const
+{
+    QMutexLocker lock(&resultMutex);
+    return hitLines;
+}
+
+int SignalSpool::resultFileCount() const
+{
+    QMutexLocker lock(&countMutex);
+    return resultFiles;
+}
+
+int SignalSpool::pendingLineCount() const
+{
+    QMutexLocker lock(&resultMutex);
+    return resultLines.size();
+}
+
+QString SignalSpool::currentFile() const
+{
+    QMutexLocker lock(&currentFileMutex);
+    return currentFilePath;
+}
+
+int SignalSpool::takeResultLines(QStringList &target, int maximum)
+{
+    QMutexLocker lock(&resultMutex);
+    const int count = (maximum >= 1 && maximum < resultLines.size()) ? maximum : resultLines.size();
+    if (count == resultLines.size()) {
+        target += resultLines;
+        resultLines.clear();
+    } else {
+        target += resultLines.mid(0, count);
+        resultLines.erase(resultLines.begin(), resultLines.begin() + count);
+    }
+    return count;
+}
+
+int SignalSpool::copyErrors(QStringList &target) const
+{
+    QMutexLocker lock(&errorMutex);
+    target += errorList;
+    return errorList.size();
+}
+
+int SignalSpool::copyWarnings(QStringList &target) const
+{
+    QMutexLocker lock(&warningMutex);
+    target += warningList;
+    return warningList.size();
+}
+
+int SignalSpool::copyDraftRecords(QList<DraftRecord> &target) const
+{
+    QMutexLocker lock(&resultMutex);
+    target += draftRecords;
+    return draftRecords.size();
+}
+
+QMap<int, int> SignalSpool::threadCounts() const
+{
+    QMutexLocker lock(&threadMutex);
+    return threadTable;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "DraftRecord.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+
+class QThread;
+class TextGrepCore;
+
+/// Runs one search for the window: lives in a thread of its own, drives a
+/// `TextGrepCore` in a second thread and collects what it reports into locked
+/// lists that the window drains from the GUI thread.
+///
+/// Every accessor may be called from any thread while the search runs.
+class SignalSpool : public QObject
+{
+    Q_OBJECT
+public:
+    /// `hitFiles` receives the path of every file with hits; the caller keeps
+    /// it alive as long as the relay and reads it only when no search runs.
+    explicit SignalSpool(QStringList &hitFiles);
+    /// Stops the core and its thread if the search still runs.
+    ~SignalSpool() override;
+
+    int fileAllCount() const { return fileAllTotal.load(); }
+    int fileCount() const { return fileTotal.load(); }
+    int loadCount() const { return loadTotal.load(); }
+    /// Files matched.
+    int srchCount() const { return srchTotal.load(); }
+    int hitLineCount() const;
+    /// File lines put in the result so far.
+    int resultFileCount() const;
+    /// Result lines not yet taken.
+    int pendingLineCount() const;
+    QString currentFile() const;
+    /// Moves the oldest result lines, at most `maximum` of them (all when
+    /// `maximum` < 1), to the end of `target`; returns how many.
+    int takeResultLines(QStringList &target, int maximum);
+    /// Appends every error message so far to `target`; returns how many.
+    int copyErrors(QStringList &target) const;
+    /// Appends every warning so far to `target`; returns how many.
+    int copyWarnings(QStringList &target) const;
+    /// Appends a copy of every draft record, in report order; returns how many.
+    int copyDraftRecords(QList<DraftRecord> &target) const;
+    /// Thread id → the latest count that worker reported.
+    QMap<int, int> threadCounts() const;
+    /// Asks the running search to stop; it then ends with `finished(true)`.
+    /// Does nothing before `scan` or after the end.
+    void abortSearch();
+
+signals:
+    /// Once per search, after the last result; true when it was aborted.
+    void finished(bool aborted);
+    void linecntAt(const QString &filename, int linecnt);
+    void lcntFinished(bool aborted);
+
+public slots:
+    /// Starts the search; must run in the relay's thread (invoke it queued).
+    /// The parameters go to `TextGrepCore::scan` unchanged. One search per relay.
+    void scan(const QStringList &pathlist, const QString &mask, const QString &keyword1,
+              const QString &keyword2, const QString &keyword3, int plusline, int flg,
+              bool fnameflg, bool subdir, bool linecount);
+
+private slots:
+    void onWarningMsg(const QString &errmsg);
+    void onErrorMsg(const QString &errmsg);
+    void slotThreadCount(int threadid, int cnt);
+    void onfinished(bool sw);
+    void showSearchResultList(const QString &filename, QStringList *list);
+    void onFileAllCount(int cnt);
+    void onFileCount();
+    void onLoadCount();
+    void onSrchCount();
+    void progressFileReport(const QString &filename);
+    void showSearchResultFile(const QString &filename);
+
+private:
+    void connectCore();
+    void stopCore();
+
+    // The core and its thread; the core pointer is read, used and cleared
+    // under coreMutex so that an abort never reaches a deleted core.
+    TextGrepCore *core = nullptr;
+    QThread *coreThread = nullptr;
+    mutable QMutex coreMutex;
+
+    std::atomic<int> fileAllTotal{0};
+    std::atomic<int> fileTotal{0};
+    std::atomic<int> loadTotal{0};
+    std::atomic<int> srchTotal{0};
+
+    mutable QMutex resultMutex; // resultLines, hitLines, draftRecords, hitFiles; before countMutex
+    QStringList resultLines;
+    int hitLines = 0;
+    QList<DraftRecord> draftRecords;
+    QStringList &hitFiles;
+
+    mutable QMutex countMutex;
+    int resultFiles = 0;
+
+    mutable QMutex currentFileMutex;
+    QString currentFilePath;
+
+    mutable QMutex errorMutex;
+    QStringList errorList;
+
+    mutable QMutex warningMutex;
+    QStringList warningList;
+
+    mutable QMutex threadMutex;
+    QMap<int, int> threadTable;
+};

@@ -1,0 +1,142 @@
+#include "TextGrepCore.h"
+
+#include "AppConfig.h"
+#include "ThreadPoolTask.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+namespace {
+
+// Flag bits of `scan`.
+constexpr int kRegexpFlag = 0x001;
+constexpr int kWordFlag = 0x010;
+constexpr int kIgnoreCaseFlag = 0x100;
+
+// How often the end of a search is tested for, and how long the last workers
+// are given between two wake-ups.
+constexpr unsigned long kCompletionPollMs = 5;
+constexpr unsigned long kWakeIntervalMs = 1;
+
+int poolThreadLimit()
+{
+    const int ideal = QThread::idealThreadCount();
+    return ideal <= 1 ? 4 : ideal + 1;
+}
+
+} // namespace
+
+TextGrepCore::TextGrepCore(QObject *parent)
+    : QObject(parent)
+    , pool(new QThreadPool(this))
+    , maxThreads(poolThreadLimit())
+{
+    qRegisterMetaType<QStringList *>("QStringList*");
+    pool->setMaxThreadCount(maxThreads);
+}
+
+TextGrepCore::~TextGrepCore()
+{
+    abort();
+    // The workers use this object's fields: they must end before those go.
+    pool->waitForDone();
+}
+
+void TextGrepCore::scan(const QStringList &pathlist, const QString &mask, const QString &keyword1,
+                        const QString &keyword2, const QString &keyword3, int plusline, int flg,
+                        bool fnameflg, bool subdir, bool linecount)
+{
+    abortBlocking();
+    dirQueue.reset();
+    fileQueue.reset();
+    visitedFolders.clear();
+    walkEnded = false;
+
+    this->pathlist = pathlist;
+    this->mask = mask;
+    this->linecount = linecount;
+    this->keyword1 = keyword1;
+    this->keyword2 = keyword2;
+    this->keyword3 = keyword3;
+    this->subdir = subdir;
+    this->fnameflg = fnameflg;
+    this->plusline = plusline;
+    regexpMode = flg & kRegexpFlag;
+    wordMode = flg & kWordFlag;
+    caseSensitivity = (flg & kIgnoreCaseFlag) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // Plain whole-word mode tests words itself; an expression gets boundaries.
+    if (wordMode && regexpMode)
+        this->keyword1 = QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b");
+
+    const AppConfig &config = AppConfig::instance();
+    tabWidth = config.tabColm;
+    excludedFolders = config.excusionDir;
+    excludedFiles = config.excusionFile;
+
+    // The loader starts first so that it always has a thread; it spreads over
+    // the walkers' threads once the walk is over (see `waitForCompletion`).
+    // The walkers spread over what is left.
+    startTask(loadTask, false, &TextGrepCore::doLoadFile);
+    startTask(walkTask, false, &TextGrepCore::doWalkDirs);
+    startTask(subWalkTask, true, &TextGrepCore::doWalkSubDirs);
+}
+
+void TextGrepCore::startTask(std::unique_ptr<ThreadPoolTask> &task, bool repeat, void (TextGrepCore::*slot)())
+{
+    task = std::make_unique<ThreadPoolTask>(pool, repeat);
+    connect(task.get(), &ThreadPoolTask::start, this, slot, Qt::DirectConnection);
+    pool->start(task.get(), 0);
+}
+
+void TextGrepCore::abort()
+{
+    QMutexLocker lock(&abortMutex);
+    if (abortFlag.load())
+        return;
+    abortFlag.store(true);
+    // Workers finish the entry in hand and take no more.
+    dirQueue.close(maxThreads);
+    fileQueue.close(maxThreads);
+}
+
+void TextGrepCore::abortBlocking()
+{
+    abort();
+    pool->waitForDone();
+    QMutexLocker lock(&abortMutex);
+    abortFlag.store(false);
+}
+
+void TextGrepCore::waitForCompletion()
+{
+    forever {
+        QThread::msleep(kCompletionPollMs);
+        if (isAborted())
+            return;
+        // Only busy walkers queue folders, so once the folder side is idle the
+        // walk is over for good: the walkers end and free their threads.
+        if (!walkEnded.load() && dirQueue.isIdle()) {
+            walkEnded.store(true);
+            dirQueue.close(maxThreads);
+        }
+        if (walkEnded.load() && fileQueue.isIdle())
+            return;
+    }
+}
+
+void TextGrepCore::endWorkers()
+{
+    dirQueue.close(maxThreads);
+    fileQueue.close(maxThreads);
+    // Repeated, because an abort may race with the first wake-up.
+    while (pool->activeThreadCount() > 1) {
+        dirQueue.wake(maxThreads);
+        fileQueue.wake(maxThreads);
+        QThread::msleep(kWakeIntervalMs);
+    }
+    const bool aborted = isAborted();
+    if (linecount)
+        emit lcntFinished(aborted);
+    else
+        emit finished(aborted);
+}

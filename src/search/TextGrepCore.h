@@ -1,0 +1,135 @@
+#pragma once
+
+#include "VisitedFolders.h"
+#include "WorkQueue.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class FileMask;
+class LineMatcher;
+class QThreadPool;
+class ThreadPoolTask;
+
+/// A folder waiting to be walked, with the mask its files are tested against.
+struct QueuedFolder
+{
+    QString path; // ends in "/"
+    QString mask;
+};
+
+/// The search engine: walks folders, loads every file that passes the mask and
+/// reports the lines that match, all on a thread pool of its own.
+///
+/// Three tasks share the work: one seeds the folders and then waits for the
+/// end of the search, walkers list folders, loaders decode and match files.
+/// Folders and files pass between them through two work queues. Every signal is
+/// emitted from a pool thread. `scan` must run in the core's own thread;
+/// `abort` may be called from any thread.
+class TextGrepCore : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TextGrepCore(QObject *parent = nullptr);
+    /// Aborts a running search and waits for its threads.
+    ~TextGrepCore() override;
+
+    /// The most threads the pool runs at once.
+    int threadLimit() const { return maxThreads; }
+
+signals:
+    void progressReport(int filecount, qulonglong totalchars, qulonglong totalCompressedChars);
+    void progressFileReport(const QString &filename);
+    /// A searched file without any hit (only when file names are wanted).
+    void foundAtFile(const QString &filename);
+    /// The hit lines of one file; the receiver owns and frees `list`.
+    void foundAtList(const QString &filename, QStringList *list);
+    /// The search has ended, after every worker; true when it was aborted.
+    void finished(bool aborted);
+    void linecntAt(const QString &filename, int linecnt);
+    void lcntFinished(bool aborted);
+    void progressLoadCount();
+    void progressFileCount();
+    void progressFileAllCount(int count);
+    void progressSrchCount();
+    /// The system id of a worker thread and how many entries it has handled.
+    void ThreadCount(int threadId, int count);
+    void ErrorMsg(const QString &message);
+    void WarningMsg(const QString &message);
+
+public slots:
+    /// Starts a search over `pathlist` (folders; or, when the first path starts
+    /// with "@", an INI file listing files and folders). Files pass `mask`;
+    /// `flg` bit 0x001 makes `keyword1` a regular expression, 0x010 asks for
+    /// whole words, 0x100 ignores case. `fnameflg` reports files without hits
+    /// too; `linecount` counts lines instead of matching. `keyword2`,
+    /// `keyword3` and `plusline` are kept but take no part. A search that is
+    /// still running is aborted first.
+    void scan(const QStringList &pathlist, const QString &mask, const QString &keyword1,
+              const QString &keyword2, const QString &keyword3, int plusline, int flg,
+              bool fnameflg, bool subdir, bool linecount);
+    /// Asks the running search to stop; returns at once.
+    void abort();
+    /// Aborts and waits until every worker has ended.
+    void abortBlocking();
+
+protected slots:
+    void doLoadFile();
+    void doWalkDirs();
+    void doWalkSubDirs();
+
+private:
+    bool isAborted() const { return abortFlag.load(std::memory_order_relaxed); }
+    void startTask(std::unique_ptr<ThreadPoolTask> &task, bool repeat, void (TextGrepCore::*slot)());
+
+    // The walk (TextGrepWalk.cpp).
+    void seedStartPaths();
+    void seedFromList();
+    void walkFolder(const QueuedFolder &folder, const FileMask &fileMask, int &listedEntries);
+    void queueFolder(const QString &path, const QString &mask, const QString &shownPath);
+
+    // The end of a search.
+    void waitForCompletion();
+    void endWorkers();
+
+    // Loading and matching (TextGrepLoad.cpp).
+    void loadFile(const QString &path, LineMatcher &matcher, int &loadedFiles);
+    void matchFile(const QString &path, const QString &text, LineMatcher &matcher);
+
+    WorkQueue<QueuedFolder> dirQueue;
+    WorkQueue<QString> fileQueue;
+    std::atomic<bool> abortFlag{false};
+    std::atomic<bool> walkEnded{false};
+    QMutex abortMutex;
+
+    QThreadPool *pool;
+    int maxThreads;
+    // The tasks of the current search; replaced only while the pool is idle.
+    std::unique_ptr<ThreadPoolTask> walkTask;
+    std::unique_ptr<ThreadPoolTask> subWalkTask;
+    std::unique_ptr<ThreadPoolTask> loadTask;
+    VisitedFolders visitedFolders;
+
+    // The parameters of the current search: written by `scan` before the
+    // tasks start, then only read.
+    QStringList pathlist;
+    QString mask;
+    QString keyword1;
+    QString keyword2;
+    QString keyword3;
+    int plusline = 0;
+    bool regexpMode = false;
+    bool wordMode = false;
+    Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive;
+    bool fnameflg = false;
+    bool subdir = false;
+    bool linecount = false;
+    int tabWidth = 4;
+    QStringList excludedFolders;
+    QStringList excludedFiles;
+};

@@ -1,0 +1,158 @@
+#include "TextGrepCore.h"
+
+#include "FileMask.h"
+#include "Platform.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+// Abort is tested once per so many entries of a folder or a list.
+constexpr int kAbortCheckInterval = 100;
+
+const QString kExcludedFolderWarning = QStringLiteral("Warning exclution folder:");
+const QString kExcludedFileWarning = QStringLiteral("Warning exclution file:");
+
+// Start folders are walked as absolute paths ending in "/", so that every
+// path built from them is absolute too.
+QString startFolder(const QString &path)
+{
+    QString folder = QFileInfo(path).isAbsolute() ? path : QFileInfo(path).absoluteFilePath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString fileNameOf(const QString &path)
+{
+    const int separator = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(separator + 1);
+}
+
+} // namespace
+
+void TextGrepCore::doWalkDirs()
+{
+    if (pathlist.value(0).startsWith(QLatin1Char('@')))
+        seedFromList();
+    else
+        seedStartPaths();
+    waitForCompletion();
+    endWorkers();
+}
+
+void TextGrepCore::seedStartPaths()
+{
+    for (const QString &path : qAsConst(pathlist)) {
+        if (path.isEmpty())
+            continue;
+        emit progressFileCount();
+        platform::yieldProcessor();
+        if (isAborted())
+            return;
+        queueFolder(startFolder(path), mask, path);
+    }
+}
+
+void TextGrepCore::seedFromList()
+{
+    QString listFile = pathlist.first().mid(1);
+    // The window ends every search path with "/"; a list file has none.
+    while (listFile.endsWith(QLatin1Char('/')))
+        listFile.chop(1);
+    const QStringList entries = QSettings(listFile, QSettings::IniFormat).value(QStringLiteral("files")).toStringList();
+    emit progressFileAllCount(entries.size());
+
+    // File entries are tested against the mask of the latest folder entry;
+    // before the first one nothing passes.
+    FileMask listMask;
+    QString currentMask;
+    for (int i = 0; i < entries.size(); ++i) {
+        emit progressFileCount();
+        platform::yieldProcessor();
+        if (i % kAbortCheckInterval == 0 && isAborted())
+            return;
+        const QString &entry = entries.at(i);
+        if (!entry.contains(QLatin1Char('*'))) {
+            const QString name = fileNameOf(entry);
+            if (isExcludedFile(name, excludedFiles)) {
+                emit WarningMsg(kExcludedFileWarning + name);
+            } else if (listMask.matchesMask(name)) {
+                emit progressFileReport(entry);
+                fileQueue.append(entry);
+                emit progressLoadCount();
+            }
+        } else if (subdir) {
+            QString folder;
+            splitFolderMask(entry, folder, currentMask);
+            listMask.buildMaskPatterns(currentMask);
+            queueFolder(folder, currentMask, folder);
+        }
+    }
+}
+
+// `shownPath` is the text compared with the exclusions and named in the warning.
+void TextGrepCore::queueFolder(const QString &path, const QString &folderMask, const QString &shownPath)
+{
+    if (isExcludedFolder(shownPath, excludedFolders))
+        emit WarningMsg(kExcludedFolderWarning + shownPath);
+    else
+        dirQueue.append({path, folderMask});
+}
+
+void TextGrepCore::doWalkSubDirs()
+{
+    FileMask fileMask; // built from the first folder's mask, rebuilt when it changes
+    QString builtMask;
+    bool maskBuilt = false;
+    int listedEntries = 0;
+    QueuedFolder folder;
+    while (!isAborted() && dirQueue.take(folder)) {
+        if (!maskBuilt || folder.mask != builtMask) {
+            fileMask.buildMaskPatterns(folder.mask);
+            builtMask = folder.mask;
+            maskBuilt = true;
+        }
+        walkFolder(folder, fileMask, listedEntries);
+        dirQueue.finishEntry();
+    }
+}
+
+void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMask, int &listedEntries)
+{
+    if (folder.path.isEmpty())
+        return;
+    platform::yieldProcessor();
+    if (isAborted() || !visitedFolders.enter(folder.path))
+        return;
+
+    const QVector<platform::FolderEntry> entries = platform::listFolder(folder.path, abortFlag);
+    listedEntries += entries.size();
+    emit ThreadCount(platform::currentThreadNumber(), listedEntries);
+
+    for (int i = 0; i < entries.size(); ++i) {
+        const platform::FolderEntry &entry = entries.at(i);
+        const QString path = folder.path + entry.name;
+        emit progressFileReport(path);
+        if (i % kAbortCheckInterval == 0) {
+            platform::yieldProcessor();
+            if (isAborted())
+                return;
+        }
+        if (entry.kind == platform::EntryKind::File) {
+            if (isExcludedFile(entry.name, excludedFiles)) {
+                emit WarningMsg(kExcludedFileWarning + entry.name);
+            } else if (fileMask.matchesMask(entry.name)) {
+                emit progressFileReport(path);
+                fileQueue.append(path);
+            }
+        } else if (entry.kind == platform::EntryKind::Folder && entry.name != QLatin1String(".")
+                   && entry.name != QLatin1String("..")) {
+            if (isExcludedFolder(entry.name, excludedFolders))
+                emit WarningMsg(kExcludedFolderWarning + path + QLatin1Char('/'));
+            else
+                dirQueue.append({path + QLatin1Char('/'), folder.mask});
+        }
+    }
+}
