@@ -1,0 +1,97 @@
+#include "FileMask.h"
+#include "LineMatcher.h"
+
+#include <QtTest>
+
+class SearchHelpersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void displayColumnCountsTabsAndWideCharacters_data();
+    void displayColumnCountsTabsAndWideCharacters();
+    void resultLineWidensForLongNumbers_data();
+    void resultLineWidensForLongNumbers();
+    void splitFolderMaskSplitsAtLastSeparator_data();
+    void splitFolderMaskSplitsAtLastSeparator();
+};
+
+void SearchHelpersTest::displayColumnCountsTabsAndWideCharacters_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("tabWidth");
+    QTest::addColumn<int>("column");
+
+    QTest::newRow("line start") << QStringLiteral("draft: x") << 0 << 4 << 1;
+    QTest::newRow("one tab") << QStringLiteral("\tdraft") << 1 << 4 << 5;
+    QTest::newRow("two wide characters") << QStringLiteral("日本draft") << 2 << 4 << 5;
+    QTest::newRow("tab after text") << QStringLiteral("ab\tc") << 3 << 4 << 5;
+    QTest::newRow("tab on a stop") << QStringLiteral("abcd\tx") << 5 << 4 << 9;
+    QTest::newRow("tab after a wide character") << QStringLiteral("日\tx") << 2 << 4 << 5;
+    QTest::newRow("tab width 8") << QStringLiteral("a\tx") << 2 << 8 << 9;
+    QTest::newRow("tab width 0 counts one") << QStringLiteral("\t\tx") << 2 << 0 << 3;
+    QTest::newRow("negative tab width counts one") << QStringLiteral("\tx") << 1 << -3 << 2;
+    QTest::newRow("surrogate pair is one wide character")
+        << (QString::fromUcs4(U"\U0001F600") + QStringLiteral("x")) << 2 << 4 << 3;
+}
+
+void SearchHelpersTest::displayColumnCountsTabsAndWideCharacters()
+{
+    QFETCH(QString, line);
+    QFETCH(int, position);
+    QFETCH(int, tabWidth);
+    QFETCH(int, column);
+    QCOMPARE(displayColumn(line, position, tabWidth), column);
+}
+
+void SearchHelpersTest::resultLineWidensForLongNumbers_data()
+{
+    QTest::addColumn<int>("lineNumber");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("small numbers") << 3 << 1 << QStringLiteral("      3:    1:text");
+    QTest::newRow("five digits") << 12345 << 67890 << QStringLiteral("  12345:67890:text");
+    QTest::newRow("six-digit line") << 123456 << 1 << QStringLiteral("  123456:    1:text");
+}
+
+void SearchHelpersTest::resultLineWidensForLongNumbers()
+{
+    QFETCH(int, lineNumber);
+    QFETCH(int, column);
+    QFETCH(QString, expected);
+    QCOMPARE(resultLine(lineNumber, column, QStringLiteral("text")), expected);
+}
+
+void SearchHelpersTest::splitFolderMaskSplitsAtLastSeparator_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("mask");
+
+    QTest::newRow("backslashes") << QStringLiteral("C:\\site\\posts\\*.md")
+                                 << QStringLiteral("C:/site/posts/") << QStringLiteral("*.md");
+    QTest::newRow("trailing separator") << QStringLiteral("C:/site/posts/")
+                                        << QStringLiteral("C:/site/") << QStringLiteral("posts");
+    QTest::newRow("posix path") << QStringLiteral("/srv/site/*.md *.txt")
+                                << QStringLiteral("/srv/site/") << QStringLiteral("*.md *.txt");
+    QTest::newRow("no separator leaves both") << QStringLiteral("*.md")
+                                              << QStringLiteral("old/") << QStringLiteral("old");
+    QTest::newRow("lone separator leaves both") << QStringLiteral("/")
+                                                << QStringLiteral("old/") << QStringLiteral("old");
+}
+
+void SearchHelpersTest::splitFolderMaskSplitsAtLastSeparator()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, folder);
+    QFETCH(QString, mask);
+    QString gotFolder = QStringLiteral("old/");
+    QString gotMask = QStringLiteral("old");
+    splitFolderMask(entry, gotFolder, gotMask);
+    QCOMPARE(gotFolder, folder);
+    QCOMPARE(gotMask, mask);
+}
+
+QTEST_GUILESS_MAIN(SearchHelpersTest)
+#include "tst_searchhelpers.moc"

@@ -1,0 +1,229 @@
+#include "SearchFixture.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+// Loading with the detected encoding and matching lines, end to end.
+class SearchMatchTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void matchModes_data();
+    void matchModes();
+    void encodingsAndLineEnds_data();
+    void encodingsAndLineEnds();
+    void generatedSiteMatchesManifest();
+    void filesThatCannotBeSearchedAreReported();
+
+private:
+    QStringList hitsOf(const QByteArray &bytes, int flg, const QString &keyword, QStringList *errors = nullptr);
+
+    QTemporaryDir dir;
+};
+
+namespace {
+
+QByteArray encoded(const char *codecName, const QString &text, bool bom)
+{
+    static const QHash<QByteArray, QByteArray> marks{
+        {"UTF-8", "\xEF\xBB\xBF"},
+        {"UTF-16LE", "\xFF\xFE"},
+        {"UTF-16BE", "\xFE\xFF"},
+        {"UTF-32LE", QByteArray("\xFF\xFE\0\0", 4)},
+        {"UTF-32BE", QByteArray("\0\0\xFE\xFF", 4)},
+    };
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QByteArray body = QTextCodec::codecForName(codecName)->fromUnicode(text.constData(), text.size(), &state);
+    return bom ? marks.value(codecName) + body : body;
+}
+
+} // namespace
+
+void SearchMatchTest::init()
+{
+    useDefaultSearchSettings();
+}
+
+QStringList SearchMatchTest::hitsOf(const QByteArray &bytes, int flg, const QString &keyword, QStringList *errors)
+{
+    static int fileNumber = 0;
+    const QString folder = dir.path() + QStringLiteral("/case%1/").arg(++fileNumber);
+    writeFile(folder + QStringLiteral("post.md"), bytes);
+    SearchParams params;
+    params.paths = QStringList{folder};
+    params.flg = flg;
+    params.keyword = keyword;
+    return linesByFile(searchLines(params, errors)).value(folder + QStringLiteral("post.md"));
+}
+
+void SearchMatchTest::matchModes_data()
+{
+    QTest::addColumn<int>("flg");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("hits");
+
+    QTest::newRow("expression, whole word, ignoring case")
+        << 273 << "^categories:|^draft"
+        << "---\ndraft: a\nDraft: b\ndrafting: c\n  draft: d\ncategories: e\nxcategories: f\ndraft\n"
+        << QStringList{"      2:    1:draft: a", "      3:    1:Draft: b", "      6:    1:categories: e",
+                       "      8:    1:draft"};
+    QTest::newRow("expression without word mode")
+        << 0x001 << "draft" << "drafting\nx draft\n"
+        << QStringList{"      1:    1:drafting", "      2:    3:x draft"};
+    QTest::newRow("expression is case-sensitive without 0x100")
+        << 0x011 << "^draft" << "Draft: x\ndraft: y\n" << QStringList{"      2:    1:draft: y"};
+    QTest::newRow("plain whole word reports the first occurrence")
+        << 0x010 << "key" << "keyboard key\nkeyboard\na key\n"
+        << QStringList{"      1:    1:keyboard key", "      3:    3:a key"};
+    QTest::newRow("plain text is not an expression")
+        << 0x000 << "a.c" << "abc\na.c\n" << QStringList{"      2:    1:a.c"};
+    QTest::newRow("plain ignoring case")
+        << 0x100 << "KEY" << "a key\n" << QStringList{"      1:    3:a key"};
+    QTest::newRow("columns count tabs and wide characters")
+        << 0x001 << "x" << "\tx\n日本x\n" << QStringList{"      1:    5:\tx", "      2:    5:日本x"};
+    QTest::newRow("empty lines are never reported")
+        << 0x001 << ".*" << "a\n\nb" << QStringList{"      1:    1:a", "      3:    1:b"};
+}
+
+void SearchMatchTest::matchModes()
+{
+    QFETCH(int, flg);
+    QFETCH(QString, keyword);
+    QFETCH(QString, text);
+    QFETCH(QStringList, hits);
+    QCOMPARE(hitsOf(text.toUtf8(), flg, keyword), hits);
+}
+
+void SearchMatchTest::encodingsAndLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("hits");
+
+    const QString ascii = QStringLiteral("---\r\ndraft: true\r\ncategories: [a]\r\n---\r\nbody\r\n");
+    const QStringList asciiHits{"      2:    1:draft: true", "      3:    1:categories: [a]"};
+    QTest::newRow("UTF-8 CRLF") << encoded("UTF-8", ascii, false) << asciiHits;
+    QTest::newRow("UTF-8 with BOM") << encoded("UTF-8", ascii, true) << asciiHits;
+    QTest::newRow("UTF-16LE with BOM, CRLF") << encoded("UTF-16LE", ascii, true) << asciiHits;
+    QTest::newRow("UTF-16BE with BOM, CRLF") << encoded("UTF-16BE", ascii, true) << asciiHits;
+    QTest::newRow("UTF-16LE without BOM") << encoded("UTF-16LE", ascii, false) << asciiHits;
+    QTest::newRow("UTF-32LE with BOM") << encoded("UTF-32LE", ascii, true) << asciiHits;
+    QTest::newRow("UTF-32BE with BOM") << encoded("UTF-32BE", ascii, true) << asciiHits;
+
+    const QString japanese = QStringLiteral("---\r\ndraft: 下書き\r\ncategories: [日記]\r\n---\r\n本文です。\r\n");
+    const QStringList japaneseHits{"      2:    1:draft: 下書き", "      3:    1:categories: [日記]"};
+    QTest::newRow("Shift-JIS CRLF") << encoded("Shift-JIS", japanese, false) << japaneseHits;
+    QTest::newRow("ISO-2022-JP CRLF") << encoded("ISO-2022-JP", japanese, false) << japaneseHits;
+    QTest::newRow("EUC-JP LF") << encoded("EUC-JP", QString(japanese).remove(QLatin1Char('\r')), false)
+                               << japaneseHits;
+    QTest::newRow("UTF-8 LF") << encoded("UTF-8", QString(japanese).remove(QLatin1Char('\r')), false)
+                              << japaneseHits;
+    QTest::newRow("CR-only line ends make one line")
+        << QByteArray("draft: true\rcategories: x\r") << QStringList{"      1:    1:draft: truecategories: x"};
+}
+
+void SearchMatchTest::encodingsAndLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, hits);
+    QCOMPARE(hitsOf(bytes, 273, QStringLiteral("^categories:|^draft")), hits);
+}
+
+void SearchMatchTest::generatedSiteMatchesManifest()
+{
+    QTemporaryDir siteDir;
+    QString why;
+    if (!generateSite(siteDir.path(), {"--files", "400", "--seed", "11"}, why))
+        QSKIP(qPrintable(why));
+    const QList<ManifestEntry> manifest = readManifest(siteDir.path());
+    QVERIFY(manifest.size() == 400);
+
+    SearchRun run;
+    SearchParams params;
+    params.paths = QStringList{siteDir.path() + QLatin1Char('/')};
+    run.start(params);
+    QVERIFY(run.waitFinished());
+    QCOMPARE(run.finishedSpy.at(0).at(0).toBool(), false);
+    QStringList lines;
+    run.relay->takeResultLines(lines, 0);
+    QStringList duplicates;
+    const QMap<QString, QStringList> files = linesByFile(lines, &duplicates);
+    QStringList errors;
+    run.relay->copyErrors(errors);
+    QList<DraftRecord> records;
+    run.relay->copyDraftRecords(records);
+    QHash<QString, QString> draftLines;
+    for (const DraftRecord &record : qAsConst(records))
+        draftLines.insert(record.file, record.draftLine);
+
+    QCOMPARE(duplicates, QStringList{});
+    QCOMPARE(errors, QStringList{});
+    QCOMPARE(files.size(), manifest.size()); // no .md.bak, .png or .txt
+    QCOMPARE(run.relay->srchCount(), manifest.size());
+    QCOMPARE(run.relay->resultFileCount(), manifest.size());
+
+    int hitFileCount = 0;
+    int hitLineCount = 0;
+    for (const ManifestEntry &entry : manifest) {
+        QVERIFY2(files.contains(entry.path), qPrintable(entry.path));
+        // The expected text comes from the file decoded with its known encoding.
+        QFile file(entry.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList fileLines = QTextCodec::codecForName(entry.encoding.toLatin1())
+                                          ->toUnicode(file.readAll())
+                                          .remove(QLatin1Char('\r'))
+                                          .split(QLatin1Char('\n'));
+        QStringList expected;
+        for (int number : entry.hitLines)
+            expected.append(QStringLiteral("  %1:    1:").arg(number, 5) + fileLines.value(number - 1));
+        QVERIFY2(files.value(entry.path) == expected,
+                 qPrintable(entry.path + QStringLiteral(" (") + entry.encoding + QStringLiteral(")\n")
+                            + files.value(entry.path).join(QLatin1Char('\n')) + QStringLiteral("\n--\n")
+                            + expected.join(QLatin1Char('\n'))));
+
+        const QString draftLine = draftLines.value(entry.path);
+        const QString state = draftLine.contains(QLatin1String("draft:park")) ? QStringLiteral("parked")
+                              : draftLine.isEmpty()                            ? QStringLiteral("undrafted")
+                                                                               : QStringLiteral("drafted");
+        QVERIFY2(state == entry.draftState, qPrintable(entry.path));
+        QCOMPARE(draftLines.contains(entry.path), !expected.isEmpty());
+        hitFileCount += expected.isEmpty() ? 0 : 1;
+        hitLineCount += expected.size();
+    }
+    QCOMPARE(records.size(), hitFileCount);
+    QCOMPARE(run.hitFiles.size(), hitFileCount);
+    QCOMPARE(run.relay->hitLineCount(), hitLineCount);
+}
+
+void SearchMatchTest::filesThatCannotBeSearchedAreReported()
+{
+    const QString folder = dir.path() + QStringLiteral("/unsearchable/");
+    writeFile(folder + QStringLiteral("ok.md"), "draft: x\n");
+    writeFile(folder + QStringLiteral("binary.md"), QByteArray("draft: x\n\0\0\0\0 more", 18));
+    QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("pipe.md")).constData(), 0600) == 0);
+    // The list names a file that is gone by the time it would be loaded.
+    const QString listPath = dir.path() + QStringLiteral("/unsearchable.ini");
+    {
+        QSettings list(listPath, QSettings::IniFormat);
+        list.setValue(QStringLiteral("files"), QStringList{folder + QStringLiteral("*.md"),
+                                                           folder + QStringLiteral("gone.md")});
+    }
+    SearchParams params;
+    params.paths = QStringList{QLatin1Char('@') + listPath};
+    QStringList errors;
+    const QMap<QString, QStringList> files = linesByFile(searchLines(params, &errors));
+    errors.sort();
+    QCOMPARE(errors, (QStringList{QStringLiteral("Error Binary File:") + folder + QStringLiteral("binary.md"),
+                                  QStringLiteral("Error File Open:") + folder + QStringLiteral("gone.md")}));
+    QCOMPARE(files.keys(), QStringList{folder + QStringLiteral("ok.md")});
+}
+
+QTEST_GUILESS_MAIN(SearchMatchTest)
+#include "tst_searchmatch.moc"

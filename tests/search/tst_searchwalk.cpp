@@ -1,0 +1,284 @@
+#include "AppConfig.h"
+#include "SearchFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+
+// The folder walk: masks, exclusions, list mode and odd folders.
+class SearchWalkTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void maskSelectsFileNames_data();
+    void maskSelectsFileNames();
+    void exclusionsLeaveOutWithWarning_data();
+    void exclusionsLeaveOutWithWarning();
+    void listModeReadsFilesAndFolders_data();
+    void listModeReadsFilesAndFolders();
+    void searchWithoutWorkEnds_data();
+    void searchWithoutWorkEnds();
+    void linkLoopIsWalkedOnce();
+    void folderThatCannotBeListedIsPassedOver();
+    void completionWaitsForWalkerListingLargeFolder();
+
+private:
+    // The reported files, relative to the fixture root, sorted.
+    QStringList reportedFiles(const SearchParams &params, QStringList *errors = nullptr,
+                              QStringList *warnings = nullptr);
+    QString withRoot(QString text) const { return text.replace(QLatin1String("%R/"), root); }
+    QStringList withRoot(QStringList texts) const;
+    QString writeListFile(const QStringList &entries);
+
+    QTemporaryDir dir;
+    QString root; // ends in "/"
+};
+
+void SearchWalkTest::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    root = dir.path() + QStringLiteral("/tree/");
+    const QByteArray hit = "---\ndraft: true\n---\n";
+    for (const char *name : {"a.md", "B.MD", "a.md.bak", "README", "notes.txt", "my-draft.md",
+                             "skip/x.md", "sub/c.md", "sub/e.txt", "sub/deeper/d.md"})
+        writeFile(root + QLatin1String(name), hit);
+}
+
+void SearchWalkTest::init()
+{
+    useDefaultSearchSettings();
+}
+
+QStringList SearchWalkTest::withRoot(QStringList texts) const
+{
+    for (QString &text : texts)
+        text = withRoot(text);
+    return texts;
+}
+
+QStringList SearchWalkTest::reportedFiles(const SearchParams &params, QStringList *errors, QStringList *warnings)
+{
+    QStringList duplicates;
+    const QMap<QString, QStringList> files = linesByFile(searchLines(params, errors, warnings), &duplicates);
+    if (!duplicates.isEmpty())
+        qWarning() << "reported twice:" << duplicates;
+    QStringList names;
+    for (const QString &path : files.keys())
+        names.append(QString(path).remove(root));
+    names.sort();
+    return duplicates.isEmpty() ? names : QStringList{QStringLiteral("duplicates")};
+}
+
+QString SearchWalkTest::writeListFile(const QStringList &entries)
+{
+    const QString path = dir.path() + QStringLiteral("/list.ini");
+    QFile::remove(path);
+    QSettings list(path, QSettings::IniFormat);
+    list.setValue(QStringLiteral("files"), entries);
+    list.sync();
+    return path;
+}
+
+void SearchWalkTest::maskSelectsFileNames_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("files");
+
+    const QStringList markdown{"B.MD", "a.md", "my-draft.md", "skip/x.md", "sub/c.md", "sub/deeper/d.md"};
+    QTest::newRow("*.md, any case, no .md.bak") << "*.md" << markdown;
+    QTest::newRow("*.* takes names without a dot")
+        << "*.*" << QStringList{"B.MD", "README", "a.md", "a.md.bak", "my-draft.md", "notes.txt",
+                                "skip/x.md", "sub/c.md", "sub/deeper/d.md", "sub/e.txt"};
+    QTest::newRow("^*.bak takes all but backups")
+        << "^*.bak" << QStringList{"B.MD", "README", "a.md", "my-draft.md", "notes.txt", "skip/x.md",
+                                   "sub/c.md", "sub/deeper/d.md", "sub/e.txt"};
+    QTest::newRow("two patterns") << "*.txt *.md"
+                                  << QStringList{"B.MD", "a.md", "my-draft.md", "notes.txt", "skip/x.md",
+                                                 "sub/c.md", "sub/deeper/d.md", "sub/e.txt"};
+    QTest::newRow("^ with two patterns takes neither")
+        << "^*.md *.bak" << QStringList{"README", "notes.txt", "sub/e.txt"};
+    QTest::newRow("empty mask takes nothing") << "" << QStringList{};
+}
+
+void SearchWalkTest::maskSelectsFileNames()
+{
+    QFETCH(QString, mask);
+    QFETCH(QStringList, files);
+    SearchParams params;
+    params.paths = QStringList{root};
+    params.mask = mask;
+    QCOMPARE(reportedFiles(params), files);
+}
+
+void SearchWalkTest::exclusionsLeaveOutWithWarning_data()
+{
+    QTest::addColumn<QStringList>("excludedFolders");
+    QTest::addColumn<QStringList>("excludedFiles");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("file entry is a substring")
+        << QStringList{} << QStringList{"draft"}
+        << QStringList{"B.MD", "a.md", "skip/x.md", "sub/c.md", "sub/deeper/d.md"}
+        << QStringList{"Warning exclution file:my-draft.md"};
+    QTest::newRow("file entries are case-sensitive, empty ones ignored")
+        << QStringList{} << QStringList{"Draft", ""}
+        << QStringList{"B.MD", "a.md", "my-draft.md", "skip/x.md", "sub/c.md", "sub/deeper/d.md"}
+        << QStringList{};
+    QTest::newRow("folder by its name, warned with its path")
+        << QStringList{"skip", "deeper/"} << QStringList{}
+        << QStringList{"B.MD", "a.md", "my-draft.md", "sub/c.md", "sub/deeper/d.md"}
+        << QStringList{"Warning exclution folder:%R/skip/"};
+    QTest::newRow("excluded start folder is not walked")
+        << QStringList{"%R/"} << QStringList{} << QStringList{}
+        << QStringList{"Warning exclution folder:%R/"};
+}
+
+void SearchWalkTest::exclusionsLeaveOutWithWarning()
+{
+    QFETCH(QStringList, excludedFolders);
+    QFETCH(QStringList, excludedFiles);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, warnings);
+    AppConfig::instance().excusionDir = withRoot(excludedFolders);
+    AppConfig::instance().excusionFile = excludedFiles;
+    SearchParams params;
+    params.paths = QStringList{root};
+    QStringList gotWarnings;
+    QCOMPARE(reportedFiles(params, nullptr, &gotWarnings), files);
+    gotWarnings.sort();
+    QCOMPARE(gotWarnings, withRoot(warnings));
+}
+
+void SearchWalkTest::listModeReadsFilesAndFolders_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("subdir");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("files before any folder do not pass")
+        << QStringList{"%R/a.md"} << true << QStringList{};
+    QTest::newRow("files take the latest folder's mask")
+        << QStringList{"%R/sub/*.md", "%R/a.md", "%R/notes.txt"} << true
+        << QStringList{"a.md", "sub/c.md", "sub/deeper/d.md"};
+    QTest::newRow("without subdir folder entries are ignored")
+        << QStringList{"%R/sub/*.md", "%R/a.md"} << false << QStringList{};
+    QTest::newRow("each folder keeps its own mask")
+        << QStringList{"%R/sub/*.txt", "%R/skip/*.md"} << true << QStringList{"skip/x.md", "sub/e.txt"};
+    QTest::newRow("missing folder gives nothing")
+        << QStringList{"%R/missing/*.md"} << true << QStringList{};
+}
+
+void SearchWalkTest::listModeReadsFilesAndFolders()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(bool, subdir);
+    QFETCH(QStringList, files);
+    // The window ends every path with "/", the list file's too.
+    const QString listPath = QLatin1Char('@') + writeListFile(withRoot(entries)) + QLatin1Char('/');
+    SearchParams params;
+    params.paths = QStringList{listPath};
+    params.subdir = subdir;
+    QStringList errors;
+    QCOMPARE(reportedFiles(params, &errors), files);
+    QCOMPARE(errors, QStringList{});
+
+    SearchRun run;
+    run.start(params);
+    QVERIFY(run.waitFinished());
+    QCOMPARE(run.relay->fileAllCount(), entries.size());
+    QCOMPARE(run.relay->fileCount(), entries.size());
+}
+
+void SearchWalkTest::searchWithoutWorkEnds_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("empty path list") << QStringList{};
+    QTest::newRow("empty path") << QStringList{""};
+    QTest::newRow("missing folder") << QStringList{"/nonexistent-postpark-folder/"};
+    QTest::newRow("missing list file") << QStringList{"@/nonexistent-postpark-list.ini/"};
+}
+
+void SearchWalkTest::searchWithoutWorkEnds()
+{
+    QFETCH(QStringList, paths);
+    SearchParams params;
+    params.paths = paths;
+    SearchRun run;
+    run.start(params);
+    QVERIFY(run.waitFinished());
+    QCOMPARE(run.finishedSpy.at(0).at(0).toBool(), false);
+    QCOMPARE(run.relay->srchCount(), 0);
+    QCOMPARE(run.relay->pendingLineCount(), 0);
+    QCOMPARE(run.relay->fileAllCount(), 0);
+}
+
+void SearchWalkTest::linkLoopIsWalkedOnce()
+{
+    const QString loopRoot = dir.path() + QStringLiteral("/loop/");
+    writeFile(loopRoot + QStringLiteral("a.md"), "draft: x\n");
+    writeFile(loopRoot + QStringLiteral("sub/b.md"), "draft: x\n");
+    QVERIFY(QFile::link(loopRoot, loopRoot + QStringLiteral("sub/up")));
+    QVERIFY(QFile::link(loopRoot + QStringLiteral("sub"), loopRoot + QStringLiteral("again")));
+
+    SearchParams params;
+    params.paths = QStringList{loopRoot};
+    QStringList duplicates;
+    const QMap<QString, QStringList> files = linesByFile(searchLines(params), &duplicates);
+    QCOMPARE(duplicates, QStringList{});
+    QCOMPARE(files.size(), 2);
+    QVERIFY(files.contains(loopRoot + QStringLiteral("a.md")));
+}
+
+void SearchWalkTest::folderThatCannotBeListedIsPassedOver()
+{
+    const QString lockedRoot = dir.path() + QStringLiteral("/locked/");
+    writeFile(lockedRoot + QStringLiteral("a.md"), "draft: x\n");
+    writeFile(lockedRoot + QStringLiteral("closed/b.md"), "draft: x\n");
+    QFile::setPermissions(lockedRoot + QStringLiteral("closed"), QFileDevice::Permissions());
+    const bool listable = !QDir(lockedRoot + QStringLiteral("closed")).entryList(QDir::Files).isEmpty();
+    if (listable) {
+        QFile::setPermissions(lockedRoot + QStringLiteral("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSKIP("permissions do not keep this user out of a folder");
+    }
+
+    SearchParams params;
+    params.paths = QStringList{lockedRoot};
+    QStringList errors;
+    QStringList warnings;
+    const QStringList lines = searchLines(params, &errors, &warnings);
+    QFile::setPermissions(lockedRoot + QStringLiteral("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(linesByFile(lines).keys(), QStringList{lockedRoot + QStringLiteral("a.md")});
+    QCOMPARE(errors, QStringList{});
+    QCOMPARE(warnings, QStringList{});
+}
+
+void SearchWalkTest::completionWaitsForWalkerListingLargeFolder()
+{
+    // Listing and sorting out this folder takes a walker far longer than the
+    // completion's polling interval, with nothing queued meanwhile.
+    const QString bigRoot = dir.path() + QStringLiteral("/big/");
+    const int fileCount = 20000;
+    QDir().mkpath(bigRoot + QStringLiteral("many"));
+    for (int i = 0; i < fileCount; ++i) {
+        QFile file(bigRoot + QStringLiteral("many/f%1.md").arg(i, 5, 10, QLatin1Char('0')));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    SearchParams params;
+    params.paths = QStringList{bigRoot};
+    SearchRun run;
+    run.start(params);
+    QVERIFY(run.waitFinished());
+    QCOMPARE(run.finishedSpy.at(0).at(0).toBool(), false);
+    QCOMPARE(run.relay->srchCount(), fileCount);
+    QCOMPARE(run.relay->resultFileCount(), fileCount);
+}
+
+QTEST_GUILESS_MAIN(SearchWalkTest)
+#include "tst_searchwalk.moc"
