@@ -6,14 +6,20 @@
 
 #include <QTextCodec>
 
+#include <cstring>
+
 namespace {
 
 // The detection's binary test: four zero bytes in a row within the sample.
+// Text rarely holds a zero byte at all, so the run is looked for only from the
+// first zero on.
 bool hasZeroRun(const char *bytes, int length)
 {
+    const char *end = bytes + length;
+    const char *zero = static_cast<const char *>(std::memchr(bytes, 0, size_t(length)));
     int run = 0;
-    for (int i = 0; i < length; ++i) {
-        run = bytes[i] == 0 ? run + 1 : 0;
+    for (const char *at = zero ? zero : end; at < end; ++at) {
+        run = *at == 0 ? run + 1 : 0;
         if (run == 4)
             return true;
     }
@@ -51,7 +57,8 @@ LoadedText loadText(const QString &path)
     // Decode first and drop carriage returns afterwards: dropping them from
     // the bytes would tear UTF-16 and UTF-32 text apart.
     loaded.text = codecForCodeSet(loaded.codeSet)->toUnicode(bytes);
-    loaded.text.remove(QLatin1Char('\r'));
+    if (loaded.text.contains(QLatin1Char('\r'))) // most files have none: a quick scan first
+        loaded.text.remove(QLatin1Char('\r'));
     loaded.status = LoadedText::Loaded;
     return loaded;
 }

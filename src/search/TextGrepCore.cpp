@@ -13,8 +13,8 @@ constexpr int kRegexpFlag = 0x001;
 constexpr int kWordFlag = 0x010;
 constexpr int kIgnoreCaseFlag = 0x100;
 
-// How often the end of a search is tested for, and how long the last workers
-// are given between two wake-ups.
+// How often the end of a search is tested for, and how often the last workers
+// are looked at once the queues are closed.
 constexpr unsigned long kCompletionPollMs = 5;
 constexpr unsigned long kWakeIntervalMs = 1;
 
@@ -90,20 +90,17 @@ void TextGrepCore::startTask(std::unique_ptr<ThreadPoolTask> &task, bool repeat,
 
 void TextGrepCore::abort()
 {
-    QMutexLocker lock(&abortMutex);
-    if (abortFlag.load())
+    if (abortFlag.exchange(true))
         return;
-    abortFlag.store(true);
     // Workers finish the entry in hand and take no more.
-    dirQueue.close(maxThreads);
-    fileQueue.close(maxThreads);
+    dirQueue.close();
+    fileQueue.close();
 }
 
 void TextGrepCore::abortBlocking()
 {
     abort();
     pool->waitForDone();
-    QMutexLocker lock(&abortMutex);
     abortFlag.store(false);
 }
 
@@ -117,7 +114,7 @@ void TextGrepCore::waitForCompletion()
         // walk is over for good: the walkers end and free their threads.
         if (!walkEnded.load() && dirQueue.isIdle()) {
             walkEnded.store(true);
-            dirQueue.close(maxThreads);
+            dirQueue.close();
         }
         if (walkEnded.load() && fileQueue.isIdle())
             return;
@@ -126,14 +123,12 @@ void TextGrepCore::waitForCompletion()
 
 void TextGrepCore::endWorkers()
 {
-    dirQueue.close(maxThreads);
-    fileQueue.close(maxThreads);
-    // Repeated, because an abort may race with the first wake-up.
-    while (pool->activeThreadCount() > 1) {
-        dirQueue.wake(maxThreads);
-        fileQueue.wake(maxThreads);
+    dirQueue.close();
+    fileQueue.close();
+    // Closed queues let every waiting worker go; those still busy finish their
+    // entry first.
+    while (pool->activeThreadCount() > 1)
         QThread::msleep(kWakeIntervalMs);
-    }
     const bool aborted = isAborted();
     if (linecount)
         emit lcntFinished(aborted);

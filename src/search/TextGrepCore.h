@@ -3,7 +3,6 @@
 #include "VisitedFolders.h"
 #include "WorkQueue.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -105,7 +104,6 @@ private:
     WorkQueue<QString> fileQueue;
     std::atomic<bool> abortFlag{false};
     std::atomic<bool> walkEnded{false};
-    QMutex abortMutex;
 
     QThreadPool *pool;
     int maxThreads;

@@ -2,40 +2,40 @@
 
 #include <QMutex>
 #include <QQueue>
-#include <QSemaphore>
+#include <QWaitCondition>
 
-#include <atomic>
-
-/// A first-in first-out hand-over between pool threads: producers append under
-/// the mutex and release one permit per entry; consumers wait for a permit
-/// without holding the mutex, then take the first entry.
+/// A first-in first-out hand-over between pool threads: producers append,
+/// consumers wait until there is an entry and take the first one.
 ///
 /// The queue also counts consumers that are in the middle of an entry, so that
 /// a pause in the work (a walker still listing a large folder) is not taken for
-/// its end, and it can be closed: consumers that wait or arrive afterwards leave.
+/// its end, and it can be closed: consumers that wait or arrive afterwards
+/// leave. A condition variable rather than a semaphore carries the hand-over:
+/// QSemaphore::release makes a system call even when nobody waits, once per
+/// file on a search of thousands.
 template <typename Entry>
 class WorkQueue
 {
 public:
     void append(const Entry &entry)
     {
-        {
-            QMutexLocker lock(&mutex);
-            entries.enqueue(entry);
-        }
-        permits.release();
+        QMutexLocker lock(&mutex);
+        entries.enqueue(entry);
+        if (waiting > 0)
+            entryAdded.wakeOne();
     }
 
-    /// Waits for an entry and takes it. False when the queue was closed or the
-    /// consumer was woken with nothing queued: the consumer then ends. After
-    /// true the caller is busy until `finishEntry()`.
+    /// Waits for an entry and takes it. False once the queue is closed: the
+    /// consumer then ends. After true the caller is busy until `finishEntry()`.
     bool take(Entry &entry)
     {
-        if (closed.load())
-            return false;
-        permits.acquire();
         QMutexLocker lock(&mutex);
-        if (closed.load() || entries.isEmpty())
+        while (!closed && entries.isEmpty()) {
+            ++waiting;
+            entryAdded.wait(&mutex);
+            --waiting;
+        }
+        if (closed)
             return false;
         entry = entries.dequeue();
         ++busy;
@@ -58,16 +58,12 @@ public:
     }
 
     /// Ends the consumers: those waiting are woken, later ones leave at once.
-    void close(int waiters)
+    void close()
     {
-        closed.store(true);
-        permits.release(waiters);
+        QMutexLocker lock(&mutex);
+        closed = true;
+        entryAdded.wakeAll();
     }
-
-    bool isClosed() const { return closed.load(); }
-
-    /// Wakes up to `waiters` consumers, which leave if the queue is closed.
-    void wake(int waiters) { permits.release(waiters); }
 
     /// Empties and reopens the queue; only while no consumer runs.
     void reset()
@@ -75,15 +71,14 @@ public:
         QMutexLocker lock(&mutex);
         entries.clear();
         busy = 0;
-        while (permits.tryAcquire())
-            ;
-        closed.store(false);
+        closed = false;
     }
 
 private:
     QMutex mutex;
-    QSemaphore permits;
+    QWaitCondition entryAdded;
     QQueue<Entry> entries;
+    int waiting = 0;
     int busy = 0;
-    std::atomic<bool> closed{false};
+    bool closed = false;
 };
