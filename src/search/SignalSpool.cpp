@@ -18,10 +18,29 @@ void SignalSpool::scan(const QStringList &pathlist, const QString &mask, const Q
                        const QString &keyword2, const QString &keyword3, int plusline, int flg,
                        bool fnameflg, bool subdir, bool linecount)
 {
-    QMutexLocker coreLock(&coreMutex);
-    if (core)
+    if (core) // one search at a time; only this thread sets the core
         return;
+    clearCollected();
 
+    auto *newCore = new TextGrepCore;
+    connectCore(newCore);
+    auto *newThread = new QThread;
+    newThread->start(QThread::InheritPriority);
+    newCore->moveToThread(newThread);
+    {
+        QMutexLocker lock(&coreMutex);
+        core = newCore;
+        coreThread = newThread;
+    }
+    QMetaObject::invokeMethod(newCore, "scan", Qt::QueuedConnection,
+                              Q_ARG(QStringList, pathlist), Q_ARG(QString, mask),
+                              Q_ARG(QString, keyword1), Q_ARG(QString, keyword2),
+                              Q_ARG(QString, keyword3), Q_ARG(int, plusline), Q_ARG(int, flg),
+                              Q_ARG(bool, fnameflg), Q_ARG(bool, subdir), Q_ARG(bool, linecount));
+}
+
+void SignalSpool::clearCollected()
+{
     fileAllTotal = 0;
     fileTotal = 0;
     loadTotal = 0;
@@ -46,20 +65,9 @@ void SignalSpool::scan(const QStringList &pathlist, const QString &mask, const Q
         QMutexLocker lock(&threadMutex);
         threadTable.clear();
     }
-
-    core = new TextGrepCore;
-    connectCore();
-    coreThread = new QThread;
-    coreThread->start(QThread::InheritPriority);
-    core->moveToThread(coreThread);
-    QMetaObject::invokeMethod(core, "scan", Qt::QueuedConnection,
-                              Q_ARG(QStringList, pathlist), Q_ARG(QString, mask),
-                              Q_ARG(QString, keyword1), Q_ARG(QString, keyword2),
-                              Q_ARG(QString, keyword3), Q_ARG(int, plusline), Q_ARG(int, flg),
-                              Q_ARG(bool, fnameflg), Q_ARG(bool, subdir), Q_ARG(bool, linecount));
 }
 
-void SignalSpool::connectCore()
+void SignalSpool::connectCore(TextGrepCore *newCore)
 {
     // Every slot that only appends or counts under its own lock runs directly
     // in the pool thread that reports: a queued event per file and signal
@@ -67,19 +75,19 @@ void SignalSpool::connectCore()
     // line counts, which must reach the relay's thread before it) arrive
     // queued, after every result is in place.
     const auto direct = Qt::DirectConnection;
-    connect(core, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
-    connect(core, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount, direct);
-    connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::linecntAt);
-    connect(core, &TextGrepCore::finished, this, &SignalSpool::onfinished);
-    connect(core, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport, direct);
-    connect(core, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile, direct);
-    connect(core, &TextGrepCore::foundAtList, this, &SignalSpool::showSearchResultList, direct);
-    connect(core, &TextGrepCore::progressFileCount, this, &SignalSpool::onFileCount, direct);
-    connect(core, &TextGrepCore::progressFileAllCount, this, &SignalSpool::onFileAllCount, direct);
-    connect(core, &TextGrepCore::progressLoadCount, this, &SignalSpool::onLoadCount, direct);
-    connect(core, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount, direct);
-    connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg, direct);
-    connect(core, &TextGrepCore::WarningMsg, this, &SignalSpool::onWarningMsg, direct);
+    connect(newCore, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
+    connect(newCore, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount, direct);
+    connect(newCore, &TextGrepCore::linecntAt, this, &SignalSpool::linecntAt);
+    connect(newCore, &TextGrepCore::finished, this, &SignalSpool::onfinished);
+    connect(newCore, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport, direct);
+    connect(newCore, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile, direct);
+    connect(newCore, &TextGrepCore::foundAtList, this, &SignalSpool::showSearchResultList, direct);
+    connect(newCore, &TextGrepCore::progressFileCount, this, &SignalSpool::onFileCount, direct);
+    connect(newCore, &TextGrepCore::progressFileAllCount, this, &SignalSpool::onFileAllCount, direct);
+    connect(newCore, &TextGrepCore::progressLoadCount, this, &SignalSpool::onLoadCount, direct);
+    connect(newCore, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount, direct);
+    connect(newCore, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg, direct);
+    connect(newCore, &TextGrepCore::WarningMsg, this, &SignalSpool::onWarningMsg, direct);
 }
 
 void SignalSpool::stopCore()

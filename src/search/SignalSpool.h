@@ -81,7 +81,8 @@ private slots:
     void showSearchResultFile(const QString &filename);
 
 private:
-    void connectCore();
+    void clearCollected();
+    void connectCore(TextGrepCore *newCore);
     void stopCore();
 
     // The core and its thread; the core pointer is read, used and cleared

@@ -18,18 +18,17 @@ constexpr int kIgnoreCaseFlag = 0x100;
 constexpr unsigned long kCompletionPollMs = 5;
 constexpr unsigned long kWakeIntervalMs = 1;
 
-int poolThreadLimit()
-{
-    const int ideal = QThread::idealThreadCount();
-    return ideal <= 1 ? 4 : ideal + 1;
-}
-
 } // namespace
+
+int TextGrepCore::poolThreadLimit(int idealThreadCount)
+{
+    return idealThreadCount <= 1 ? 4 : idealThreadCount + 1;
+}
 
 TextGrepCore::TextGrepCore(QObject *parent)
     : QObject(parent)
     , pool(new QThreadPool(this))
-    , maxThreads(poolThreadLimit())
+    , maxThreads(poolThreadLimit(QThread::idealThreadCount()))
 {
     qRegisterMetaType<QStringList *>("QStringList*");
     pool->setMaxThreadCount(maxThreads);
@@ -73,9 +72,9 @@ void TextGrepCore::scan(const QStringList &pathlist, const QString &mask, const 
     excludedFolders = config.excusionDir;
     excludedFiles = config.excusionFile;
 
-    // The loader starts first so that it always has a thread; it spreads over
-    // the walkers' threads once the walk is over (see `waitForCompletion`).
-    // The walkers spread over what is left.
+    // The loader starts first so that it always has a thread; the walkers
+    // spread over what is left. Once the walk is over the walkers end and the
+    // loader spreads over their threads (see `doLoadFile`).
     startTask(loadTask, false, &TextGrepCore::doLoadFile);
     startTask(walkTask, false, &TextGrepCore::doWalkDirs);
     startTask(subWalkTask, true, &TextGrepCore::doWalkSubDirs);

@@ -38,8 +38,9 @@ public:
     /// Aborts a running search and waits for its threads.
     ~TextGrepCore() override;
 
-    /// The most threads the pool runs at once.
-    int threadLimit() const { return maxThreads; }
+    /// The most threads the pool runs at once on a machine with the given
+    /// ideal thread count: one more, but 4 on a single processor.
+    static int poolThreadLimit(int idealThreadCount);
 
 signals:
     void progressReport(int filecount, qulonglong totalchars, qulonglong totalCompressedChars);

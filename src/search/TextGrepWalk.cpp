@@ -103,16 +103,16 @@ void TextGrepCore::queueFolder(const QString &path, const QString &folderMask, c
 
 void TextGrepCore::doWalkSubDirs()
 {
-    FileMask fileMask; // built from the first folder's mask, rebuilt when it changes
+    // This walker's own filter, rebuilt when a folder brings another mask; an
+    // empty filter and an empty mask both let nothing pass.
+    FileMask fileMask;
     QString builtMask;
-    bool maskBuilt = false;
     int listedEntries = 0;
     QueuedFolder folder;
     while (!isAborted() && dirQueue.take(folder)) {
-        if (!maskBuilt || folder.mask != builtMask) {
+        if (folder.mask != builtMask) {
             fileMask.buildMaskPatterns(folder.mask);
             builtMask = folder.mask;
-            maskBuilt = true;
         }
         walkFolder(folder, fileMask, listedEntries);
         dirQueue.finishEntry();
@@ -154,5 +154,6 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
             else
                 dirQueue.append({path + QLatin1Char('/'), folder.mask});
         }
+        // Anything else (a pipe, a socket, a dangling link) holds no text.
     }
 }

@@ -1,5 +1,6 @@
 #include "FileMask.h"
 #include "LineMatcher.h"
+#include "TextGrepCore.h"
 
 #include <QtTest>
 
@@ -13,6 +14,8 @@ private slots:
     void resultLineWidensForLongNumbers();
     void splitFolderMaskSplitsAtLastSeparator_data();
     void splitFolderMaskSplitsAtLastSeparator();
+    void poolRunsOneThreadMoreThanIdeal_data();
+    void poolRunsOneThreadMoreThanIdeal();
 };
 
 void SearchHelpersTest::displayColumnCountsTabsAndWideCharacters_data()
@@ -91,6 +94,22 @@ void SearchHelpersTest::splitFolderMaskSplitsAtLastSeparator()
     splitFolderMask(entry, gotFolder, gotMask);
     QCOMPARE(gotFolder, folder);
     QCOMPARE(gotMask, mask);
+}
+
+void SearchHelpersTest::poolRunsOneThreadMoreThanIdeal_data()
+{
+    QTest::addColumn<int>("ideal");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("single processor") << 1 << 4;
+    QTest::newRow("two cores") << 2 << 3;
+    QTest::newRow("eight cores") << 8 << 9;
+}
+
+void SearchHelpersTest::poolRunsOneThreadMoreThanIdeal()
+{
+    QFETCH(int, ideal);
+    QFETCH(int, limit);
+    QCOMPARE(TextGrepCore::poolThreadLimit(ideal), limit);
 }
 
 QTEST_GUILESS_MAIN(SearchHelpersTest)
