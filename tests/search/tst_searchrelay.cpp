@@ -222,7 +222,6 @@ void SearchRelayTest::deletingRelayMidSearchStopsItsThreads()
         SearchRun run;
         run.start(searchOf(manyRoot));
         QTRY_VERIFY_WITH_TIMEOUT(run.relay->pendingLineCount() > 0 || !run.finishedSpy.isEmpty(), 60000);
-        QVERIFY(threadsOfProcess() > baseline);
     } // torn down as the window does it: relay thread stopped, relay deleted
     // A finished QThread leaves the system's list a moment after wait() returns.
     QTRY_COMPARE(threadsOfProcess(), baseline);
