@@ -17,7 +17,10 @@ class TextGrepCore;
 /// `TextGrepCore` in a second thread and collects what it reports into locked
 /// lists that the window drains from the GUI thread.
 ///
-/// Every accessor may be called from any thread while the search runs.
+/// The collecting slots run directly in the core's pool threads, each under
+/// the lock of what it changes; `finished` comes from the relay's thread after
+/// the last result is in. Every accessor may be called from any thread while
+/// the search runs. The relay's thread must be stopped before it is deleted.
 class SignalSpool : public QObject
 {
     Q_OBJECT
