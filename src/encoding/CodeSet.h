@@ -30,6 +30,12 @@ enum LineBreak : int { CR = 0, LF = 1, CRLF = 2 };
 /// be read gives the fallback settings. Thread-safe.
 int getFileCodeSet(const QString &path, int &lineBreak, bool &bom);
 
+/// Classifies the first `length` bytes of a file as getFileCodeSet does with
+/// its sample: kBinaryCodeSet when they look binary (then `lineBreak` and `bom`
+/// are untouched), otherwise as getBufferCodeSet. For callers that have read
+/// the file already; `length` must not exceed the codeChkSize setting.
+int getSampleCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
+
 /// Classifies a sample of `length` bytes; returns a code set 1..8.
 int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
 

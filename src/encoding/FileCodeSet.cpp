@@ -5,14 +5,19 @@
 #include <QFile>
 #include <QVarLengthArray>
 
+#include <cstring>
+
 namespace {
 
-// A sample holding four zero bytes in a row is taken for a binary file.
+// A sample holding four zero bytes in a row is taken for a binary file. Text
+// rarely holds a zero byte at all, so the run is looked for from the first on.
 bool hasZeroRun(const uchar *bytes, qint64 length)
 {
+    const uchar *end = bytes + length;
+    const uchar *zero = static_cast<const uchar *>(std::memchr(bytes, 0, size_t(length)));
     int run = 0;
-    for (qint64 i = 0; i < length; ++i) {
-        run = bytes[i] == 0 ? run + 1 : 0;
+    for (const uchar *at = zero ? zero : end; at < end; ++at) {
+        run = *at == 0 ? run + 1 : 0;
         if (run == 4)
             return true;
     }
@@ -55,7 +60,12 @@ int getFileCodeSet(const QString &path, int &lineBreak, bool &bom)
     if (length < 0)
         return fallbackCodeSet(config, lineBreak, bom);
 
-    if (!startsWithUtf32Mark(sample.constData(), length) && hasZeroRun(sample.constData(), length))
+    return getSampleCodeSet(sample.constData(), quint32(length), lineBreak, bom);
+}
+
+int getSampleCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+{
+    if (!startsWithUtf32Mark(bytes, length) && hasZeroRun(bytes, length))
         return kBinaryCodeSet;
-    return getBufferCodeSet(sample.constData(), quint32(length), lineBreak, bom);
+    return getBufferCodeSet(bytes, length, lineBreak, bom);
 }

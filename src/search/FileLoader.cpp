@@ -6,36 +6,16 @@
 
 #include <QTextCodec>
 
-#include <cstring>
-
 namespace {
-
-// The detection's binary test: four zero bytes in a row within the sample.
-// Text rarely holds a zero byte at all, so the run is looked for only from the
-// first zero on.
-bool hasZeroRun(const char *bytes, int length)
-{
-    const char *end = bytes + length;
-    const char *zero = static_cast<const char *>(std::memchr(bytes, 0, size_t(length)));
-    int run = 0;
-    for (const char *at = zero ? zero : end; at < end; ++at) {
-        run = *at == 0 ? run + 1 : 0;
-        if (run == 4)
-            return true;
-    }
-    return false;
-}
 
 // The code set of a file read whole, classified from its first bytes exactly
 // as getFileCodeSet would, without opening the file a second time.
 int codeSetOf(const QByteArray &bytes)
 {
     const int sampleLength = qBound(0, AppConfig::instance().codeChkSize, bytes.size());
-    if (hasZeroRun(bytes.constData(), sampleLength))
-        return kBinaryCodeSet;
     int lineBreak = CRLF;
     bool bom = false;
-    return getBufferCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(sampleLength),
+    return getSampleCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(sampleLength),
                             lineBreak, bom);
 }
 
