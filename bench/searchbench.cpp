@@ -20,19 +20,6 @@ namespace {
 constexpr int kDrainIntervalMs = 150;
 constexpr int kLinesPerDrain = 100;
 
-// The settings the search reads, at their defaults.
-void setSearchSettings()
-{
-    AppConfig &config = AppConfig::instance();
-    config.tabColm = 4;
-    config.bigSize = 1;
-    config.codeChkSize = 4096;
-    config.newfileCodeset = 1;
-    config.newfileDetectSize = 2048;
-    config.newfileLb = 2;
-    config.newfileBom = false;
-}
-
 // The high-water mark of resident memory, from /proc/self/status, in MB.
 double peakMemoryMb()
 {
@@ -57,7 +44,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: searchbench [--print] DIR\n";
         return 2;
     }
-    setSearchSettings();
+    // Like the program: settings beside the executable, defaults without a file.
+    AppConfig::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 
     QTextStream out(stdout);
     out.setCodec("UTF-8");

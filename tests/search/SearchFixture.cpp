@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
@@ -19,16 +20,9 @@ constexpr int kSearchTimeoutMs = 300000;
 
 void useDefaultSearchSettings()
 {
-    AppConfig &config = AppConfig::instance();
-    config.tabColm = 4;
-    config.bigSize = 1;
-    config.codeChkSize = 4096;
-    config.newfileCodeset = 1;
-    config.newfileDetectSize = 2048;
-    config.newfileLb = 2;
-    config.newfileBom = false;
-    config.excusionDir.clear();
-    config.excusionFile.clear();
+    // A folder without a settings file gives every setting its default.
+    const QTemporaryDir noSettings;
+    AppConfig::instance().load(noSettings.path() + QLatin1Char('/'));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -10,7 +10,7 @@
 
 class QThread;
 
-/// Gives the settings the search reads their default values and no exclusions.
+/// Gives every setting its default value: no exclusions.
 void useDefaultSearchSettings();
 
 /// Writes `bytes` to `path`, creating the folders on the way.
