@@ -1,0 +1,49 @@
+#include "FrontMatterRewrite.h"
+
+#include "BackupName.h"
+#include "CodeSet.h"
+#include "FileReplace.h"
+#include "FrontMatter.h"
+#include "TextFile.h"
+
+#include <QFileInfo>
+
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode)
+{
+    RewriteOutcome outcome;
+    const TextFile file = readTextFile(path);
+    if (file.status != TextFile::Loaded)
+        return outcome;
+    if (!file.roundTrips) {
+        outcome.result = RewriteOutcome::Refused;
+        return outcome;
+    }
+    const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
+    const QByteArray content = encodeText(rewriteDraftLine(file.text, lineBreak, mode), file.codeSet, file.bom);
+
+    // An empty file gets no backup, and needs no backup folder.
+    QString backupPath;
+    if (QFileInfo(path).size() > 0) {
+        const QString folder = backupFolderOf(path);
+        backupPath = nextBackupPath(folder, path);
+        if (!makeBackupFolder(folder)) {
+            outcome.result = RewriteOutcome::BackupFailed;
+            outcome.backupPath = backupPath;
+            return outcome;
+        }
+    }
+    const ReplaceOutcome replaced = replaceWithBackup(path, content, backupPath);
+    outcome.backupPath = replaced.backupPath;
+    switch (replaced.result) {
+    case ReplaceOutcome::Replaced:
+        outcome.result = RewriteOutcome::Written;
+        break;
+    case ReplaceOutcome::BackupFailed:
+        outcome.result = RewriteOutcome::BackupFailed;
+        break;
+    case ReplaceOutcome::WriteFailed:
+        outcome.result = RewriteOutcome::WriteFailed;
+        break;
+    }
+    return outcome;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+/// What rewriteFrontMatter did with one file.
+struct RewriteOutcome
+{
+    enum Result {
+        Written,      // the file holds the new content; its old content is in backupPath (none when it was empty)
+        Unreadable,   // the file could not be read whole, or looks binary
+        Refused,      // its bytes would not survive decoding and encoding again; left alone
+        BackupFailed, // no backup could be made under backupPath; the file is untouched
+        WriteFailed,  // the new content could not be put in place; the file is untouched
+    };
+    Result result = Unreadable;
+    QString backupPath;
+};
+
+/// Sets, removes or restores the draft line of the post `path` as `mode`
+/// (RewriteMode) says and writes the post back in its own code set, line
+/// breaks and byte-order mark, after keeping the old file as the next numbered
+/// backup in "bak" beside it. Nothing is written when the post's bytes would
+/// not come back unchanged from its decoded text.
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode);
