@@ -1,0 +1,23 @@
+#pragma once
+
+#include "DraftRecord.h"
+
+#include <QList>
+#include <QString>
+
+/// The draft state a search found a post in.
+enum class DraftState { Undrafted, Drafted, Parked };
+
+/// The state of a post from its `draftLine` (a result line, or empty): parked
+/// when the text after its first character holds "draft:park", drafted when it
+/// holds "draft:", undrafted otherwise.
+DraftState draftStateOf(const QString &draftLine);
+
+/// True when any record of `snapshot` has a draft line: only then can the
+/// posts be restored to it.
+bool hasDraftLine(const QList<DraftRecord> &snapshot);
+
+/// The message that tells the user which drafted and parked posts were
+/// remembered as their start-up state, in the order of `snapshot`; empty when
+/// there are none.
+QString snapshotReport(const QList<DraftRecord> &snapshot);

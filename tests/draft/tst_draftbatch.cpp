@@ -1,0 +1,195 @@
+#include "DraftFixture.h"
+#include "DraftSnapshot.h"
+#include "FrontMatter.h"
+#include "RewriteBatch.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(DraftState)
+
+namespace {
+
+// A result line for a hit on line 2 of a post.
+QString hitLine(const QString &text)
+{
+    return QStringLiteral("      2:    1:") + text;
+}
+
+QList<DraftRecord> records(const QStringList &filesAndLines)
+{
+    QList<DraftRecord> list;
+    for (int i = 0; i + 1 < filesAndLines.size(); i += 2)
+        list.append({filesAndLines.at(i), filesAndLines.at(i + 1)});
+    return list;
+}
+
+QList<int> modesOf(const QVector<RewriteJob> &jobs)
+{
+    QList<int> modes;
+    for (const RewriteJob &job : jobs)
+        modes.append(job.mode);
+    return modes;
+}
+
+} // namespace
+
+// The start-up snapshot's report, the modes of the park and restore commands,
+// and a batch that goes on past failures and says which posts failed.
+class TestDraftBatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { fixture::useDefaultSettings(); }
+
+    void draftState_data();
+    void draftState();
+    void snapshotReport_data();
+    void snapshotReport();
+    void exceptionList_data();
+    void exceptionList();
+    void parkModes_data();
+    void parkModes();
+    void restoreModes();
+    void batchGoesOnPastFailuresAndReportsThem();
+    void batchStoppedEarlySaysWhatIsLeft();
+};
+
+void TestDraftBatch::draftState_data()
+{
+    QTest::addColumn<QString>("draftLine");
+    QTest::addColumn<DraftState>("state");
+
+    QTest::newRow("draft key") << hitLine("draft:") << DraftState::Drafted;
+    QTest::newRow("draft key with a value") << hitLine("draft: true") << DraftState::Drafted;
+    QTest::newRow("park marker") << hitLine("draft:park") << DraftState::Parked;
+    QTest::newRow("categories line holding draft:") << hitLine("categories: [a] draft: x") << DraftState::Drafted;
+    QTest::newRow("no draft line") << QString() << DraftState::Undrafted;
+    QTest::newRow("key only as the first character") << QStringLiteral("draft:park") << DraftState::Undrafted;
+}
+
+void TestDraftBatch::draftState()
+{
+    QFETCH(QString, draftLine);
+    QFETCH(DraftState, state);
+    QCOMPARE(draftStateOf(draftLine), state);
+}
+
+void TestDraftBatch::snapshotReport_data()
+{
+    QTest::addColumn<QStringList>("filesAndLines");
+    QTest::addColumn<bool>("draftSeen");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("two drafted, one parked, in search order")
+        << QStringList{"/s/b.md", hitLine("draft:"), "/s/c.md", hitLine("draft:park"), "/s/n.md", QString(),
+                       "/s/a.md", hitLine("draft: true")}
+        << true
+        << QStringLiteral("「draft:」指定されているファイル\n/s/b.md\n/s/a.md\n\n"
+                          "「draft:park」指定されているファイル\n/s/c.md\n\n"
+                          "を起動時のdraftとして記憶しました。");
+    QTest::newRow("parked only") << QStringList{"/s/c.md", hitLine("draft:park")} << true
+                                 << QStringLiteral("「draft:park」指定されているファイル\n/s/c.md\n\n"
+                                                   "を起動時のdraftとして記憶しました。");
+    QTest::newRow("undrafted only") << QStringList{"/s/n.md", QString()} << false << QString();
+    QTest::newRow("nothing found") << QStringList{} << false << QString();
+}
+
+void TestDraftBatch::snapshotReport()
+{
+    QFETCH(QStringList, filesAndLines);
+    QFETCH(bool, draftSeen);
+    QFETCH(QString, message);
+    QCOMPARE(hasDraftLine(records(filesAndLines)), draftSeen);
+    QCOMPARE(::snapshotReport(records(filesAndLines)), message);
+}
+
+void TestDraftBatch::exceptionList_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("exceptions");
+
+    QTest::newRow("double-clicked lines") << QStringLiteral("::/s/a.md\n::/s/b.md") << QStringList{"/s/a.md", "/s/b.md"};
+    QTest::newRow("empty lines skipped") << QStringLiteral("\n::/s/a.md\n\n") << QStringList{"/s/a.md"};
+    QTest::newRow("blanks kept") << QStringLiteral("::/s/a.md  ") << QStringList{"/s/a.md  "};
+    QTest::newRow("every :: removed") << QStringLiteral("::/s/x::y.md") << QStringList{"/s/xy.md"};
+    QTest::newRow("empty list") << QString() << QStringList{};
+}
+
+void TestDraftBatch::exceptionList()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, exceptions);
+    QCOMPARE(exceptionListFrom(selection), exceptions);
+}
+
+void TestDraftBatch::parkModes_data()
+{
+    QTest::addColumn<QStringList>("exceptions");
+    QTest::addColumn<QList<int>>("modes"); // of /s/a.md, /s/b.md, /s/c.md
+
+    QTest::newRow("no exceptions: every draft line goes") << QStringList{} << QList<int>{Undraft, Undraft, Undraft};
+    QTest::newRow("one exception") << QStringList{"/s/b.md"} << QList<int>{Park, Undraft, Park};
+    QTest::newRow("chosen twice") << QStringList{"/s/b.md", "/s/b.md"} << QList<int>{Park, Undraft, Park};
+    QTest::newRow("trailing blank matches nothing") << QStringList{"/s/b.md "} << QList<int>{Park, Park, Park};
+    QTest::newRow("backslashes match nothing") << QStringList{"\\s\\b.md"} << QList<int>{Park, Park, Park};
+    QTest::newRow("case matters") << QStringList{"/s/B.md"} << QList<int>{Park, Park, Park};
+}
+
+void TestDraftBatch::parkModes()
+{
+    QFETCH(QStringList, exceptions);
+    QFETCH(QList<int>, modes);
+    const QVector<RewriteJob> jobs = parkJobs({"/s/a.md", "/s/b.md", "/s/c.md"}, exceptions);
+    QCOMPARE(jobs.size(), 3);
+    QCOMPARE(jobs.at(1).path, QStringLiteral("/s/b.md"));
+    QCOMPARE(modesOf(jobs), modes);
+}
+
+void TestDraftBatch::restoreModes()
+{
+    const QVector<RewriteJob> jobs = restoreJobs(records(
+        {"/s/p.md", hitLine("draft:park"), "/s/d.md", hitLine("draft: true"), "/s/n.md", QString()}));
+    QCOMPARE(jobs.at(0).path, QStringLiteral("/s/p.md"));
+    QCOMPARE(modesOf(jobs), (QList<int>{RestorePark, RestoreDraft, Undraft}));
+}
+
+void TestDraftBatch::batchGoesOnPastFailuresAndReportsThem()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString good = dir.filePath("good.md");
+    const QString binary = dir.filePath("binary.md");
+    const QString last = dir.filePath("last.md");
+    QVERIFY(fixture::writeFile(good, "---\ndraft:\n"));
+    QVERIFY(fixture::writeFile(binary, QByteArray("---\n\0\0\0\0", 8)));
+    QVERIFY(fixture::writeFile(last, "---\ndraft:\n"));
+
+    RewriteBatch batch(parkJobs({good, binary, dir.filePath("gone.md"), last}, {}), "replace_start");
+    QCOMPARE(batch.total(), 4);
+    while (!batch.atEnd())
+        batch.runNext();
+    QCOMPARE(fixture::contentOf(good), QByteArray("---\n\n"));
+    QCOMPARE(fixture::contentOf(last), QByteArray("---\n\n"));
+    QCOMPARE(batch.failures().size(), 2);
+    QCOMPARE(batch.report(), QStringLiteral("2 個のファイルを書き換えられませんでした。\n"
+                                            "\n%1（読み込めません）\n%2（読み込めません）")
+                                 .arg(binary, dir.filePath("gone.md")));
+}
+
+void TestDraftBatch::batchStoppedEarlySaysWhatIsLeft()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(fixture::writeFile(dir.filePath("a.md"), "---\ndraft:\n"));
+    RewriteBatch batch(parkJobs({dir.filePath("a.md"), dir.filePath("b.md"), dir.filePath("c.md")}, {}),
+                       "replace_start");
+    QCOMPARE(batch.report(), QStringLiteral("中止したため、3 個のファイルは書き換えていません。\n"));
+    batch.runNext();
+    QVERIFY(batch.failures().isEmpty());
+    QCOMPARE(batch.report(), QStringLiteral("中止したため、2 個のファイルは書き換えていません。\n"));
+}
+
+QTEST_GUILESS_MAIN(TestDraftBatch)
+#include "tst_draftbatch.moc"
