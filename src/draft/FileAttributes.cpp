@@ -17,7 +17,12 @@ quint32 readFileAttributes(const QString &path)
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return kInvalidFileAttributes;
-    return (info.st_mode & S_IWUSR) ? 0 : kReadOnlyAttribute;
+    return fileAttributesOfMode(info.st_mode);
+}
+
+quint32 fileAttributesOfMode(quint32 mode)
+{
+    return (mode & S_IWUSR) ? 0 : kReadOnlyAttribute;
 }
 
 bool writeFileAttributes(const QString &path, quint32 word)

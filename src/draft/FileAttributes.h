@@ -14,6 +14,9 @@ constexpr quint32 kReadOnlyAttribute = 0x1u;
 /// file. A file that cannot be queried gives kInvalidFileAttributes.
 quint32 readFileAttributes(const QString &path);
 
+/// The attribute word of a file whose mode (permission bits) is `mode`.
+quint32 fileAttributesOfMode(quint32 mode);
+
 /// Gives the file at `path` the read-only state of `word` (only the low four
 /// bits count, and of them only the read-only bit): read-only takes every write
 /// permission away, writable gives the owner write permission back. A file

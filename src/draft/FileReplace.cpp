@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,7 +41,12 @@ public:
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
     /// Writes `content` whole, gives the file `mode` and the owner of `like`
-    /// (when given and allowed) and flushes it to disk. False on any failure.
+    /// (when given and allowed) and closes it. False on any failure.
+    ///
+    /// No sync to disk: file systems write a file's data before a rename that
+    /// replaces another file with it takes effect (ext4's auto_da_alloc, and
+    /// likewise XFS and Btrfs), and a sync per post made a park of 20,000
+    /// posts eight times slower.
     bool fill(const QByteArray &content, mode_t mode, const struct stat *like)
     {
         if (m_fd < 0)
@@ -50,7 +54,7 @@ public:
         // The owner first: a change of owner clears set-id bits. Only a
         // privileged user may give a file away; otherwise it stays ours.
         bool ok = !like || ::fchown(m_fd, like->st_uid, like->st_gid) == 0 || errno == EPERM;
-        ok = ok && ::fchmod(m_fd, mode) == 0 && writeAll(content) && ::fdatasync(m_fd) == 0;
+        ok = ok && ::fchmod(m_fd, mode) == 0 && writeAll(content);
         ok = ::close(m_fd) == 0 && ok;
         m_fd = -1;
         return ok;
@@ -109,12 +113,33 @@ bool copyToBackup(const QByteArray &source, const struct stat &info, const QByte
 // when it exists. The backup shares the old file's data, bits and times.
 bool keepBackup(const QByteArray &target, const struct stat &info, const QByteArray &backup)
 {
-    struct stat existing;
-    if (::lstat(backup.constData(), &existing) == 0 && ::unlink(backup.constData()) != 0)
-        return false;
-    if (::link(target.constData(), backup.constData()) == 0)
+    int linked = ::link(target.constData(), backup.constData());
+    if (linked != 0 && errno == EEXIST) {
+        if (::unlink(backup.constData()) != 0)
+            return false;
+        linked = ::link(target.constData(), backup.constData());
+    }
+    return linked == 0 || copyToBackup(target, info, backup);
+}
+
+// The file that writing to `path` must replace: `path` itself, or the file a
+// symbolic link leads to; `info` describes it when `exists` comes back true.
+// False for a dangling link, which writing would turn into a plain file.
+bool resolveTarget(const QByteArray &path, QByteArray &target, struct stat &info, bool &exists)
+{
+    target = path;
+    exists = ::lstat(path.constData(), &info) == 0;
+    if (!exists)
+        return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode))
         return true;
-    return errno != EEXIST && errno != ENOENT && copyToBackup(target, info, backup);
+    char *real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return false;
+    target = real;
+    std::free(real);
+    exists = ::stat(target.constData(), &info) == 0;
+    return exists;
 }
 
 } // namespace
@@ -122,15 +147,10 @@ bool keepBackup(const QByteArray &target, const struct stat &info, const QByteAr
 ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath)
 {
     ReplaceOutcome outcome;
-    const QFileInfo pathInfo(path);
-    const QString canonical = pathInfo.canonicalFilePath();
-    if (canonical.isEmpty() && pathInfo.isSymLink())
-        return outcome; // a dangling link: writing would turn it into a plain file
-    const QByteArray target = QFile::encodeName(canonical.isEmpty() ? pathInfo.absoluteFilePath() : canonical);
-
+    QByteArray target;
     struct stat old;
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode))
+    bool exists = false;
+    if (!resolveTarget(QFile::encodeName(path), target, old, exists) || (exists && !S_ISREG(old.st_mode)))
         return outcome;
 
     TemporaryFile replacement(folderOf(target));

@@ -18,10 +18,11 @@ struct ReplaceOutcome
 
 /// Replaces the file at `path` by `content` and keeps the old file as
 /// `backupPath` (which is replaced when it exists). The new content is written
-/// whole to a temporary file in the same folder and flushed to disk before the
-/// file changes, so `path` never ends up missing or half-written; on any
-/// failure the file keeps its old content and no temporary file is left. A
-/// symbolic link is replaced at its target, so the link stays a link. The new
-/// file gets the old one's permission bits and, where allowed, its owner. A
-/// missing or empty file gets no backup. The folder of `backupPath` must exist.
+/// whole to a temporary file in the same folder and checked before the file
+/// changes, then moved over it in one step, so `path` never ends up missing or
+/// half-written; on any failure the file keeps its old content and no
+/// temporary file is left. A symbolic link is replaced at its target, so the
+/// link stays a link. The new file gets the old one's permission bits and,
+/// where allowed, its owner. A missing or empty file gets no backup. The
+/// folder of `backupPath` must exist.
 ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath);

@@ -6,8 +6,6 @@
 #include "FrontMatter.h"
 #include "TextFile.h"
 
-#include <QFileInfo>
-
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode)
 {
     RewriteOutcome outcome;
@@ -23,7 +21,7 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode)
 
     // An empty file gets no backup, and needs no backup folder.
     QString backupPath;
-    if (QFileInfo(path).size() > 0) {
+    if (file.size > 0) {
         const QString folder = backupFolderOf(path);
         backupPath = nextBackupPath(folder, path);
         if (!makeBackupFolder(folder)) {

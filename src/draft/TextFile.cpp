@@ -7,6 +7,12 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Larger files could not be held as text; nobody keeps a post that size.
@@ -26,15 +32,30 @@ void endInAscii(QByteArray &bytes)
         bytes.append("\x1B(B");
 }
 
-bool readWhole(QFile &file, QByteArray &bytes)
+// Reads the regular file at `path` whole, with its mode. Plain system calls: a
+// batch reads thousands of posts, and each status query counts.
+bool readWhole(const QString &path, QByteArray &bytes, quint32 &mode)
 {
-    if (!file.open(QIODevice::ReadOnly))
+    // Non-blocking, so that a FIFO of that name cannot stall the open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    const qint64 size = file.size();
-    if (size > kMaxTextFileBytes)
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError && bytes.size() == size;
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxTextFileBytes;
+    if (ok) {
+        mode = info.st_mode;
+        bytes.resize(int(info.st_size));
+        int done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            ok = got > 0; // a file that shrank while it was read is not read whole
+            done += int(qMax<ssize_t>(got, 0));
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -42,11 +63,12 @@ bool readWhole(QFile &file, QByteArray &bytes)
 TextFile readTextFile(const QString &path)
 {
     TextFile file;
-    QFile in(path);
     QByteArray bytes;
-    if (!readWhole(in, bytes))
+    quint32 mode = 0;
+    if (!readWhole(path, bytes, mode))
         return file;
-    file.attributes = readFileAttributes(path);
+    file.attributes = fileAttributesOfMode(mode);
+    file.size = bytes.size();
 
     // Classified from the same first bytes getFileCodeSet samples, without
     // opening the file a second time.

@@ -17,6 +17,7 @@ struct TextFile
     int lineBreak = 2;       // LineBreak as detected (CRLF when the file is binary or unreadable)
     bool bom = false;        // the file starts with the byte-order mark of its code set
     quint32 attributes = 0;  // readFileAttributes of the file
+    qint64 size = 0;         // the file's length in bytes
     bool roundTrips = false; // encodeText(text, codeSet, bom) gives the file's bytes exactly
 };
 
