@@ -31,8 +31,16 @@ QString hex(uint value, int digits)
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
 }
 
-void appendEscaped(QString &out, const QString &text)
+} // namespace
+
+bool isListableText(const QString &text)
 {
+    return std::none_of(text.begin(), text.end(), breaksLine);
+}
+
+QString escapedText(const QString &text)
+{
+    QString out;
     for (const QChar ch : text) {
         const ushort code = ch.unicode();
         if (ch == QLatin1Char('\\'))
@@ -48,7 +56,10 @@ void appendEscaped(QString &out, const QString &text)
         else
             out += ch;
     }
+    return out;
 }
+
+namespace {
 
 // Each run of non-ASCII bytes is shown decoded when it comes back as the same
 // bytes, else byte by byte.
@@ -63,7 +74,7 @@ QString escapedBytes(const QByteArray &bytes)
         const QByteArray run = bytes.mid(i, end - i);
         const QString decoded = QFile::decodeName(run);
         if (ascii || QFile::encodeName(decoded) == run) {
-            appendEscaped(out, decoded);
+            out += escapedText(decoded);
         } else {
             for (const char byte : run)
                 out += QLatin1String("\\x") + hex(uchar(byte), 2);
@@ -77,14 +88,10 @@ QString escapedBytes(const QByteArray &bytes)
 
 bool isListableName(const platform::FolderEntry &entry)
 {
-    return entry.undecodedName.isEmpty() && std::none_of(entry.name.begin(), entry.name.end(), breaksLine);
+    return entry.undecodedName.isEmpty() && isListableText(entry.name);
 }
 
 QString escapedName(const platform::FolderEntry &entry)
 {
-    if (!entry.undecodedName.isEmpty())
-        return escapedBytes(entry.undecodedName);
-    QString out;
-    appendEscaped(out, entry.name);
-    return out;
+    return entry.undecodedName.isEmpty() ? escapedText(entry.name) : escapedBytes(entry.undecodedName);
 }

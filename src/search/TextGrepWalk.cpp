@@ -80,7 +80,11 @@ void TextGrepCore::seedFromList()
             const QString name = fileNameOf(entry);
             if (isExcludedFile(name, excludedFiles)) {
                 emit WarningMsg(kExcludedFileWarning + name);
-            } else if (listMask.matchesMask(name)) {
+            } else if (!listMask.matchesMask(name)) {
+                continue;
+            } else if (!isListableText(entry)) {
+                emit ErrorMsg(kNameError + escapedText(entry));
+            } else {
                 emit progressFileReport(entry);
                 fileQueue.append(entry);
                 emit progressLoadCount();
@@ -89,7 +93,10 @@ void TextGrepCore::seedFromList()
             QString folder;
             splitFolderMask(entry, folder, currentMask);
             listMask.buildMaskPatterns(currentMask);
-            queueFolder(folder, currentMask, folder);
+            if (isListableText(folder))
+                queueFolder(folder, currentMask, folder);
+            else
+                emit ErrorMsg(kNameError + escapedText(folder));
         }
     }
 }

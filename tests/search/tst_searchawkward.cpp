@@ -2,6 +2,7 @@
 #include "SearchFixture.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -33,6 +34,7 @@ private slots:
     void loaderReadsUpToItsLimit();
     void nameThatCannotBeShownIsReportedEscaped_data();
     void nameThatCannotBeShownIsReportedEscaped();
+    void listEntryWithLineBreakIsReportedEscaped();
     void filesBeyondThePathLimitAreFound_data();
     void filesBeyondThePathLimitAreFound();
 
@@ -241,6 +243,32 @@ void SearchAwkwardTest::nameThatCannotBeShownIsReportedEscaped()
     const QStringList expected = error.isEmpty() ? QStringList{}
                                                  : QStringList{QStringLiteral("Error File Name:") + folder + error};
     QCOMPARE(errors, expected);
+}
+
+void SearchAwkwardTest::listEntryWithLineBreakIsReportedEscaped()
+{
+    const QString folder = newFolder();
+    writeFile(folder + QStringLiteral("good.md"), kPost);
+    QVERIFY(createRaw(folder, "line\nbreak.md", false));
+    QVERIFY(createRaw(folder, "two\nlines", true));
+    const QString listPath = folder + QStringLiteral("list.ini");
+    {
+        QSettings list(listPath, QSettings::IniFormat);
+        list.setValue(QStringLiteral("files"),
+                      QStringList{folder + QStringLiteral("*.md"), folder + QStringLiteral("line\nbreak.md"),
+                                  folder + QStringLiteral("two\nlines/*.md")});
+    }
+
+    SearchParams params;
+    params.paths = QStringList{QLatin1Char('@') + listPath};
+    QStringList errors;
+    const QMap<QString, QStringList> files = linesByFile(searchLines(params, &errors));
+    QCOMPARE(files.keys(), QStringList{folder + QStringLiteral("good.md")});
+    // The folder entry's walk and the list each name both once.
+    const QString fileError = QStringLiteral("Error File Name:") + folder + QStringLiteral("line\\nbreak.md");
+    const QString folderError = QStringLiteral("Error File Name:") + folder + QStringLiteral("two\\nlines/");
+    errors.sort();
+    QCOMPARE(errors, (QStringList{fileError, fileError, folderError, folderError}));
 }
 
 void SearchAwkwardTest::filesBeyondThePathLimitAreFound_data()
