@@ -80,14 +80,14 @@ void TextGrepCore::seedFromList()
             const QString name = fileNameOf(entry);
             if (isExcludedFile(name, excludedFiles)) {
                 emit WarningMsg(kExcludedFileWarning + name);
-            } else if (!listMask.matchesMask(name)) {
-                continue;
-            } else if (!isListableText(entry)) {
-                emit ErrorMsg(kNameError + escapedText(entry));
-            } else {
-                emit progressFileReport(entry);
-                fileQueue.append(entry);
-                emit progressLoadCount();
+            } else if (listMask.matchesMask(name)) {
+                if (isListableText(entry)) {
+                    emit progressFileReport(entry);
+                    fileQueue.append(entry);
+                    emit progressLoadCount();
+                } else {
+                    emit ErrorMsg(kNameError + escapedText(entry));
+                }
             }
         } else if (subdir) {
             QString folder;
@@ -155,13 +155,13 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
         if (entry.kind == platform::EntryKind::File) {
             if (isExcludedFile(entry.name, excludedFiles)) {
                 emit WarningMsg(kExcludedFileWarning + entry.name);
-            } else if (!fileMask.matchesMask(entry.name)) {
-                continue;
-            } else if (!isListableName(entry)) {
-                emit ErrorMsg(kNameError + folder.path + escapedName(entry));
-            } else {
-                emit progressFileReport(path);
-                fileQueue.append(path);
+            } else if (fileMask.matchesMask(entry.name)) {
+                if (isListableName(entry)) {
+                    emit progressFileReport(path);
+                    fileQueue.append(path);
+                } else {
+                    emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry));
+                }
             }
         } else if (entry.kind == platform::EntryKind::Folder && entry.name != QLatin1String(".")
                    && entry.name != QLatin1String("..")) {
@@ -170,7 +170,7 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
             if (isExcludedFolder(entry.name, excludedFolders))
                 emit WarningMsg(kExcludedFolderWarning + path + QLatin1Char('/'));
             else if (!isListableName(entry))
-                emit ErrorMsg(kNameError + folder.path + escapedName(entry) + QLatin1Char('/'));
+                emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry) + QLatin1Char('/'));
             else
                 dirQueue.append({path + QLatin1Char('/'), folder.mask});
         }
