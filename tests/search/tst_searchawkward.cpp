@@ -282,9 +282,10 @@ void SearchAwkwardTest::filesBeyondThePathLimitAreFound()
 {
     QFETCH(bool, startDeep);
     const QString top = newFolder();
-    // Levels of 200-character names, each holding a post, down past PATH_MAX.
+    // Levels of 200-character names, each holding a post, down past twice
+    // PATH_MAX, so that a deep path takes more than one piece beyond the limit.
     const QString level = QString(200, QLatin1Char('d'));
-    const int levels = PATH_MAX / (level.size() + 1) + 3;
+    const int levels = 2 * PATH_MAX / (level.size() + 1) + 3;
     int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QVERIFY(fd >= 0);
     QStringList expected;
