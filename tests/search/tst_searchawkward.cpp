@@ -25,6 +25,7 @@ class SearchAwkwardTest : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
 
     void oversizedTextFileIsReportedNotRead_data();
     void oversizedTextFileIsReportedNotRead();
@@ -118,6 +119,13 @@ void SearchAwkwardTest::initTestCase()
 void SearchAwkwardTest::init()
 {
     useDefaultSearchSettings();
+}
+
+void SearchAwkwardTest::cleanupTestCase()
+{
+    // The temporary folder removes what it can name; names it cannot decode
+    // and paths beyond the limit need descriptors.
+    removeContents(::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // A fresh folder for one case, ending in "/".
@@ -315,7 +323,6 @@ void SearchAwkwardTest::filesBeyondThePathLimitAreFound()
     params.paths = QStringList{startDeep ? deepStart : top};
     QStringList errors;
     const QMap<QString, QStringList> files = linesByFile(searchLines(params, &errors));
-    removeContents(::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     QCOMPARE(files.keys(), expected);
     QCOMPARE(errors, QStringList{});
 }
