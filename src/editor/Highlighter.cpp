@@ -137,24 +137,29 @@ void Highlighter::highlightBlock(const QString &text)
         return;
     }
     setCurrentBlockState(-1);
-    applyRules(text, multiLineEnabled);
+    applyRules(text);
     if (multiLineEnabled)
-        markMultiLineComments(text, openBefore);
+        markComments(text, openBefore);
+    markStrings(text);
 }
 
-void Highlighter::applyRules(const QString &text, bool withLineComment)
+void Highlighter::applyRules(const QString &text)
 {
     // In name order: a later rule's colour wins where two overlap.
     for (const HighlightingRule &rule : qAsConst(highlightingRules)) {
         for (Match m = find(rule.pattern, text, 0); m.pos >= 0; m = find(rule.pattern, text, m.end()))
             setFormat(m.pos, m.length, rule.format);
     }
-    if (withLineComment) {
-        const int comment = findLineComment(text, 0);
-        if (comment >= 0)
-            setFormat(comment, text.size() - comment, singleLineCommentFormat);
-    }
-    markStrings(text);
+}
+
+void Highlighter::markComments(const QString &text, int openCommentDepth)
+{
+    const CommentScan scan = scanComments(text, openCommentDepth);
+    if (scan.lineComment >= 0)
+        setFormat(scan.lineComment, text.size() - scan.lineComment, singleLineCommentFormat);
+    for (const auto &stretch : scan.stretches)
+        setFormat(stretch.first, stretch.second, multiLineCommentFormat);
+    setCurrentBlockState(scan.openCommentDepth > 0 ? scan.openCommentDepth : -1);
 }
 
 void Highlighter::markStrings(const QString &text)
@@ -171,15 +176,19 @@ void Highlighter::markStrings(const QString &text)
     }
 }
 
-void Highlighter::markMultiLineComments(const QString &text, int openCommentDepth)
+Highlighter::CommentScan Highlighter::scanComments(const QString &text, int openCommentDepth) const
 {
+    CommentScan scan;
     int pos = 0;
-    int mark = 0; // where the comment being coloured starts in this block
+    int mark = 0; // where the comment being scanned starts in this block
     for (;;) {
         if (openCommentDepth == 0) {
             const Match start = findCommentStart(text, pos);
-            if (start.pos < 0)
+            if (start.pos < 0) {
+                // Line comment markers inside the comments before do not count.
+                scan.lineComment = findLineComment(text, pos);
                 break;
+            }
             openCommentDepth = 1;
             mark = start.pos;
             pos = start.end();
@@ -195,14 +204,15 @@ void Highlighter::markMultiLineComments(const QString &text, int openCommentDept
             continue;
         }
         if (end.pos < 0) {
-            setFormat(mark, text.size() - mark, multiLineCommentFormat);
+            scan.stretches.append({mark, text.size() - mark});
             break;
         }
         pos = end.end();
         if (--openCommentDepth == 0)
-            setFormat(mark, pos - mark, multiLineCommentFormat);
+            scan.stretches.append({mark, pos - mark});
     }
-    setCurrentBlockState(openCommentDepth > 0 ? openCommentDepth : -1);
+    scan.openCommentDepth = openCommentDepth;
+    return scan;
 }
 
 Highlighter::StringSpan Highlighter::nextString(const QString &text, int from) const

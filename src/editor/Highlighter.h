@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QMap>
+#include <QPair>
 #include <QRegExp>
 #include <QString>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
+#include <QVector>
 
 class QTextDocument;
 struct LanguageOption;
@@ -58,12 +60,21 @@ private:
         int open = -1;
         int close = -1;
     };
+    /// The comments of one block: its multi-line comment stretches, where its
+    /// line comment starts (-1 for none) and how many comments stay open.
+    struct CommentScan
+    {
+        QVector<QPair<int, int>> stretches;
+        int lineComment = -1;
+        int openCommentDepth = 0;
+    };
 
     void resetRules();
     void setRule(const QString &name, const QString &pattern, const QTextCharFormat &format);
-    void applyRules(const QString &text, bool withLineComment);
+    void applyRules(const QString &text);
+    void markComments(const QString &text, int openCommentDepth);
     void markStrings(const QString &text);
-    void markMultiLineComments(const QString &text, int openCommentDepth);
+    CommentScan scanComments(const QString &text, int openCommentDepth) const;
     StringSpan nextString(const QString &text, int from) const;
     int findStringEnd(const QString &text, int from, QChar quote) const;
     int findLineComment(const QString &text, int from) const;
