@@ -76,8 +76,8 @@ private slots:
 
     void missingLanguageOrFileGivesNoRecord();
     void suffixesOfOneLanguageShareOneRecord();
-    void unchangedFileIsParsedOnce();
-    void newerFileIsReadAgain();
+    void fileReadAgainOnlyWhenNewer_data();
+    void fileReadAgainOnlyWhenNewer();
     void unreadableFileGivesEmptyRecord();
 
 private:
@@ -186,24 +186,20 @@ void LanguageConfigTest::suffixesOfOneLanguageShareOneRecord()
     QCOMPARE(cache.getLanguage(QString(), QStringLiteral("markdown")), bySuffix);
 }
 
-void LanguageConfigTest::unchangedFileIsParsedOnce()
+void LanguageConfigTest::fileReadAgainOnlyWhenNewer_data()
 {
-    const QString path = m_dir.filePath(QStringLiteral("markdown.lst"));
-    const QDateTime time = QDateTime::currentDateTime().addSecs(-60);
-    QVERIFY(writeFile(path, fullDefinition));
-    QVERIFY(setModified(path, time));
-    LanguageConfig cache(m_dir.path());
-    QVERIFY(cache.getLanguage(QStringLiteral("md"), QString()));
+    QTest::addColumn<int>("secondsLater");
+    QTest::addColumn<QString>("expected");
 
-    // New content with the old time: the cached record stays.
-    QVERIFY(writeFile(path, "[comment]\nmultiLineStart=changed\n"));
-    QVERIFY(setModified(path, time));
-
-    QCOMPARE(cache.getLanguage(QStringLiteral("md"), QString())->multiLineStart, QStringLiteral("<!--"));
+    QTest::newRow("same time: cached record stays") << 0 << "<!--";
+    QTest::newRow("newer file read again") << 1 << "changed";
 }
 
-void LanguageConfigTest::newerFileIsReadAgain()
+void LanguageConfigTest::fileReadAgainOnlyWhenNewer()
 {
+    QFETCH(int, secondsLater);
+    QFETCH(QString, expected);
+
     const QString path = m_dir.filePath(QStringLiteral("markdown.lst"));
     const QDateTime time = QDateTime::currentDateTime().addSecs(-60);
     QVERIFY(writeFile(path, fullDefinition));
@@ -212,12 +208,12 @@ void LanguageConfigTest::newerFileIsReadAgain()
     QVERIFY(cache.getLanguage(QStringLiteral("md"), QString()));
 
     QVERIFY(writeFile(path, "[comment]\nmultiLineStart=changed\n"));
-    QVERIFY(setModified(path, time.addSecs(1)));
+    QVERIFY(setModified(path, time.addSecs(secondsLater)));
 
-    const LanguageOption *reread = cache.getLanguage(QStringLiteral("md"), QString());
-    QVERIFY(reread);
-    QCOMPARE(reread->multiLineStart, QStringLiteral("changed"));
-    QCOMPARE(reread->lastModified, time.addSecs(1));
+    const LanguageOption *record = cache.getLanguage(QStringLiteral("md"), QString());
+    QVERIFY(record);
+    QCOMPARE(record->multiLineStart, expected);
+    QCOMPARE(record->lastModified, expected == QLatin1String("changed") ? time.addSecs(1) : time);
 }
 
 void LanguageConfigTest::unreadableFileGivesEmptyRecord()
