@@ -217,20 +217,22 @@ Highlighter::CommentScan Highlighter::scanComments(const QString &text, int open
 
 Highlighter::StringSpan Highlighter::nextString(const QString &text, int from) const
 {
+    // A quote that is never closed starts no string; nor does any later quote
+    // of its kind (it would have closed the first), so that kind is done.
+    bool lookForDouble = true;
+    bool lookForSingle = !singleQuoteIsComment;
     for (;;) {
-        Match open = find(doubleQuoteExpression, text, from);
-        if (!singleQuoteIsComment) {
-            const Match single = find(singleQuoteExpression, text, from);
-            if (single.pos >= 0 && (open.pos < 0 || single.pos < open.pos))
-                open = single;
-        }
-        if (open.pos < 0)
+        const Match dbl = lookForDouble ? find(doubleQuoteExpression, text, from) : Match();
+        const Match single = lookForSingle ? find(singleQuoteExpression, text, from) : Match();
+        const bool singleFirst = single.pos >= 0 && (dbl.pos < 0 || single.pos < dbl.pos);
+        const int open = singleFirst ? single.pos : dbl.pos;
+        if (open < 0)
             return {};
-        const int close = findStringEnd(text, open.pos + 1, text.at(open.pos));
+        const int close = findStringEnd(text, open + 1, text.at(open));
         if (close >= 0)
-            return {open.pos, close};
-        // A quote that is never closed (an apostrophe) starts no string.
-        from = open.pos + 1;
+            return {open, close};
+        (singleFirst ? lookForSingle : lookForDouble) = false;
+        from = open + 1;
     }
 }
 
