@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QSettings>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
