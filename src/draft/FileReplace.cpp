@@ -174,3 +174,8 @@ ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content,
     outcome.result = ReplaceOutcome::Replaced;
     return outcome;
 }
+
+QString renameFailureMessage(const QString &path, const QString &backupPath)
+{
+    return QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。").arg(path, backupPath);
+}

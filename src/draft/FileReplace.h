@@ -26,3 +26,7 @@ struct ReplaceOutcome
 /// where allowed, its owner. A missing or empty file gets no backup. The
 /// folder of `backupPath` must exist.
 ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath);
+
+/// What the user is told when no backup of `path` could be made under
+/// `backupPath` (the old file could not be renamed).
+QString renameFailureMessage(const QString &path, const QString &backupPath);

@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "GrepEditor.h"
 #include "MainWindow.h"
+#include "MessageBoxAnswerer.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -31,37 +32,6 @@
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace {
-
-/// Answers every message box that opens while it lives with `answer`, and
-/// keeps the title and text of each.
-class MessageBoxAnswerer : public QObject
-{
-public:
-    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
-    {
-        connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answerOpenBox);
-        m_poll.start(10);
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    void answerOpenBox()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (!box || !box->isVisible())
-                continue;
-            titles << box->windowTitle();
-            texts << box->text();
-            QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
-        }
-    }
-
-    QMessageBox::StandardButton m_answer;
-    QTimer m_poll;
-};
 
 /// Chooses `folder` in the next folder chooser that opens, and keeps the
 /// chooser's title and the folder it started in.
