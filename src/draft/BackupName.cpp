@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
@@ -42,5 +44,8 @@ QString nextBackupPath(const QString &backupFolder, const QString &path)
 
 bool makeBackupFolder(const QString &folder)
 {
+    // Mostly the folder is there already: one call finds that out.
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || errno == EEXIST)
+        return true;
     return QDir().mkpath(folder);
 }

@@ -10,6 +10,7 @@ QString backupFolderOf(const QString &path);
 /// `path` in `backupFolder`. Names are never reused: a gap is filled first.
 QString nextBackupPath(const QString &backupFolder, const QString &path);
 
-/// Creates `folder` and any missing folder above it; true when it exists
-/// afterwards.
+/// Creates `folder` and any missing folder above it; false when that fails.
+/// Anything of that name counts as the folder: a backup into it fails later
+/// when it is none.
 bool makeBackupFolder(const QString &folder);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,15 +19,34 @@ QByteArray folderOf(const QByteArray &path)
     return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
 }
 
+// The process's file-creation mask, read once: it is not changed while the
+// program runs.
+mode_t creationMask()
+{
+    static const mode_t mask = [] {
+        const mode_t current = ::umask(0);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
 // A file of the folder that exists only until it is moved to its final name;
 // whatever happens to it otherwise, it is removed when this goes.
 class TemporaryFile
 {
 public:
-    explicit TemporaryFile(const QByteArray &folder)
-        : m_name(folder + "/.postpark.XXXXXX")
+    /// Creates the file in `folder` with permission bits `mode` (as far as the
+    /// creation mask lets them through).
+    TemporaryFile(const QByteArray &folder, mode_t mode)
     {
-        m_fd = ::mkostemp(m_name.data(), O_CLOEXEC);
+        constexpr int kAttempts = 100;
+        for (int attempt = 0; attempt < kAttempts && m_fd < 0; ++attempt) {
+            m_name = folder + "/.postpark." + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            m_fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
         if (m_fd < 0)
             m_name.clear();
     }
@@ -53,8 +73,12 @@ public:
             return false;
         // The owner first: a change of owner clears set-id bits. Only a
         // privileged user may give a file away; otherwise it stays ours.
-        bool ok = !like || ::fchown(m_fd, like->st_uid, like->st_gid) == 0 || errno == EPERM;
-        ok = ok && ::fchmod(m_fd, mode) == 0 && writeAll(content);
+        const bool chown = like && (like->st_uid != ::geteuid() || like->st_gid != ::getegid());
+        bool ok = !chown || ::fchown(m_fd, like->st_uid, like->st_gid) == 0 || errno == EPERM;
+        // Each status call counts in a batch of thousands of posts: the mode
+        // is set again only where the creation left it short.
+        const bool chmod = chown || (mode & 07000) != 0 || (mode & creationMask()) != 0;
+        ok = ok && (!chmod || ::fchmod(m_fd, mode) == 0) && writeAll(content);
         ok = ::close(m_fd) == 0 && ok;
         m_fd = -1;
         return ok;
@@ -90,9 +114,7 @@ private:
 
 mode_t newFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~creationMask();
 }
 
 // A copy of `source` under `backup`, for file systems where the old file
@@ -105,7 +127,7 @@ bool copyToBackup(const QByteArray &source, const struct stat &info, const QByte
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError || bytes.size() != info.st_size)
         return false;
-    TemporaryFile copy(folderOf(backup));
+    TemporaryFile copy(folderOf(backup), info.st_mode);
     return copy.fill(bytes, info.st_mode & 07777, &info) && copy.moveTo(backup);
 }
 
@@ -153,8 +175,9 @@ ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content,
     if (!resolveTarget(QFile::encodeName(path), target, old, exists) || (exists && !S_ISREG(old.st_mode)))
         return outcome;
 
-    TemporaryFile replacement(folderOf(target));
-    if (!replacement.fill(content, exists ? old.st_mode & 07777 : newFileMode(), exists ? &old : nullptr))
+    const mode_t mode = exists ? old.st_mode & 07777 : newFileMode();
+    TemporaryFile replacement(folderOf(target), mode);
+    if (!replacement.fill(content, mode, exists ? &old : nullptr))
         return outcome;
 
     const bool backedUp = exists && old.st_size > 0;

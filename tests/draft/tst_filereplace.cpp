@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using fixture::contentOf;
 using fixture::entriesOf;
@@ -37,6 +38,7 @@ private slots:
     void existingBackupIsReplaced();
     void keepsPermissionBits_data();
     void keepsPermissionBits();
+    void keepsOwner();
     void symbolicLinkStaysLink_data();
     void symbolicLinkStaysLink();
     void backupCopiedAcrossFileSystems();
@@ -121,6 +123,20 @@ void TestFileReplace::keepsPermissionBits()
     QCOMPARE(contentOf(path()), kNew);
     QCOMPARE(modeOf(path()), mode);
     QCOMPARE(modeOf(backup()), mode);
+}
+
+void TestFileReplace::keepsOwner()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can give a file away");
+    QVERIFY(fixture::writeFile(path(), kOld, 0640));
+    QVERIFY(::chown(QFile::encodeName(path()).constData(), 4321, 4322) == 0);
+    QCOMPARE(replaceWithBackup(path(), kNew, backup()).result, ReplaceOutcome::Replaced);
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(path()).constData(), &info) == 0);
+    QCOMPARE(int(info.st_uid), 4321);
+    QCOMPARE(int(info.st_gid), 4322);
+    QCOMPARE(fixture::modeOf(path()), 0640);
 }
 
 void TestFileReplace::symbolicLinkStaysLink_data()

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Times the park command's batch against GNU sed on a generated 20,000-post site.
+#
+#   bash bench/park-vs-sed.sh [SITE_DIR]
+#
+# The site (UTF-8 posts, which sed can edit) is generated on the first run and
+# reused afterwards; it is never changed. The batch order is the hit-file list
+# of a search over it, as the park command takes it. Each run parks one fresh
+# copy through the batch (parkbench: every post gets the park marker, with a
+# numbered backup in "bak") and edits another fresh copy with
+#   find COPY -name '*.md' -print0 | xargs -0 sed -i.bak '2s/^draft:.*/draft:park/'
+# alternating which goes first, RUNS times (default 3). The parked copy is then
+# checked: every post's draft line is the marker and its backup is the
+# original. Ends with one line:
+#   RESULT ratio=R files=N
+# R is the ratio of the median wall times, park / sed.
+#
+# Environment: POSTPARK_BUILD_DIR (default build), RUNS.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${POSTPARK_BUILD_DIR:-build}
+runs=${RUNS:-3}
+site=${1:-/tmp/postpark-bench-park}
+generator=$root/tools/gen_site.py
+for tool in searchbench parkbench; do
+  if [ ! -x "$build/bench/$tool" ]; then
+    echo "$tool is not built: $build/bench/$tool (make build, or set POSTPARK_BUILD_DIR)" >&2
+    exit 1
+  fi
+done
+
+if [ ! -f "$site/manifest.tsv" ]; then
+  echo "generating $site ..." >&2
+  python3 "$generator" "$site" --files 20000 --seed 7 --only-utf8
+fi
+site=$(cd "$site" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The files with hits, in the order the search reported them: a file line
+# followed by a hit line.
+"$build/bench/searchbench" --print "$site" |
+  awk '/^::/ { file = substr($0, 3); next } /^ / && file != "" { print file; file = "" }' > "$work/order"
+files=$(wc -l < "$work/order")
+
+fresh_copy() {
+  rm -rf "$1"
+  cp -a "$site" "$1"
+  sync
+}
+run_park() {
+  awk -v from="$site" -v to="$work/park" '{ print to substr($0, length(from) + 1) }' "$work/order" > "$work/park.order"
+  "$build/bench/parkbench" "$work/park.order" > "$work/park.out"
+}
+run_sed() {
+  find "$work/sed" -name '*.md' -print0 | xargs -0 sed -i.bak '2s/^draft:.*/draft:park/'
+}
+# Wall time of one command in milliseconds.
+time_ms() {
+  local start=$EPOCHREALTIME
+  "$@"
+  local end=$EPOCHREALTIME
+  echo "$start $end" | awk '{ printf "%.0f\n", ($2 - $1) * 1000 }'
+}
+
+park_ms=()
+sed_ms=()
+for run in $(seq "$runs"); do
+  fresh_copy "$work/park"
+  fresh_copy "$work/sed"
+  if [ $((run % 2)) = 1 ]; then
+    park_ms+=("$(time_ms run_park)")
+    sed_ms+=("$(time_ms run_sed)")
+  else
+    sed_ms+=("$(time_ms run_sed)")
+    park_ms+=("$(time_ms run_park)")
+  fi
+  grep -q "^RESULT files=$files failures=0 " "$work/park.out" || { cat "$work/park.out" >&2; exit 1; }
+done
+
+python3 - "$site" "$work/park" "$work/order" <<'PYTHON'
+import os, re, sys
+site, parked, order = sys.argv[1], sys.argv[2], sys.argv[3]
+bad = 0
+paths = [line.rstrip("\n") for line in open(order, encoding="utf-8")]
+for path in paths:
+    rel = os.path.relpath(path, site)
+    new = open(os.path.join(parked, rel), "rb").read()
+    old = open(path, "rb").read()
+    backup = os.path.join(parked, os.path.dirname(rel), "bak", os.path.basename(rel) + ".bak.1")
+    lines = re.split(rb"\r\n|\r|\n", new)
+    if len(lines) < 2 or (lines[0].startswith(b"---") and lines[1] != b"draft:park") \
+            or open(backup, "rb").read() != old:
+        bad += 1
+print(f"parked copy: {len(paths) - bad} of {len(paths)} posts parked with their backup", file=sys.stderr)
+sys.exit(1 if bad else 0)
+PYTHON
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+park_median=$(median "${park_ms[@]}")
+sed_median=$(median "${sed_ms[@]}")
+echo "park ms: ${park_ms[*]} (median $park_median)"
+echo "sed ms:  ${sed_ms[*]} (median $sed_median)"
+ratio=$(echo "$park_median $sed_median" | awk '{ printf "%.2f", $1 / $2 }')
+echo "RESULT ratio=$ratio files=$files"
