@@ -20,6 +20,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source bench/timing.sh
 build=${POSTPARK_BUILD_DIR:-build}
 runs=${RUNS:-3}
 site=${1:-/tmp/postpark-bench-park}
@@ -58,14 +59,6 @@ run_park() {
 run_sed() {
   find "$work/sed" -name '*.md' -print0 | xargs -0 sed -i.bak '2s/^draft:.*/draft:park/'
 }
-# Wall time of one command in milliseconds.
-time_ms() {
-  local start=$EPOCHREALTIME
-  "$@"
-  local end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.0f\n", ($2 - $1) * 1000 }'
-}
-
 park_ms=()
 sed_ms=()
 for run in $(seq "$runs"); do
@@ -99,10 +92,5 @@ print(f"parked copy: {len(paths) - bad} of {len(paths)} posts parked with their 
 sys.exit(1 if bad else 0)
 PYTHON
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-park_median=$(median "${park_ms[@]}")
-sed_median=$(median "${sed_ms[@]}")
-echo "park ms: ${park_ms[*]} (median $park_median)"
-echo "sed ms:  ${sed_ms[*]} (median $sed_median)"
-ratio=$(echo "$park_median $sed_median" | awk '{ printf "%.2f", $1 / $2 }')
+compare_medians park sed "${park_ms[@]}" -- "${sed_ms[@]}"
 echo "RESULT ratio=$ratio files=$files"

@@ -1,0 +1,30 @@
+# Timing helpers shared by the benchmark scripts (sourced, not run).
+
+# Wall time of one command in milliseconds.
+time_ms() {
+  local start=$EPOCHREALTIME
+  "$@"
+  local end=$EPOCHREALTIME
+  echo "$start $end" | awk '{ printf "%.0f\n", ($2 - $1) * 1000 }'
+}
+
+# The median of the numbers given.
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Prints the times of two tools with their medians and sets `ratio` to the
+# ratio of the medians, first / second. Arguments: name1 name2, then the times
+# of the first, "--", the times of the second.
+compare_medians() {
+  local first=$1 second=$2
+  shift 2
+  local a=() b=()
+  while [ "$1" != "--" ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  local ma mb
+  ma=$(median "${a[@]}")
+  mb=$(median "${b[@]}")
+  printf '%-12s ms: %s (median %s)\n' "$first" "${a[*]}" "$ma"
+  printf '%-12s ms: %s (median %s)\n' "$second" "${b[*]}" "$mb"
+  ratio=$(echo "$ma $mb" | awk '{ printf "%.2f", $1 / $2 }')
+}
