@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <utility>
+
 namespace {
 
 const QString kSettingsFileName = QStringLiteral("postpark.ini");
@@ -81,6 +83,14 @@ const FontKey kFontKeys[] = {
     {"font/grep_", "IPAゴシック", 14, &AppConfig::grepFont},
     {"font/text_", "IPAゴシック", 14, &AppConfig::textFont},
     {"font/inp_", "MS UI Gothic", 9, &AppConfig::inpFont},
+};
+
+// The language definitions shipped in "list", with their suffixes: the
+// "langlist" of a settings file that has none of its own, so that a first run
+// colours Markdown at once. A user's own group replaces them whole.
+const std::pair<const char *, const char *> kShippedLanguages[] = {
+    {"markdown", "md/markdown"},
+    {"cpp", "c/cc/cpp/cxx/h/hpp"},
 };
 
 QString fontKey(const FontKey &font, const char *part)
@@ -242,6 +252,12 @@ void AppConfig::load(const QString &dir)
     for (const QString &name : qAsConst(langNames))
         langSuffixes.append(settings.value(name).toString());
     settings.endGroup();
+    if (langNames.isEmpty()) {
+        for (const auto &[name, suffixes] : kShippedLanguages) {
+            langNames.append(QLatin1String(name));
+            langSuffixes.append(QLatin1String(suffixes));
+        }
+    }
 }
 
 void AppConfig::save(const QString &dir)

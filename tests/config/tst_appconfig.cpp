@@ -29,6 +29,8 @@ private slots:
     void checkBoxKeyDecidesSubdir();
     void newfileBomIsReadAsNumber_data();
     void newfileBomIsReadAsNumber();
+    void languageTableOfOwnGroupOrShipped_data();
+    void languageTableOfOwnGroupOrShipped();
     void colourNamesAreWrittenBackAsHex();
     void unparsableColourLoadsInvalid();
     void keysReadButNotSavedSurviveSave();
@@ -122,7 +124,7 @@ void TestAppConfig::defaultsWithoutFile()
     QVERIFY(config.cursorBack && config.showTab && config.showCr && config.showZenspc);
     QVERIFY(config.findCase && !config.findWord && !config.findRegexp);
     QVERIFY(config.path.isEmpty() && config.editor.isEmpty() && config.pathHistory.isEmpty());
-    QVERIFY(config.langNames.isEmpty() && config.langSuffixes.isEmpty());
+    QCOMPARE(config.langNames, QStringList({"markdown", "cpp"}));
 
     QCOMPARE(config.grepFont.family(), QString("IPAゴシック"));
     QCOMPARE(config.grepFont.pointSize(), 14);
@@ -231,6 +233,43 @@ void TestAppConfig::newfileBomIsReadAsNumber()
     AppConfig &config = AppConfig::instance();
     config.load(dir());
     QCOMPARE(config.newfileBom, expected);
+}
+
+void TestAppConfig::languageTableOfOwnGroupOrShipped_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::addColumn<int>("keysInFile");
+
+    const QStringList shippedNames{"markdown", "cpp"};
+    const QStringList shippedSuffixes{"md/markdown", "c/cc/cpp/cxx/h/hpp"};
+    QTest::newRow("no group: shipped") << QByteArray("[General]\ntabcolm=4\n") << shippedNames << shippedSuffixes << 0;
+    QTest::newRow("empty group: shipped") << QByteArray("[langlist]\n") << shippedNames << shippedSuffixes << 0;
+    QTest::newRow("own group replaces them")
+        << QByteArray("[langlist]\nnotes=txt\n") << QStringList{"notes"} << QStringList{"txt"} << 1;
+    QTest::newRow("own group with an empty entry")
+        << QByteArray("[langlist]\nnone=\n") << QStringList{"none"} << QStringList{""} << 1;
+}
+
+void TestAppConfig::languageTableOfOwnGroupOrShipped()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, suffixes);
+    QFETCH(int, keysInFile);
+    writeSettings(file);
+
+    AppConfig &config = AppConfig::instance();
+    config.load(dir());
+    QCOMPARE(config.langNames, names);
+    QCOMPARE(config.langSuffixes, suffixes);
+
+    // The shipped table is never written into the user's file.
+    config.save(dir());
+    QSettings saved(settingsPath(), QSettings::IniFormat);
+    saved.beginGroup("langlist");
+    QCOMPARE(saved.childKeys().size(), keysInFile);
 }
 
 void TestAppConfig::colourNamesAreWrittenBackAsHex()
