@@ -3,12 +3,14 @@
 
 #include "AppConfig.h"
 #include "GrepEditor.h"
+#include "SettingsFolder.h"
 #include "Startup.h"
 #include "verupdialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QIcon>
@@ -24,7 +26,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , version(QStringLiteral("1.00"))
-    , appDir(applicationDirectory())
+    , settingsDir(settingsFolder())
 {
     registerIcons();
     ui->setupUi(this);
@@ -62,7 +64,11 @@ MainWindow::~MainWindow()
 {
     askSavePreview();
     recordWindowState();
-    AppConfig::instance().save(appDir);
+    // The window is gone, but a user who changed settings must hear that they were lost.
+    if (!AppConfig::instance().save(settingsDir))
+        QMessageBox::warning(nullptr, QStringLiteral("postpark"),
+                             QStringLiteral("設定を保存できませんでした。\n%1")
+                                 .arg(QDir::toNativeSeparators(settingsDir + QLatin1String("postpark.ini"))));
     delete ui;
 }
 

@@ -3,7 +3,6 @@
 #include "KeywordHistory.h"
 #include "WindowSize.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -17,8 +16,6 @@ class TestAppConfig : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void defaultsWithoutFile();
@@ -37,7 +34,7 @@ private slots:
     void saveRoundTripsEveryKind();
     void savedFileIsUtf8WithBomAndLf();
     void twoSavesOnOneDayMakeOneBackup();
-    void keywordHistoryLivesInApplicationDirectory();
+    void keywordHistoryLivesBesideSettings();
     void saveOnFullDiskKeepsOldSettings();
 
 private:
@@ -48,31 +45,7 @@ private:
     QByteArray fileBytes() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_historyPath;
-    QByteArray m_historyBefore;
-    bool m_historyExisted = false;
 };
-
-void TestAppConfig::initTestCase()
-{
-    // The keyword history always lives beside the running executable: keep
-    // whatever is there and put it back at the end.
-    m_historyPath = QCoreApplication::applicationDirPath() + "/keywordhistory.ini";
-    QFile history(m_historyPath);
-    m_historyExisted = history.open(QIODevice::ReadOnly);
-    if (m_historyExisted)
-        m_historyBefore = history.readAll();
-}
-
-void TestAppConfig::cleanupTestCase()
-{
-    QFile::remove(m_historyPath);
-    if (m_historyExisted) {
-        QFile history(m_historyPath);
-        QVERIFY(history.open(QIODevice::WriteOnly));
-        history.write(m_historyBefore);
-    }
-}
 
 void TestAppConfig::init()
 {
@@ -441,11 +414,11 @@ void TestAppConfig::twoSavesOnOneDayMakeOneBackup()
     QCOMPARE(storedValue("tabcolm").toInt(), 5);
 }
 
-void TestAppConfig::keywordHistoryLivesInApplicationDirectory()
+void TestAppConfig::keywordHistoryLivesBesideSettings()
 {
-    QFile::remove(m_historyPath);
+    const QString historyPath = m_dir->filePath("keywordhistory.ini");
     {
-        QSettings history(m_historyPath, QSettings::IniFormat);
+        QSettings history(historyPath, QSettings::IniFormat);
         history.setValue("keyword/001", "100draft");
     }
     AppConfig &config = AppConfig::instance();
@@ -453,10 +426,9 @@ void TestAppConfig::keywordHistoryLivesInApplicationDirectory()
     QCOMPARE(config.keywordHistory->entries().size(), 1);
     QCOMPARE(config.keywordHistory->entries().first().keyword, QString("draft"));
 
-    QFile::remove(m_historyPath);
-    config.save(dir());
-    QVERIFY(!QFile::exists(m_dir->filePath("keywordhistory.ini")));
-    QSettings history(m_historyPath, QSettings::IniFormat);
+    QVERIFY(QFile::remove(historyPath));
+    QVERIFY(config.save(dir()));
+    QSettings history(historyPath, QSettings::IniFormat);
     QCOMPARE(history.value("keyword/001").toString(), QString("100draft"));
 }
 
@@ -473,7 +445,7 @@ void TestAppConfig::saveOnFullDiskKeepsOldSettings()
     {
         const FileSizeLimit limit(600);
         QVERIFY(limit.isActive());
-        config.save(dir());
+        QVERIFY(!config.save(dir()));
     }
     QCOMPARE(fileBytes(), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"postpark.ini"});

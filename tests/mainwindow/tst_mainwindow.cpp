@@ -149,6 +149,7 @@ private slots:
     void tabStopsFollowEachEditorsFont();
     void helpOpensThePageBesideTheProgram();
     void versionEntryShowsNameAndVersion();
+    void settingsThatCannotBeWrittenAreReported();
 
 private:
     std::unique_ptr<MainWindow> shownWindow();
@@ -163,6 +164,7 @@ void TestMainWindow::removeSettingsFiles()
     for (const QString &name :
          dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
         QVERIFY(dir.remove(name));
+    dir.rmdir("postpark.ini");
 }
 
 void TestMainWindow::init()
@@ -434,6 +436,19 @@ void TestMainWindow::versionEntryShowsNameAndVersion()
     QCOMPARE(title, QStringLiteral("Version"));
     QVERIFY(text.contains("postpark ver 1.00"));
     QCOMPARE(parent, window.get());
+}
+
+void TestMainWindow::settingsThatCannotBeWrittenAreReported()
+{
+    // A folder in the settings file's place: no new file can replace it.
+    QVERIFY(QDir(m_appDir).mkdir("postpark.ini"));
+    auto window = shownWindow();
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+
+    window.reset();
+
+    QCOMPARE(answerer.titles, QStringList{"postpark"});
+    QCOMPARE(answerer.texts, QStringList{"設定を保存できませんでした。\n" + m_appDir + "postpark.ini"});
 }
 
 QTEST_MAIN(TestMainWindow)
