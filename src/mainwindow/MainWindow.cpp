@@ -211,8 +211,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::help()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
-                                                  + QLatin1String("/doc/postpark/index.html")));
+    const QString page = QCoreApplication::applicationDirPath() + QLatin1String("/doc/postpark/index.html");
+    // Without a desktop handler (no xdg-open) the menu would do nothing at all.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        QMessageBox::information(this, QStringLiteral("postpark"),
+                                 QStringLiteral("ヘルプを開けませんでした。\nブラウザで次のファイルを開いてください。\n%1")
+                                     .arg(QDir::toNativeSeparators(page)));
 }
 
 void MainWindow::about()

@@ -150,6 +150,7 @@ private slots:
     void helpOpensThePageBesideTheProgram();
     void versionEntryShowsNameAndVersion();
     void settingsThatCannotBeWrittenAreReported();
+    void helpWithoutDesktopHandlerNamesThePage();
 
 private:
     std::unique_ptr<MainWindow> shownWindow();
@@ -449,6 +450,21 @@ void TestMainWindow::settingsThatCannotBeWrittenAreReported()
 
     QCOMPARE(answerer.titles, QStringList{"postpark"});
     QCOMPARE(answerer.texts, QStringList{"設定を保存できませんでした。\n" + m_appDir + "postpark.ini"});
+}
+
+void TestMainWindow::helpWithoutDesktopHandlerNamesThePage()
+{
+    // No xdg-open or desktop tool can be found on an empty search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "");
+    const auto window = shownWindow();
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+
+    actionWithText(window.get(), "(&H) ヘルプ")->trigger();
+
+    qputenv("PATH", path);
+    QCOMPARE(answerer.texts, QStringList{"ヘルプを開けませんでした。\nブラウザで次のファイルを開いてください。\n"
+                                         + m_appDir + "doc/postpark/index.html"});
 }
 
 QTEST_MAIN(TestMainWindow)
