@@ -153,6 +153,8 @@ private slots:
     void versionEntryShowsNameAndVersion();
     void menusHoldTheirActions_data();
     void menusHoldTheirActions();
+    void settingsThatCannotBeWrittenAreReported();
+    void helpWithoutDesktopHandlerNamesThePage();
 
 private:
     std::unique_ptr<MainWindow> shownWindow();
@@ -167,6 +169,7 @@ void TestMainWindow::removeSettingsFiles()
     for (const QString &name :
          dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
         QVERIFY(dir.remove(name));
+    dir.rmdir("postpark.ini");
 }
 
 void TestMainWindow::init()
@@ -509,6 +512,34 @@ void TestMainWindow::menusHoldTheirActions()
     QCOMPARE(modalTitles, modalTitle.isEmpty() ? QStringList{} : QStringList{modalTitle});
     QCOMPARE(!catcher.urls.isEmpty(), opensUrl);
     QCOMPARE(!window->isVisible(), closesWindow);
+}
+
+void TestMainWindow::settingsThatCannotBeWrittenAreReported()
+{
+    // A folder in the settings file's place: no new file can replace it.
+    QVERIFY(QDir(m_appDir).mkdir("postpark.ini"));
+    auto window = shownWindow();
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+
+    window.reset();
+
+    QCOMPARE(answerer.titles, QStringList{"postpark"});
+    QCOMPARE(answerer.texts, QStringList{"設定を保存できませんでした。\n" + m_appDir + "postpark.ini"});
+}
+
+void TestMainWindow::helpWithoutDesktopHandlerNamesThePage()
+{
+    // No xdg-open or desktop tool can be found on an empty search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "");
+    const auto window = shownWindow();
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+
+    actionWithText(window.get(), "(&H) ヘルプ")->trigger();
+
+    qputenv("PATH", path);
+    QCOMPARE(answerer.texts, QStringList{"ヘルプを開けませんでした。\nブラウザで次のファイルを開いてください。\n"
+                                         + m_appDir + "doc/postpark/index.html"});
 }
 
 QTEST_MAIN(TestMainWindow)
