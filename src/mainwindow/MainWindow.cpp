@@ -3,12 +3,14 @@
 
 #include "AppConfig.h"
 #include "GrepEditor.h"
+#include "SettingsFolder.h"
 #include "Startup.h"
 #include "verupdialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QIcon>
@@ -24,7 +26,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , version(QStringLiteral("1.00"))
-    , appDir(applicationDirectory())
+    , settingsDir(settingsFolder())
 {
     registerIcons();
     ui->setupUi(this);
@@ -62,7 +64,11 @@ MainWindow::~MainWindow()
 {
     askSavePreview();
     recordWindowState();
-    AppConfig::instance().save(appDir);
+    // The window is gone, but a user who changed settings must hear that they were lost.
+    if (!AppConfig::instance().save(settingsDir))
+        QMessageBox::warning(nullptr, QStringLiteral("postpark"),
+                             QStringLiteral("設定を保存できませんでした。\n%1")
+                                 .arg(QDir::toNativeSeparators(settingsDir + QLatin1String("postpark.ini"))));
     delete ui;
 }
 
@@ -205,8 +211,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::help()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
-                                                  + QLatin1String("/doc/postpark/index.html")));
+    const QString page = QCoreApplication::applicationDirPath() + QLatin1String("/doc/postpark/index.html");
+    // Without a desktop handler (no xdg-open) the menu would do nothing at all.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        QMessageBox::information(this, QStringLiteral("postpark"),
+                                 QStringLiteral("ヘルプを開けませんでした。\nブラウザで次のファイルを開いてください。\n%1")
+                                     .arg(QDir::toNativeSeparators(page)));
 }
 
 void MainWindow::about()

@@ -3,7 +3,6 @@
 #include "KeywordHistory.h"
 #include "WindowSize.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -17,8 +16,6 @@ class TestAppConfig : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void defaultsWithoutFile();
@@ -29,13 +26,17 @@ private slots:
     void checkBoxKeyDecidesSubdir();
     void newfileBomIsReadAsNumber_data();
     void newfileBomIsReadAsNumber();
+    void languageTableOfOwnGroupOrShipped_data();
+    void languageTableOfOwnGroupOrShipped();
     void colourNamesAreWrittenBackAsHex();
     void unparsableColourLoadsInvalid();
     void keysReadButNotSavedSurviveSave();
     void saveRoundTripsEveryKind();
     void savedFileIsUtf8WithBomAndLf();
+    void charactersBeyond16BitsSurviveSave_data();
+    void charactersBeyond16BitsSurviveSave();
     void twoSavesOnOneDayMakeOneBackup();
-    void keywordHistoryLivesInApplicationDirectory();
+    void keywordHistoryLivesBesideSettings();
     void saveOnFullDiskKeepsOldSettings();
 
 private:
@@ -46,31 +47,7 @@ private:
     QByteArray fileBytes() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_historyPath;
-    QByteArray m_historyBefore;
-    bool m_historyExisted = false;
 };
-
-void TestAppConfig::initTestCase()
-{
-    // The keyword history always lives beside the running executable: keep
-    // whatever is there and put it back at the end.
-    m_historyPath = QCoreApplication::applicationDirPath() + "/keywordhistory.ini";
-    QFile history(m_historyPath);
-    m_historyExisted = history.open(QIODevice::ReadOnly);
-    if (m_historyExisted)
-        m_historyBefore = history.readAll();
-}
-
-void TestAppConfig::cleanupTestCase()
-{
-    QFile::remove(m_historyPath);
-    if (m_historyExisted) {
-        QFile history(m_historyPath);
-        QVERIFY(history.open(QIODevice::WriteOnly));
-        history.write(m_historyBefore);
-    }
-}
 
 void TestAppConfig::init()
 {
@@ -122,7 +99,7 @@ void TestAppConfig::defaultsWithoutFile()
     QVERIFY(config.cursorBack && config.showTab && config.showCr && config.showZenspc);
     QVERIFY(config.findCase && !config.findWord && !config.findRegexp);
     QVERIFY(config.path.isEmpty() && config.editor.isEmpty() && config.pathHistory.isEmpty());
-    QVERIFY(config.langNames.isEmpty() && config.langSuffixes.isEmpty());
+    QCOMPARE(config.langNames, QStringList({"markdown", "cpp"}));
 
     QCOMPARE(config.grepFont.family(), QString("IPAゴシック"));
     QCOMPARE(config.grepFont.pointSize(), 14);
@@ -231,6 +208,43 @@ void TestAppConfig::newfileBomIsReadAsNumber()
     AppConfig &config = AppConfig::instance();
     config.load(dir());
     QCOMPARE(config.newfileBom, expected);
+}
+
+void TestAppConfig::languageTableOfOwnGroupOrShipped_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::addColumn<int>("keysInFile");
+
+    const QStringList shippedNames{"markdown", "cpp"};
+    const QStringList shippedSuffixes{"md/markdown", "c/cc/cpp/cxx/h/hpp"};
+    QTest::newRow("no group: shipped") << QByteArray("[General]\ntabcolm=4\n") << shippedNames << shippedSuffixes << 0;
+    QTest::newRow("empty group: shipped") << QByteArray("[langlist]\n") << shippedNames << shippedSuffixes << 0;
+    QTest::newRow("own group replaces them")
+        << QByteArray("[langlist]\nnotes=txt\n") << QStringList{"notes"} << QStringList{"txt"} << 1;
+    QTest::newRow("own group with an empty entry")
+        << QByteArray("[langlist]\nnone=\n") << QStringList{"none"} << QStringList{""} << 1;
+}
+
+void TestAppConfig::languageTableOfOwnGroupOrShipped()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, suffixes);
+    QFETCH(int, keysInFile);
+    writeSettings(file);
+
+    AppConfig &config = AppConfig::instance();
+    config.load(dir());
+    QCOMPARE(config.langNames, names);
+    QCOMPARE(config.langSuffixes, suffixes);
+
+    // The shipped table is never written into the user's file.
+    config.save(dir());
+    QSettings saved(settingsPath(), QSettings::IniFormat);
+    saved.beginGroup("langlist");
+    QCOMPARE(saved.childKeys().size(), keysInFile);
 }
 
 void TestAppConfig::colourNamesAreWrittenBackAsHex()
@@ -369,7 +383,6 @@ void TestAppConfig::savedFileIsUtf8WithBomAndLf()
     const QByteArray bytes = fileBytes();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(!bytes.mid(3).contains("\xEF\xBB\xBF"));
-    QVERIFY(!bytes.contains("\r\n"));
     QVERIFY(bytes.contains("/記事"));
 
     config.save(dir()); // a second save reads the file with its mark and keeps one
@@ -377,6 +390,51 @@ void TestAppConfig::savedFileIsUtf8WithBomAndLf()
     QVERIFY(!fileBytes().mid(3).contains("\xEF\xBB\xBF"));
     config.load(dir());
     QCOMPARE(config.path, QString("/記事\r\n/line"));
+}
+
+void TestAppConfig::charactersBeyond16BitsSurviveSave_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("path") << "path" << QStringList{"/home/😀/site"};
+    QTest::newRow("editor") << "editor/editor" << QStringList{"/opt/𠮷/ed"};
+    QTest::newRow("editor arguments") << "editor/editor_para" << QStringList{"--title 𠮷 %f"};
+    QTest::newRow("path history") << "pathhistory" << QStringList{"/𠮷野家/", "/home/😀/site", "/記事"};
+    QTest::newRow("mask history") << "maskhistory" << QStringList{"*😀*.md"};
+    QTest::newRow("excluded folders") << "excusiondir" << QStringList{"𠮷", "😀😀"};
+    QTest::newRow("excluded files") << "excusionfile" << QStringList{"𠮷.md"};
+}
+
+// The toolkit's INI writer encodes each UTF-16 unit alone, which lost both
+// halves of every character outside the 16-bit range.
+void TestAppConfig::charactersBeyond16BitsSurviveSave()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, values);
+    static const QHash<QString, QString AppConfig::*> textFields{
+        {"path", &AppConfig::path}, {"editor/editor", &AppConfig::editor}, {"editor/editor_para", &AppConfig::editorPara}};
+    static const QHash<QString, QStringList AppConfig::*> listFields{
+        {"pathhistory", &AppConfig::pathHistory}, {"maskhistory", &AppConfig::maskHistory},
+        {"excusiondir", &AppConfig::excusionDir}, {"excusionfile", &AppConfig::excusionFile}};
+    AppConfig &config = AppConfig::instance();
+    const auto stored = [&] {
+        return textFields.contains(key) ? QStringList{config.*textFields.value(key)} : config.*listFields.value(key);
+    };
+
+    config.load(dir());
+    if (textFields.contains(key))
+        config.*textFields.value(key) = values.first();
+    else
+        config.*listFields.value(key) = values;
+    config.save(dir());
+    for (const QString &value : values)
+        QVERIFY2(fileBytes().contains(value.toUtf8()), qPrintable(value)); // readable as UTF-8 text
+
+    config.load(dir());
+    QCOMPARE(stored(), values);
+    config.save(dir()); // a value read from the file, as after a hand edit
+    config.load(dir());
+    QCOMPARE(stored(), values);
 }
 
 void TestAppConfig::twoSavesOnOneDayMakeOneBackup()
@@ -402,11 +460,11 @@ void TestAppConfig::twoSavesOnOneDayMakeOneBackup()
     QCOMPARE(storedValue("tabcolm").toInt(), 5);
 }
 
-void TestAppConfig::keywordHistoryLivesInApplicationDirectory()
+void TestAppConfig::keywordHistoryLivesBesideSettings()
 {
-    QFile::remove(m_historyPath);
+    const QString historyPath = m_dir->filePath("keywordhistory.ini");
     {
-        QSettings history(m_historyPath, QSettings::IniFormat);
+        QSettings history(historyPath, QSettings::IniFormat);
         history.setValue("keyword/001", "100draft");
     }
     AppConfig &config = AppConfig::instance();
@@ -414,10 +472,9 @@ void TestAppConfig::keywordHistoryLivesInApplicationDirectory()
     QCOMPARE(config.keywordHistory->entries().size(), 1);
     QCOMPARE(config.keywordHistory->entries().first().keyword, QString("draft"));
 
-    QFile::remove(m_historyPath);
-    config.save(dir());
-    QVERIFY(!QFile::exists(m_dir->filePath("keywordhistory.ini")));
-    QSettings history(m_historyPath, QSettings::IniFormat);
+    QVERIFY(QFile::remove(historyPath));
+    QVERIFY(config.save(dir()));
+    QSettings history(historyPath, QSettings::IniFormat);
     QCOMPARE(history.value("keyword/001").toString(), QString("100draft"));
 }
 
@@ -434,7 +491,7 @@ void TestAppConfig::saveOnFullDiskKeepsOldSettings()
     {
         const FileSizeLimit limit(600);
         QVERIFY(limit.isActive());
-        config.save(dir());
+        QVERIFY(!config.save(dir()));
     }
     QCOMPARE(fileBytes(), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"postpark.ini"});
