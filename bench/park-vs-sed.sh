@@ -24,7 +24,7 @@ source bench/timing.sh
 build=${POSTPARK_BUILD_DIR:-build}
 runs=${RUNS:-3}
 site=${1:-/tmp/postpark-bench-park}
-generator=$root/tools/gen_site.py
+generator=$root/tools/make_site.py
 for tool in searchbench parkbench; do
   if [ ! -x "$build/bench/$tool" ]; then
     echo "$tool is not built: $build/bench/$tool (make build, or set POSTPARK_BUILD_DIR)" >&2

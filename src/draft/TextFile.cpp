@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QTextCodec>
+#include <QVector>
+#include <QtEndian>
 
 #include <cerrno>
 
@@ -21,6 +23,28 @@ constexpr qint64 kMaxTextFileBytes = qint64(256) << 20;
 bool isUnicodeCodeSet(int codeSet)
 {
     return codeSet >= kUtf8 && codeSet <= kUtf32Le;
+}
+
+// UTF-32 by hand: the toolkit's encoder leaves stray bytes at the end of a
+// text with characters beyond the Basic Multilingual Plane (one unit written
+// per such character, two reserved).
+QByteArray utf32(const QString &text, bool bigEndian, bool bom)
+{
+    const QVector<uint> units = text.toUcs4();
+    QByteArray bytes((units.size() + (bom ? 1 : 0)) * 4, Qt::Uninitialized);
+    uchar *out = reinterpret_cast<uchar *>(bytes.data());
+    auto put = [&](uint unit) {
+        if (bigEndian)
+            qToBigEndian<quint32>(unit, out);
+        else
+            qToLittleEndian<quint32>(unit, out);
+        out += 4;
+    };
+    if (bom)
+        put(QChar::ByteOrderMark);
+    for (const uint unit : units)
+        put(unit);
+    return bytes;
 }
 
 // An ISO 2022-JP text must switch back to a one-byte set before it ends; the
@@ -89,6 +113,8 @@ TextFile readTextFile(const QString &path)
 
 QByteArray encodeText(const QString &text, int codeSet, bool bom)
 {
+    if (codeSet == kUtf32Be || codeSet == kUtf32Le)
+        return utf32(text, codeSet == kUtf32Be, bom);
     QTextCodec *codec = codecForCodeSet(codeSet);
     // The mark is written here or not at all: Unicode codecs would add one of
     // their own to the first chunk.

@@ -88,6 +88,14 @@ void TestTextFile::readsAndRoundTrips_data()
     const QString markInText = QChar(QChar::ByteOrderMark) + crlf;
     QTest::newRow("UTF-8 with two marks") << encoded(markInText, "UTF-8", true) << markInText << int(kUtf8)
                                           << int(CRLF) << true;
+    // Written out by hand: the toolkit's own UTF-32 encoder gets this wrong.
+    const QString beyondBmp = QStringLiteral("---\n\U00020BB7\U0001F600\n");
+    QTest::newRow("UTF-32LE beyond the Basic Multilingual Plane")
+        << QByteArray("\xFF\xFE\0\0" "-\0\0\0-\0\0\0-\0\0\0\n\0\0\0" "\xB7\x0B\x02\0\0\xF6\x01\0\n\0\0\0", 32)
+        << beyondBmp << int(kUtf32Le) << int(LF) << true;
+    QTest::newRow("UTF-32BE beyond the Basic Multilingual Plane")
+        << QByteArray("\0\0\xFE\xFF" "\0\0\0-\0\0\0-\0\0\0-\0\0\0\n" "\0\x02\x0B\xB7\0\x01\xF6\0\0\0\0\n", 32)
+        << beyondBmp << int(kUtf32Be) << int(LF) << true;
     QTest::newRow("empty file") << QByteArray() << QString() << int(kShiftJis) << int(CRLF) << false;
 }
 

@@ -1,0 +1,99 @@
+#include "DraftFixture.h"
+#include "FrontMatter.h"
+#include "FrontMatterRewrite.h"
+#include "SiteFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+QString breakText(const QString &kind)
+{
+    return kind == QLatin1String("CRLF") ? QStringLiteral("\r\n")
+           : kind == QLatin1String("CR") ? QStringLiteral("\r")
+                                         : QStringLiteral("\n");
+}
+
+// The bytes a post must hold after a park: the generator's bytes `before`,
+// with the draft line changed and the end made to hold two line breaks, as
+// the generator's description of the post (its text, own line break, front
+// matter and second line) says. Everything else must stay byte for byte.
+QByteArray parkedBytes(QByteArray before, const QString &text, const ManifestEntry &post)
+{
+    const QByteArray codec = post.encoding.toLatin1();
+    auto encode = [&](const QString &piece) { return fixture::encoded(piece, codec.constData()); };
+    const QString lineBreak = breakText(post.lineBreak);
+    const int firstBreak = text.indexOf(lineBreak);
+    if (!text.endsWith(lineBreak + lineBreak))
+        before += encode(lineBreak);
+    if (!post.frontMatter || firstBreak < 0 || post.secondLine == QLatin1String("draft:park"))
+        return before;
+    const int mark = post.bom ? fixture::encoded(QString(), codec.constData(), true).size() : 0;
+    const int second = mark + encode(text.left(firstBreak) + lineBreak).size();
+    if (post.secondLine == QLatin1String("draft:"))
+        return before.replace(second, encode(post.secondLine).size(), encode(QStringLiteral("draft:park")));
+    return before.insert(second, encode(QStringLiteral("draft:park") + lineBreak));
+}
+
+} // namespace
+
+// Every post of a generated site, in every encoding, line break and front
+// matter the generator makes, parked and checked byte for byte against the
+// bytes the generator wrote.
+class TestRewriteSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { fixture::useDefaultSettings(); }
+    void everyPostParkedByteExact();
+};
+
+void TestRewriteSite::everyPostParkedByteExact()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString site = dir.filePath("site");
+    const QString texts = dir.filePath("text");
+    QString why;
+    QVERIFY2(generateSite(site, {"--files", "300", "--seed", "5", "--text-dir", texts}, why), qPrintable(why));
+    const QList<ManifestEntry> posts = readManifest(site);
+    QVERIFY(posts.size() == 300);
+
+    QStringList wrong;
+    int refused = 0;
+    for (const ManifestEntry &post : posts) {
+        const QByteArray before = fixture::contentOf(post.path);
+        const RewriteOutcome outcome = rewriteFrontMatter(post.path, Park);
+        const QString backup = QFileInfo(post.path).path() + QStringLiteral("/bak/")
+                               + QFileInfo(post.path).fileName() + QStringLiteral(".bak.1");
+        bool right;
+        if (post.readAsShiftJis) {
+            // Read as Shift-JIS, its Japanese text would not survive: left alone.
+            right = outcome.result == RewriteOutcome::Refused && fixture::contentOf(post.path) == before
+                    && !QFile::exists(backup);
+            ++refused;
+        } else {
+            QFile textFile(texts + QLatin1Char('/') + post.relativePath);
+            QVERIFY(textFile.open(QIODevice::ReadOnly));
+            const QByteArray expected = parkedBytes(before, QString::fromUtf8(textFile.readAll()), post);
+            const bool readOnly = (fixture::modeOf(post.path) & 0200) == 0;
+            right = outcome.result == RewriteOutcome::Written && fixture::contentOf(post.path) == expected
+                    && fixture::contentOf(backup) == before && readOnly == post.readOnly;
+        }
+        if (!right) {
+            wrong << QStringLiteral("%1 (%2 %3, result %4)")
+                         .arg(post.relativePath, post.encoding, post.lineBreak)
+                         .arg(int(outcome.result));
+        }
+    }
+    QVERIFY(refused > 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestRewriteSite)
+#include "tst_rewritesite.moc"
