@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DraftRecord.h"
+
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -12,6 +15,8 @@ class QCompleter;
 class QEvent;
 class QLabel;
 class QMenu;
+class QPushButton;
+class RewriteBatch;
 class QSplitter;
 
 namespace Ui {
@@ -36,6 +41,9 @@ public:
     bool askSavePreview();
     /// Aborts the running search; it then ends through `searchFinished(true)`.
     void stopSearch();
+    /// Keeps `records`, the draft records of the search that ended, as the
+    /// start-up snapshot when none is held yet, and reports it.
+    void takeSnapshot(const QList<DraftRecord> &records);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,6 +69,10 @@ private:
     QAction *createAction(const QString &icon, const QString &text, const QString &statusTip);
     void recordWindowState();
     bool savePreview(const QString &path);
+    void reportSnapshot();
+    void parkFiles();
+    // Runs a park or restore batch with `button` showing "中止" meanwhile.
+    void runDraftCommand(RewriteBatch &batch, QPushButton *button);
 
     Ui::MainWindow *ui;
     QSplitter *splitter = nullptr;
@@ -85,6 +97,10 @@ private:
     // Result view: moving in the result pane previews a file only while set.
     bool previewEnabled = false;
 
-    // Draft commands: the selection list's paths at the last park command.
+    // Draft commands: the files with hits of the latest search, the selection
+    // list's paths at the last park command, the first search's draft records.
+    QStringList hitFiles;
     QStringList exceptionList;
+    QList<DraftRecord> startupSnapshot;
+    bool snapshotHeld = false;
 };

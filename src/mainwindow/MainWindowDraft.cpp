@@ -1,6 +1,33 @@
-// The draft commands: park, restore and clearing the selection list.
+// The draft commands: the start-up snapshot, park, restore and clearing the
+// selection list. The rewriting itself is the draft library's; this file
+// decides which posts and modes, and shows what came of it.
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
+
+#include "DraftSnapshot.h"
+#include "GrepEditor.h"
+#include "RewriteBatch.h"
+#include "RewriteRun.h"
+
+#include <QMessageBox>
+#include <QTextDocument>
+
+void MainWindow::takeSnapshot(const QList<DraftRecord> &records)
+{
+    if (snapshotHeld)
+        return;
+    startupSnapshot = records;
+    snapshotHeld = true;
+    reportSnapshot();
+}
+
+void MainWindow::reportSnapshot()
+{
+    const QString message = snapshotReport(startupSnapshot);
+    if (!message.isEmpty())
+        QMessageBox::information(this, tr("起動時のdraft"), message);
+    ui->btnOriginal->setEnabled(hasDraftLine(startupSnapshot));
+}
 
 void MainWindow::on_btnPostpark_clicked()
 {
@@ -11,12 +38,44 @@ void MainWindow::on_btnPostpark_clicked()
     }
     if (!searchHasFinished)
         return;
+    exceptionList = exceptionListFrom(ui->noPostparkEdit->toPlainText());
+    parkFiles();
+}
+
+void MainWindow::parkFiles()
+{
+    if (searchRunning)
+        return;
+    RewriteBatch batch(parkJobs(hitFiles, exceptionList), "replace_start");
+    runDraftCommand(batch, ui->btnPostpark);
+    ui->btnPostpark->setText(tr("draft:park実行"));
+    showBatchOutcome(batch, ui->statusBar, this);
 }
 
 void MainWindow::on_btnOriginal_clicked()
 {
     if (searchRunning)
         return;
+    RewriteBatch batch(restoreJobs(startupSnapshot), "on_btnOriginal_clicked");
+    runDraftCommand(batch, ui->btnOriginal);
+    ui->btnOriginal->setText(tr("起動時のdraftに戻す"));
+    ui->btnOriginal->setEnabled(true);
+    showBatchOutcome(batch, ui->statusBar, this);
+}
+
+void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
+{
+    ui->pushButton->setEnabled(false);
+    ui->btnPostpark->setEnabled(true);
+    button->setText(tr("中止"));
+    // The preview shows a post as it was: it is read again from disk on the
+    // next move in the result pane, and its unsaved edits are dropped.
+    previewEnabled = false;
+    runWithProgress(batch, this);
+    previewEdit->document()->setModified(false);
+    previewEnabled = true;
+    ui->pushButton->setEnabled(true);
+    ui->btnPostpark->setEnabled(true);
 }
 
 void MainWindow::on_btnClear_clicked()
