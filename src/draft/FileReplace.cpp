@@ -73,7 +73,9 @@ public:
             return false;
         // The owner first: a change of owner clears set-id bits. Only a
         // privileged user may give a file away; otherwise it stays ours.
-        const bool chown = like && (like->st_uid != ::geteuid() || like->st_gid != ::getegid());
+        static const uid_t user = ::geteuid(); // the program does not change who it runs as
+        static const gid_t group = ::getegid();
+        const bool chown = like && (like->st_uid != user || like->st_gid != group);
         bool ok = !chown || ::fchown(m_fd, like->st_uid, like->st_gid) == 0 || errno == EPERM;
         // Each status call counts in a batch of thousands of posts: the mode
         // is set again only where the creation left it short.
