@@ -2,6 +2,7 @@
 #include "GrepEditor.h"
 #include "MainWindow.h"
 #include "MessageBoxAnswerer.h"
+#include "WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -78,15 +79,6 @@ public:
     QList<QUrl> urls;
 };
 
-template <typename T>
-T *child(QWidget *window, const char *name)
-{
-    T *widget = window->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
 QAction *actionWithText(QWidget *window, const QString &text)
 {
     for (QAction *action : window->findChildren<QAction *>())
@@ -127,20 +119,8 @@ private slots:
     void helpWithoutDesktopHandlerNamesThePage();
 
 private:
-    std::unique_ptr<MainWindow> shownWindow();
-    void removeSettingsFiles();
-
     const QString m_appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 };
-
-void TestMainWindow::removeSettingsFiles()
-{
-    QDir dir(m_appDir);
-    for (const QString &name :
-         dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
-        QVERIFY(dir.remove(name));
-    dir.rmdir("postpark.ini");
-}
 
 void TestMainWindow::init()
 {
@@ -151,16 +131,6 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     removeSettingsFiles();
-}
-
-std::unique_ptr<MainWindow> TestMainWindow::shownWindow()
-{
-    auto window = std::make_unique<MainWindow>();
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qFatal("the window did not become active");
-    return window;
 }
 
 void TestMainWindow::firstStartWithoutSettings()

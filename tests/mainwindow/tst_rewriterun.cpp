@@ -1,10 +1,9 @@
+#include "DraftFixture.h"
 #include "FileReplace.h"
 #include "FrontMatter.h"
 #include "MessageBoxAnswerer.h"
 #include "RewriteBatch.h"
 #include "RewriteRun.h"
-
-#include "AppConfig.h"
 
 #include <QFile>
 #include <QProgressDialog>
@@ -16,18 +15,6 @@
 namespace {
 
 const QByteArray kDrafted = "---\ndraft:\ntitle: a\n";
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -55,8 +42,7 @@ private:
 
 void TestRewriteRun::initTestCase()
 {
-    const QTemporaryDir noSettings;
-    AppConfig::instance().load(noSettings.path() + QLatin1Char('/'));
+    fixture::useDefaultSettings();
     m_statusBar = new QStatusBar(&m_window);
     m_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_window));
@@ -71,30 +57,30 @@ void TestRewriteRun::init()
 
 void TestRewriteRun::everyPostWrittenSaysSaved()
 {
-    QVERIFY(writeFile(post("a.md"), kDrafted));
-    QVERIFY(writeFile(post("b.md"), kDrafted));
+    QVERIFY(fixture::writeFile(post("a.md"), kDrafted));
+    QVERIFY(fixture::writeFile(post("b.md"), kDrafted));
     RewriteBatch batch(parkJobs({post("a.md"), post("b.md")}, {post("b.md")}), "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     runWithProgress(batch, &m_window);
     showBatchOutcome(batch, m_statusBar, &m_window);
 
-    QCOMPARE(contentOf(post("a.md")), QByteArray("---\ndraft:park\ntitle: a\n\n"));
-    QCOMPARE(contentOf(post("b.md")), QByteArray("---\ntitle: a\n\n"));
+    QCOMPARE(fixture::contentOf(post("a.md")), QByteArray("---\ndraft:park\ntitle: a\n\n"));
+    QCOMPARE(fixture::contentOf(post("b.md")), QByteArray("---\ntitle: a\n\n"));
     QCOMPARE(m_statusBar->currentMessage(), QStringLiteral("セーブしました"));
     QVERIFY(answerer.texts.isEmpty());
 }
 
 void TestRewriteRun::failuresAreNamedInOneBox()
 {
-    QVERIFY(writeFile(post("binary.md"), QByteArray("---\n\0\0\0\0", 8)));
-    QVERIFY(writeFile(post("last.md"), kDrafted));
+    QVERIFY(fixture::writeFile(post("binary.md"), QByteArray("---\n\0\0\0\0", 8)));
+    QVERIFY(fixture::writeFile(post("last.md"), kDrafted));
     RewriteBatch batch(parkJobs({post("binary.md"), post("gone.md"), post("last.md")}, {}), "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     runWithProgress(batch, &m_window);
     showBatchOutcome(batch, m_statusBar, &m_window);
 
     // The last post was saved, but the message must not say so.
-    QCOMPARE(contentOf(post("last.md")), QByteArray("---\ntitle: a\n\n"));
+    QCOMPARE(fixture::contentOf(post("last.md")), QByteArray("---\ntitle: a\n\n"));
     QCOMPARE(m_statusBar->currentMessage(), QStringLiteral("セーブ中にエラーが発生しました"));
     QCOMPARE(answerer.titles, QStringList{"postpark"});
     QCOMPARE(answerer.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
@@ -105,14 +91,14 @@ void TestRewriteRun::failuresAreNamedInOneBox()
 
 void TestRewriteRun::renameFailureAloneShowsItsBox()
 {
-    QVERIFY(writeFile(post("bak"), "a file where the backup folder belongs"));
-    QVERIFY(writeFile(post("a.md"), kDrafted));
+    QVERIFY(fixture::writeFile(post("bak"), "a file where the backup folder belongs"));
+    QVERIFY(fixture::writeFile(post("a.md"), kDrafted));
     RewriteBatch batch(parkJobs({post("a.md")}, {}), "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     runWithProgress(batch, &m_window);
     showBatchOutcome(batch, m_statusBar, &m_window);
 
-    QCOMPARE(contentOf(post("a.md")), kDrafted);
+    QCOMPARE(fixture::contentOf(post("a.md")), kDrafted);
     QCOMPARE(answerer.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
     QCOMPARE(answerer.texts, QStringList{QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。")
                                              .arg(post("a.md"), post("bak/a.md.bak.1"))});
@@ -124,7 +110,7 @@ void TestRewriteRun::progressDialogStopsBetweenPosts()
     QStringList posts;
     for (int i = 0; i < 40; ++i) {
         posts << post(QStringLiteral("p%1.md").arg(i));
-        QVERIFY(writeFile(posts.last(), kDrafted));
+        QVERIFY(fixture::writeFile(posts.last(), kDrafted));
     }
     RewriteBatch batch(parkJobs(posts, {}), "replace_start");
 
@@ -149,7 +135,7 @@ void TestRewriteRun::progressDialogStopsBetweenPosts()
     QCOMPARE(label, QStringLiteral("ファイルを書き換えています…"));
     QVERIFY(batch.done() < batch.total());
     for (int i = 0; i < posts.size(); ++i)
-        QCOMPARE(contentOf(posts.at(i)), i < batch.done() ? QByteArray("---\ntitle: a\n\n") : kDrafted);
+        QCOMPARE(fixture::contentOf(posts.at(i)), i < batch.done() ? QByteArray("---\ntitle: a\n\n") : kDrafted);
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     showBatchOutcome(batch, m_statusBar, &m_window);
