@@ -3,14 +3,16 @@
 
 #include "AppConfig.h"
 #include "GrepEditor.h"
+#include "SearchSession.h"
 #include "Startup.h"
 #include "verupdialog.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDesktopServices>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +55,10 @@ MainWindow::MainWindow(QWidget *parent)
     buildPanes();
     buildActionsAndMenus();
 
+    session = new SearchSession(this);
+    connect(session, &SearchSession::drainDue, this, &MainWindow::onTimerProgressReport);
+    connect(session, &SearchSession::finished, this, &MainWindow::searchFinished);
+
     ui->le_pathmask->installEventFilter(this);
     resultEdit->installEventFilter(this);
     ui->le_pathmask->setFocus();
@@ -61,8 +67,10 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     askSavePreview();
+    session->abortAndWait();
     recordWindowState();
     AppConfig::instance().save(appDir);
+    delete preview;
     delete ui;
 }
 
@@ -79,14 +87,12 @@ void MainWindow::recordWindowState()
     config.textSize = previewEdit->size();
 }
 
-// Gives an editor the colours of the settings and a font, with tab stops of
-// `tabColm` blanks measured in that font.
+// Gives an editor the colours of the settings and a font; the editor sets its
+// own tab stops from the font.
 static void styleEditor(GrepEditor *editor, const QString &styleSheet, const QFont &font)
 {
     editor->setStyleSheet(styleSheet);
     editor->setFont(font);
-    editor->setTabStopDistance(QFontMetrics(font).horizontalAdvance(QLatin1Char(' '))
-                               * AppConfig::instance().tabColm);
 }
 
 // A caption above an editor, both in a container of their own for the splitter.
@@ -129,6 +135,7 @@ void MainWindow::buildPanes()
     // The preview takes what the window gains in height.
     splitter->setStretchFactor(1, 1);
     previewEdit->setCenterOnScroll(true);
+    preview = new FilePreview(previewEdit);
     ui->verticalLayout->addWidget(splitter);
 
     previewEnabled = false;
@@ -187,7 +194,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (watched == resultEdit) {
             // The editor handles the key as well: it opens the external editor.
             copyCursorLine();
-        } else if (watched == ui->le_pathmask) {
+        } else if (watched == ui->le_pathmask || watched == pathPopup()) {
+            takeChosenCompletion();
             on_pushButton_clicked();
             return true;
         }
@@ -196,6 +204,23 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QAbstractItemView *MainWindow::pathPopup() const
+{
+    const QCompleter *completer = ui->le_pathmask->completer();
+    return completer ? completer->popup() : nullptr;
+}
+
+void MainWindow::takeChosenCompletion()
+{
+    QAbstractItemView *popup = pathPopup();
+    if (!popup || !popup->isVisible())
+        return;
+    const QModelIndex chosen = popup->currentIndex();
+    if (chosen.isValid())
+        ui->le_pathmask->setEditText(chosen.data(ui->le_pathmask->completer()->completionRole()).toString());
+    popup->hide();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

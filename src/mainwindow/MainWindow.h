@@ -1,10 +1,13 @@
 #pragma once
 
+#include "FilePreview.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
 class GrepEditor;
+class QAbstractItemView;
 class QAction;
 class QCloseEvent;
 class QComboBox;
@@ -13,6 +16,7 @@ class QEvent;
 class QLabel;
 class QMenu;
 class QSplitter;
+class SearchSession;
 
 namespace Ui {
 class MainWindow;
@@ -36,6 +40,12 @@ public:
     bool askSavePreview();
     /// Aborts the running search; it then ends through `searchFinished(true)`.
     void stopSearch();
+    /// Starts a search of the current path; false when the user declined.
+    bool startSearch();
+    /// Shows the per-thread counts of the search in the status bar.
+    void showThreadReport();
+    /// Lists the files the search could not read below the summary.
+    void showReadErrors();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,7 +70,16 @@ private:
     void buildActionsAndMenus();
     QAction *createAction(const QString &icon, const QString &text, const QString &statusTip);
     void recordWindowState();
+    QAbstractItemView *pathPopup() const;
+    /// Puts the completion chosen in the path box's pop-up into the box and
+    /// closes the pop-up.
+    void takeChosenCompletion();
+    void appendResultLines(const QStringList &lines);
+    void markKeywordInResults();
+    void markKeywordInPreview();
+    void takeSnapshot();
     bool savePreview(const QString &path);
+    void showPreviewState(FilePreview::Shown shown);
 
     Ui::MainWindow *ui;
     QSplitter *splitter = nullptr;
@@ -78,12 +97,18 @@ private:
     const QString appDir;
 
     // Search state: set from the start of a search until it has ended.
+    SearchSession *session = nullptr;
     bool searchRunning = false;
     bool searchHasFinished = false;
+    QString currentPath;
+    QString lastSearchedPath;
 
     // Result view: moving in the result pane previews a file only while set.
+    FilePreview *preview = nullptr;
     bool previewEnabled = false;
+    int lastPreviewedLine = -1;
 
     // Draft commands: the selection list's paths at the last park command.
     QStringList exceptionList;
+    bool snapshotHeld = false;
 };

@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "GrepEditor.h"
 #include "MainWindow.h"
+#include "WindowTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -31,37 +32,6 @@
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace {
-
-/// Answers every message box that opens while it lives with `answer`, and
-/// keeps the title and text of each.
-class MessageBoxAnswerer : public QObject
-{
-public:
-    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
-    {
-        connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answerOpenBox);
-        m_poll.start(10);
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    void answerOpenBox()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (!box || !box->isVisible())
-                continue;
-            titles << box->windowTitle();
-            texts << box->text();
-            QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
-        }
-    }
-
-    QMessageBox::StandardButton m_answer;
-    QTimer m_poll;
-};
 
 /// Chooses `folder` in the next folder chooser that opens, and keeps the
 /// chooser's title and the folder it started in.
@@ -106,15 +76,6 @@ public:
     QList<QUrl> urls;
 };
 
-template <typename T>
-T *child(QWidget *window, const char *name)
-{
-    T *widget = window->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
 QAction *actionWithText(QWidget *window, const QString &text)
 {
     for (QAction *action : window->findChildren<QAction *>())
@@ -151,7 +112,6 @@ private slots:
     void versionEntryShowsNameAndVersion();
 
 private:
-    std::unique_ptr<MainWindow> shownWindow();
     void removeSettingsFiles();
 
     const QString m_appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
@@ -174,16 +134,6 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     removeSettingsFiles();
-}
-
-std::unique_ptr<MainWindow> TestMainWindow::shownWindow()
-{
-    auto window = std::make_unique<MainWindow>();
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qFatal("the window did not become active");
-    return window;
 }
 
 void TestMainWindow::firstStartWithoutSettings()
