@@ -1,9 +1,12 @@
 #include "GrepEditor.h"
 
 #include "AppConfig.h"
+#include "Highlighter.h"
+#include "ToolLaunch.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDebug>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -29,19 +32,6 @@ constexpr qreal notchDelta = 120.0;
 
 const QChar fullWidthSpace(0x3000);
 
-/// Puts a backslash in front of every character of `text` that is in `specials`.
-QString escaped(const QString &text, const QString &specials)
-{
-    QString result;
-    result.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        if (specials.contains(c))
-            result += QLatin1Char('\\');
-        result += c;
-    }
-    return result;
-}
-
 /// The tab stop distance for `font`: `tabColm` blanks (at least one, so that
 /// a zero or negative setting cannot make tabs collapse).
 qreal tabStopFor(const QFont &font)
@@ -59,6 +49,9 @@ GrepEditor::GrepEditor(bool resultKind, QWidget *parent)
     // The frame and scroll bars show an arrow; the text area keeps its I-beam.
     setCursor(Qt::ArrowCursor);
     applyFont(AppConfig::instance().textFont, true);
+    m_highlighter = new Highlighter(document(), resultKind);
+    if (resultKind)
+        m_highlighter->setLanguage(QString(), QString());
     setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &GrepEditor::highlightCurrentLine);
 }
@@ -96,16 +89,46 @@ QRegExp GrepEditor::keywordExpression(const QString &keyword) const
     const AppConfig &config = AppConfig::instance();
     // A regular expression keeps its syntax except that a bar matches itself;
     // a plain keyword has every operator character taken literally.
-    const QString specials = config.searchRegexp ? QStringLiteral("|")
-                                                 : QStringLiteral("()[]{}^.$*+?|");
-    return QRegExp(escaped(keyword, specials),
+    const QString specials = config.searchRegexp ? QStringLiteral("|") : regExpOperators();
+    return QRegExp(escapeCharacters(keyword, specials),
                    config.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive,
                    QRegExp::RegExp);
 }
 
+Highlighter *GrepEditor::highlighter() const
+{
+    return m_highlighter;
+}
+
+void GrepEditor::setSearchPath(const QString &path)
+{
+    m_searchPath = path;
+}
+
+LaunchCommand GrepEditor::editorLaunch() const
+{
+    const AppConfig &config = AppConfig::instance();
+    int line = m_recordLine;
+    int column = m_recordColumn;
+    if (!m_resultKind) {
+        const QTextCursor cursor = textCursor();
+        line = cursor.blockNumber() + 1;
+        column = displayColumn(cursor.block().text(), cursor.positionInBlock(), config.tabColm) + 1;
+    }
+    return editorCommand(config.editor, config.editorPara, QCoreApplication::applicationDirPath(),
+                         m_recordPath, line, column, nativePathStyle());
+}
+
+LaunchCommand GrepEditor::siblingToolLaunch() const
+{
+    return siblingToolCommand(QCoreApplication::applicationDirPath(), m_searchPath,
+                              textCursor().selectedText(), nativePathStyle());
+}
+
 void GrepEditor::openInEditor()
 {
-    // The external editor launch is not built yet; Return only stops here.
+    // Nothing is reported: a missing editor simply starts nothing.
+    startDetached(editorLaunch());
 }
 
 void GrepEditor::highlightCurrentLine()
@@ -115,7 +138,9 @@ void GrepEditor::highlightCurrentLine()
 
 void GrepEditor::othergrep()
 {
-    // The sibling search tool launch is not built yet.
+    const LaunchCommand command = siblingToolLaunch();
+    if (command.isValid() && !startDetached(command))
+        qDebug() << "ShellExecute error2 " << command.program << command.arguments;
 }
 
 void GrepEditor::mouseReleaseEvent(QMouseEvent *event)

@@ -5,6 +5,8 @@
 #include <QRegExp>
 #include <QString>
 
+class Highlighter;
+struct LaunchCommand;
 class QContextMenuEvent;
 class QEvent;
 class QKeyEvent;
@@ -41,6 +43,20 @@ public:
     /// `searchRegexp` and `caseInsensitive` settings.
     QRegExp keywordExpression(const QString &keyword) const;
 
+    /// The highlighter that colours this editor's text.
+    Highlighter *highlighter() const;
+
+    /// The folder of the latest search, handed to the sibling search tool.
+    void setSearchPath(const QString &path);
+
+    /// What opening the current position in the user's text editor starts:
+    /// the file record's line and column in the result kind, the cursor's
+    /// line and display column in the preview. Invalid with no editor or path.
+    LaunchCommand editorLaunch() const;
+    /// What the sibling search tool is started with: the search path and the
+    /// selected text. Invalid without either.
+    LaunchCommand siblingToolLaunch() const;
+
     /// Opens the current position in the user's text editor.
     void openInEditor();
 
@@ -70,7 +86,9 @@ private:
     void paintMarks(QPainter &painter, const QRect &exposed);
 
     const bool m_resultKind;
+    Highlighter *m_highlighter = nullptr;
     QFont m_baseFont;
+    QString m_searchPath;
     QString m_recordPath;
     int m_recordLine = 0;
     int m_recordColumn = 0;

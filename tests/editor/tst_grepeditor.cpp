@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 #include "GrepEditor.h"
+#include "ToolLaunch.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWheelEvent>
@@ -126,6 +128,11 @@ private slots:
     void sideMouseButtons();
     void contextMenuHasThreeEntries();
 
+    void returnStartsTheEditorWithEachArgumentWhole();
+    void previewPositionForTheEditor_data();
+    void previewPositionForTheEditor();
+    void siblingToolTakesSearchPathAndSelection();
+
     void keywordExpression_data();
     void keywordExpression();
 
@@ -153,6 +160,8 @@ void GrepEditorTest::init()
     config.cursorBack = false;
     config.cursorColor = underlineColor;
     config.ctrlColor = markColor;
+    config.editor.clear();
+    config.editorPara.clear();
     QGuiApplication::styleHints()->setWheelScrollLines(3);
 }
 
@@ -350,6 +359,84 @@ void GrepEditorTest::contextMenuHasThreeEntries()
                                  QStringLiteral("(&G)seeklode起動\tAlt+G")}));
     QVERIFY(!anyShortcut);
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("one\u2029two"));
+}
+
+void GrepEditorTest::returnStartsTheEditorWithEachArgumentWhole()
+{
+    // A stand-in editor that writes each argument it gets on a line of its own
+    // into its working folder, which must be its own folder.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("my editor")));
+    const QString script = dir.filePath(QStringLiteral("my editor/ed it.sh"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > args.tmp && mv args.tmp args.txt\n");
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    AppConfig::instance().editor = script;
+    AppConfig::instance().editorPara = QStringLiteral("%f -l %l \"-c %c\"");
+
+    auto editor = shownEditor(true, QStringLiteral("::x"));
+    QVERIFY(editor);
+    editor->setFileRecord(QStringLiteral("/my site/say \"hi\" x.md"), 12, 5);
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+
+    QFile args(dir.filePath(QStringLiteral("my editor/args.txt")));
+    QTRY_VERIFY(args.exists());
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(args.readAll()),
+             QStringLiteral("/my site/say \"hi\" x.md\n-l\n12\n-c 5\n"));
+}
+
+void GrepEditorTest::previewPositionForTheEditor_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<QStringList>("lineAndColumn");
+
+    QTest::newRow("start") << "abc" << 0 << 0 << QStringList{"1", "1"};
+    QTest::newRow("after a tab") << "\tx" << 0 << 1 << QStringList{"1", "5"};
+    QTest::newRow("after two full-width characters") << "日本x" << 0 << 2 << QStringList{"1", "5"};
+    QTest::newRow("after two half-width katakana") << "ｱｲx" << 0 << 2 << QStringList{"1", "3"};
+    QTest::newRow("second line") << "a\nb\tc" << 1 << 3 << QStringList{"2", "6"};
+}
+
+void GrepEditorTest::previewPositionForTheEditor()
+{
+    QFETCH(QString, text);
+    QFETCH(int, downs);
+    QFETCH(int, rights);
+    QFETCH(QStringList, lineAndColumn);
+
+    AppConfig::instance().editor = QStringLiteral("ed");
+    AppConfig::instance().editorPara = QStringLiteral("%l %c");
+    auto editor = shownEditor(false, text);
+    QVERIFY(editor);
+    // The record's own line and column are not what the preview opens.
+    editor->setFileRecord(QStringLiteral("/a.md"), 9, 9);
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(editor.get(), Qt::Key_Down);
+    for (int i = 0; i < rights; ++i)
+        QTest::keyClick(editor.get(), Qt::Key_Right);
+
+    QCOMPARE(editor->editorLaunch().arguments, lineAndColumn);
+}
+
+void GrepEditorTest::siblingToolTakesSearchPathAndSelection()
+{
+    auto editor = shownEditor(true, QStringLiteral("x a.b y"));
+    QVERIFY(editor);
+    editor->setSearchPath(QStringLiteral("/my site/"));
+    QTest::keyClick(editor.get(), Qt::Key_Right);
+    QTest::keyClick(editor.get(), Qt::Key_Right);
+    QVERIFY(!editor->siblingToolLaunch().isValid());
+
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(editor.get(), Qt::Key_Right, Qt::ShiftModifier);
+
+    QCOMPARE(editor->siblingToolLaunch().arguments, (QStringList{"/my site/", "a\\.b"}));
 }
 
 void GrepEditorTest::keywordExpression_data()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// A text file read whole, with everything needed to write it back byte-exact.
+struct TextFile
+{
+    enum Status {
+        Loaded,
+        Binary,     // the first bytes look binary; the file is not decoded
+        Unreadable, // the file could not be opened or read whole
+    };
+    Status status = Unreadable;
+    QString text;            // decoded; no byte-order mark; line breaks exactly as in the file
+    int codeSet = 0;         // CodeSetIndex, detected from the first bytes as getFileCodeSet does
+    int lineBreak = 2;       // LineBreak as detected (CRLF when the file is binary or unreadable)
+    bool bom = false;        // the file starts with the byte-order mark of its code set
+    quint32 attributes = 0;  // readFileAttributes of the file
+    bool roundTrips = false; // encodeText(text, codeSet, bom) gives the file's bytes exactly
+};
+
+/// Reads the file at `path` whole, detects its code set, line-break kind and
+/// byte-order mark from its first bytes and decodes it.
+TextFile readTextFile(const QString &path);
+
+/// `text` in code set `codeSet` (index 0: the locale's codec), with the code
+/// set's byte-order mark first when `bom` is true and the code set is a
+/// Unicode one. ISO 2022-JP text ends in ASCII mode.
+QByteArray encodeText(const QString &text, int codeSet, bool bom);

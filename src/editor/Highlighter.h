@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QMap>
+#include <QPair>
+#include <QRegExp>
+#include <QString>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+#include <QVector>
+
+class QTextDocument;
+struct LanguageOption;
+
+/// A named expression and the format its matches get.
+struct HighlightingRule
+{
+    QRegExp pattern;
+    QTextCharFormat format;
+};
+
+/// Colours a pane block by block. In result mode it shows file lines bold and
+/// numbers as values; in language mode it colours reserved words, keywords,
+/// values, strings, line comments and nested multi-line comments that span
+/// lines, as a language definition file describes. Both modes mark the search
+/// keyword on top.
+///
+/// A block's state is the number of multi-line comments still open at its end,
+/// or -1 when none is, so that re-highlighting any one block starts from what
+/// the block above it left open.
+class Highlighter : public QSyntaxHighlighter
+{
+    Q_OBJECT
+
+public:
+    /// A highlighter on `document`, colouring nothing until a language is set.
+    Highlighter(QTextDocument *document, bool resultMode);
+
+    /// Sets up the rules for the language of `suffix`, or of `name` when given,
+    /// from the definition files; with neither, or no such language, only the
+    /// rules of the mode and string colouring stay.
+    void setLanguage(const QString &suffix, const QString &name);
+    /// Sets up the rules for a parsed language and re-highlights the document.
+    void applyLanguage(const LanguageOption &option);
+    /// Marks the matches of `pattern` (none when its text is empty) and
+    /// re-highlights the document.
+    void setFindPattern(const QRegExp &pattern);
+
+protected:
+    void highlightBlock(const QString &text) override;
+
+private:
+    struct Match
+    {
+        int pos = -1;
+        int length = 0;
+        int end() const { return pos + length; }
+    };
+    struct StringSpan
+    {
+        int open = -1;
+        int close = -1;
+    };
+    /// The comments of one block: its multi-line comment stretches, where its
+    /// line comment starts (-1 for none) and how many comments stay open.
+    struct CommentScan
+    {
+        QVector<QPair<int, int>> stretches;
+        int lineComment = -1;
+        int openCommentDepth = 0;
+    };
+
+    void resetRules();
+    void setRule(const QString &name, const QString &pattern, const QTextCharFormat &format);
+    void applyRules(const QString &text);
+    void markComments(const QString &text, int openCommentDepth);
+    void markStrings(const QString &text);
+    CommentScan scanComments(const QString &text, int openCommentDepth) const;
+    StringSpan nextString(const QString &text, int from) const;
+    int findStringEnd(const QString &text, int from, QChar quote) const;
+    int findLineComment(const QString &text, int from) const;
+    Match findCommentStart(const QString &text, int from) const;
+    bool isCommentFormat(const QTextCharFormat &format) const;
+    static Match find(const QRegExp &expression, const QString &text, int from);
+
+    QRegExp commentStartExpression;
+    QRegExp commentEndExpression;
+    QMap<QString, HighlightingRule> highlightingRules;
+    const QRegExp doubleQuoteExpression;
+    const QRegExp singleQuoteExpression;
+    QRegExp lineCommentExpression;
+    bool singleQuoteIsComment = false;
+    QTextCharFormat multiLineCommentFormat;
+    QTextCharFormat singleLineCommentFormat;
+    QTextCharFormat quotationFormat;
+    QTextCharFormat keywordFormat;
+    QTextCharFormat reserveFormat;
+    QTextCharFormat valueFormat;
+    QTextCharFormat fileNameFormat;
+    QTextCharFormat findFormat;
+    bool multiLineEnabled = false;
+    const bool resultMode;
+    bool configured = false;
+};

@@ -1,0 +1,73 @@
+#include "DraftFixture.h"
+
+#include "AppConfig.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QTextCodec>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fixture {
+
+void useDefaultSettings()
+{
+    const QTemporaryDir noSettings;
+    AppConfig::instance().load(noSettings.path() + QLatin1Char('/'));
+}
+
+QByteArray encoded(const QString &text, const char *codecName, bool bom)
+{
+    QTextCodec *codec = QTextCodec::codecForName(codecName);
+    Q_ASSERT(codec);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString whole = bom ? QChar(QChar::ByteOrderMark) + text : text;
+    return codec->fromUnicode(whole.constData(), whole.size(), &state);
+}
+
+QString joined(const QStringList &lines, const QString &lineBreak)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + lineBreak;
+    return text;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QString linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(buffer, int(length)));
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+} // namespace fixture

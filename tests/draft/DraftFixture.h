@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+/// Small helpers to lay out and inspect the files of a draft test.
+namespace fixture {
+
+/// Gives every setting its default, as a first start without a settings file.
+void useDefaultSettings();
+
+/// `text` in the codec named `codecName`, with that codec's byte-order mark
+/// first when `bom` is set. Built with the codec alone, so that it checks the
+/// program's own encoder rather than repeating it.
+QByteArray encoded(const QString &text, const char *codecName, bool bom = false);
+
+/// `lines` joined with `lineBreak` ("\r\n", "\n" or "\r"), each line ended.
+QString joined(const QStringList &lines, const QString &lineBreak);
+
+/// Writes `bytes` to `path` (replacing it), with permission bits `mode`.
+bool writeFile(const QString &path, const QByteArray &bytes, mode_t mode = 0644);
+
+/// The bytes of `path`, or "<missing>" when it cannot be read.
+QByteArray contentOf(const QString &path);
+
+/// The permission bits of `path` (links followed), or -1.
+int modeOf(const QString &path);
+
+/// What the symbolic link `path` holds, or empty when it is no link.
+QString linkText(const QString &path);
+
+/// Every entry of `folder`, hidden ones included, sorted by name.
+QStringList entriesOf(const QString &folder);
+
+} // namespace fixture
