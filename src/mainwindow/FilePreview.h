@@ -21,7 +21,14 @@ public:
         NotPreviewable,
     };
     /// What a save did.
-    enum Saved { Written, NoPath, BackupFailed, WriteFailed };
+    enum Saved {
+        Written,
+        NoPath,
+        BackupFailed,
+        WriteFailed,
+        /// The text holds a character the file's encoding cannot hold.
+        Unencodable,
+    };
 
     explicit FilePreview(GrepEditor *editor);
 
@@ -34,10 +41,11 @@ public:
     /// Puts the cursor at the start of 1-based `line` and makes it visible;
     /// a line beyond the end, or 0, goes to the start.
     void moveToLine(int line);
-    /// Writes the editor's text to `path`; the file shown is replaced only
-    /// after the new content is complete, keeping the old one as
-    /// `backupName(path)`. On failure the file and the editor's modified mark
-    /// are unchanged.
+    /// Writes the editor's text to `path` in the encoding, line breaks and
+    /// byte-order mark of the file shown; the file is replaced only after the
+    /// new content is complete, keeping the old one as `backupName(path)`, and
+    /// gets its attribute word back. On failure the file and the editor's
+    /// modified mark are unchanged.
     Saved save(const QString &path);
 
     /// The name of the backup a save keeps.

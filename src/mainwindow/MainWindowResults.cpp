@@ -83,6 +83,7 @@ bool MainWindow::askSavePreview()
 
 bool MainWindow::savePreview(const QString &path)
 {
+    QString error = tr("セーブ中にエラーが発生しました");
     switch (preview->save(path)) {
     case FilePreview::Written:
         ui->statusBar->showMessage(tr("セーブしました"), 2000);
@@ -94,10 +95,13 @@ bool MainWindow::savePreview(const QString &path)
                               tr(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。")
                                   .arg(path, FilePreview::backupName(path)));
         return false;
+    case FilePreview::Unencodable:
+        error += tr("（この文字コードで表せない文字があります）");
+        break;
     case FilePreview::WriteFailed:
         break;
     }
-    ui->statusBar->showMessage(tr("セーブ中にエラーが発生しました"), 5000);
+    ui->statusBar->showMessage(error, 5000);
     QApplication::beep();
     return false;
 }
