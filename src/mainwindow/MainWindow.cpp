@@ -130,6 +130,8 @@ void MainWindow::buildPanes()
 
     resultLabel = new QLabel(tr("検索結果"), this);
     previewLabel = new QLabel(tr("プレビュー"), this);
+    resultLabel->setObjectName(QStringLiteral("resultLabel"));
+    previewLabel->setObjectName(QStringLiteral("previewLabel"));
     splitter->addWidget(captioned(resultLabel, resultEdit, this));
     splitter->addWidget(captioned(previewLabel, previewEdit, this));
     // The preview takes what the window gains in height.

@@ -5,7 +5,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QtTest>
 
 namespace {
@@ -52,6 +55,33 @@ bool waitForSearchEnd(MainWindow *window)
                    && pane->toPlainText().contains(QStringLiteral("処理時間: "));
         },
         searchTimeoutMs);
+}
+
+bool searchFolder(MainWindow *window, const QString &path)
+{
+    auto *pathBox = child<QComboBox>(window, "le_pathmask");
+    pathBox->setFocus();
+    QTest::keyClicks(pathBox, path);
+    QTest::keyClick(pathBox, Qt::Key_Return);
+    return waitForSearchEnd(window);
+}
+
+int lineOf(const GrepEditor *pane, const QString &text)
+{
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next())
+        if (block.text() == text)
+            return block.blockNumber();
+    return -1;
+}
+
+void clickLine(GrepEditor *pane, int line)
+{
+    // The pane never wraps: one scroll step is one line.
+    pane->verticalScrollBar()->setValue(line);
+    const QTextCursor at(pane->document()->findBlockByNumber(line));
+    const QRect rect = pane->cursorRect(at);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rect.left() + 1, rect.center().y()));
 }
 
 ResultPane readResultPane(const GrepEditor *pane)

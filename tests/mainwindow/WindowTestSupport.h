@@ -46,6 +46,16 @@ std::unique_ptr<MainWindow> shownWindow();
 /// false when it has not within a generous time.
 bool waitForSearchEnd(MainWindow *window);
 
+/// Types `path` into the path box, presses Return and waits for the end of
+/// the search; false when it does not end.
+bool searchFolder(MainWindow *window, const QString &path);
+
+/// The number of the first line of `pane` that reads `text`, or -1.
+int lineOf(const GrepEditor *pane, const QString &text);
+
+/// Clicks at the start of line `line` of `pane`, scrolling it into view first.
+void clickLine(GrepEditor *pane, int line);
+
 /// The result pane read back: every file line's path with the hit lines
 /// below it, and the lines after the last file's hits.
 struct ResultPane

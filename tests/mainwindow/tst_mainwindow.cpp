@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "GrepEditor.h"
 #include "MainWindow.h"
+#include "SearchFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractItemView>
@@ -255,7 +256,14 @@ void TestMainWindow::closingWithEditedPreviewAsks()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, stillOpen);
     QFETCH(int, questions);
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    writeFile(post, "---\ndraft: true\n---\n");
     auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + post));
     auto *preview = child<GrepEditor>(window.get(), "previewEdit");
     preview->setFocus();
     QTest::keyClicks(preview, "edited");
@@ -270,7 +278,7 @@ void TestMainWindow::closingWithEditedPreviewAsks()
     }
     window.reset();
     QCOMPARE(answerer.texts.size(), questions);
-    QVERIFY(answerer.texts.first().endsWith("は修正されています。保存しますか？"));
+    QCOMPARE(answerer.texts.first(), post + " \nは修正されています。保存しますか？");
 }
 
 void TestMainWindow::nextStartOpensWhereTheWindowWasLeft()
