@@ -109,6 +109,8 @@ private slots:
     void pathHistoryFeedsComboAndCompleter();
     void folderChooserFillsThePathBox();
     void tabStopsFollowEachEditorsFont();
+    void tabColumnBelowOneKeepsOneBlankTabStops_data();
+    void tabColumnBelowOneKeepsOneBlankTabStops();
     void helpOpensThePageBesideTheProgram();
     void versionEntryShowsNameAndVersion();
 
@@ -357,6 +359,27 @@ void TestMainWindow::tabStopsFollowEachEditorsFont()
              qreal(4 * QFontMetrics(config.grepFont).horizontalAdvance(' ')));
     QCOMPARE(selection->tabStopDistance(), results->tabStopDistance());
     QVERIFY(preview->tabStopDistance() > results->tabStopDistance());
+}
+
+void TestMainWindow::tabColumnBelowOneKeepsOneBlankTabStops_data()
+{
+    QTest::addColumn<int>("tabColm");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -3;
+}
+
+void TestMainWindow::tabColumnBelowOneKeepsOneBlankTabStops()
+{
+    QFETCH(int, tabColm);
+    AppConfig &config = AppConfig::instance();
+    config.tabColm = tabColm;
+    const auto window = shownWindow();
+
+    for (const char *name : {"resultEdit", "previewEdit", "noPostparkEdit"}) {
+        const auto *editor = child<GrepEditor>(window.get(), name);
+        QCOMPARE(editor->tabStopDistance(),
+                 QFontMetricsF(editor->font()).horizontalAdvance(QLatin1Char(' ')));
+    }
 }
 
 void TestMainWindow::helpOpensThePageBesideTheProgram()
