@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 /// Lines appended between two looks at the event loop at the end of a search.
@@ -87,10 +89,19 @@ void MainWindow::appendResultLines(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    // One append per batch gives the same paragraphs as one per line, many
-    // times faster; the pane's signals stay quiet so that no preview runs.
+    // One insertion per batch gives the same paragraphs as one per line, many
+    // times faster; a cursor of its own leaves the view where the user has
+    // it instead of laying out the end each time. The pane's signals stay
+    // quiet so that no preview runs.
     const bool wasBlocked = resultEdit->blockSignals(true);
-    resultEdit->appendPlainText(lines.join(QLatin1Char('\n')));
+    QTextDocument *document = resultEdit->document();
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    if (!document->isEmpty())
+        end.insertBlock();
+    end.insertText(lines.join(QLatin1Char('\n')));
+    end.endEditBlock();
     resultEdit->blockSignals(wasBlocked);
 }
 
