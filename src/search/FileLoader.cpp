@@ -8,32 +8,59 @@
 
 namespace {
 
-// The code set of a file read whole, classified from its first bytes exactly
-// as getFileCodeSet would, without opening the file a second time.
-int codeSetOf(const QByteArray &bytes)
+// The code set of a file from its first bytes, classified exactly as
+// getFileCodeSet would, without opening the file a second time.
+int codeSetOfSample(const QByteArray &sample)
 {
-    const int sampleLength = qBound(0, AppConfig::instance().codeChkSize, bytes.size());
     int lineBreak = CRLF;
     bool bom = false;
-    return getSampleCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(sampleLength),
+    return getSampleCodeSet(reinterpret_cast<const uchar *>(sample.constData()), quint32(sample.size()),
                             lineBreak, bom);
+}
+
+// Appends up to `length` more bytes of `file` to `bytes`; false on a read error.
+bool readMore(platform::ReadOnlyFile &file, QByteArray &bytes, qint64 length)
+{
+    const int start = bytes.size();
+    bytes.resize(start + int(length));
+    const qint64 got = file.read(bytes.data() + start, length);
+    if (got < 0)
+        return false;
+    bytes.truncate(start + int(got));
+    return true;
+}
+
+LoadedText withStatus(LoadedText::Status status)
+{
+    LoadedText loaded;
+    loaded.status = status;
+    return loaded;
 }
 
 } // namespace
 
-LoadedText loadText(const QString &path)
+LoadedText loadText(const QString &path, qint64 maxBytes)
 {
-    LoadedText loaded;
+    platform::ReadOnlyFile file(path);
+    if (!file.isOpen())
+        return withStatus(LoadedText::Unreadable);
+
+    // The sample decides first, so that a binary file costs only its sample
+    // whatever its size; the rest is read only for a text within the limit.
+    const qint64 limit = qMin(maxBytes, kMaxSearchFileSize);
+    const qint64 sampleLength = qBound<qint64>(0, AppConfig::instance().codeChkSize, qMin(file.size(), limit));
     QByteArray bytes;
-    if (!platform::readWholeFile(path, bytes)) {
-        loaded.status = LoadedText::Unreadable;
-        return loaded;
-    }
-    loaded.codeSet = codeSetOf(bytes);
-    if (loaded.codeSet == kBinaryCodeSet) {
-        loaded.status = LoadedText::Binary;
-        return loaded;
-    }
+    if (!readMore(file, bytes, sampleLength))
+        return withStatus(LoadedText::Unreadable);
+    LoadedText loaded;
+    loaded.codeSet = codeSetOfSample(bytes);
+    if (loaded.codeSet == kBinaryCodeSet)
+        return withStatus(LoadedText::Binary);
+    if (file.size() > limit)
+        return withStatus(LoadedText::TooLarge);
+    if (bytes.size() == sampleLength && !readMore(file, bytes, file.size() - sampleLength))
+        return withStatus(LoadedText::Unreadable);
+
     // Decode first and drop carriage returns afterwards: dropping them from
     // the bytes would tear UTF-16 and UTF-32 text apart.
     loaded.text = codecForCodeSet(loaded.codeSet)->toUnicode(bytes);

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
-#include <limits>
+#include <climits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,7 +33,7 @@ EntryKind kindOfMode(mode_t mode)
 }
 
 // Links and file systems that do not fill in d_type need a stat of the target.
-EntryKind kindOfEntry(const dirent *entry, const QByteArray &folder)
+EntryKind kindOfEntry(const dirent *entry, int folderFd)
 {
     switch (entry->d_type) {
     case DT_DIR:
@@ -43,7 +43,7 @@ EntryKind kindOfEntry(const dirent *entry, const QByteArray &folder)
     case DT_LNK:
     case DT_UNKNOWN: {
         struct stat info;
-        if (::stat((folder + entry->d_name).constData(), &info) != 0)
+        if (::fstatat(folderFd, entry->d_name, &info, 0) != 0)
             return EntryKind::Other;
         return kindOfMode(info.st_mode);
     }
@@ -52,17 +52,100 @@ EntryKind kindOfEntry(const dirent *entry, const QByteArray &folder)
     }
 }
 
+bool isAscii(const char *text)
+{
+    for (; *text; ++text) {
+        if (uchar(*text) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+FolderEntry entryOf(const dirent *entry, int folderFd)
+{
+    FolderEntry folderEntry;
+    folderEntry.kind = kindOfEntry(entry, folderFd);
+    folderEntry.name = QFile::decodeName(entry->d_name);
+    // Later steps open a listed file by encoding its name again: a name that
+    // does not come back as the same bytes names another file, or none.
+    if (!isAscii(entry->d_name) && QFile::encodeName(folderEntry.name) != entry->d_name)
+        folderEntry.undecodedName = entry->d_name;
+    return folderEntry;
+}
+
+void closeKeepingErrno(int fd)
+{
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+// open(2) for paths of any length: a path at or beyond the system's limit is
+// walked in pieces that each fit, every piece opened relative to the folder
+// the one before it reached.
+int openPath(const QByteArray &path, int flags)
+{
+    if (path.size() < PATH_MAX)
+        return ::open(path.constData(), flags);
+    int base = AT_FDCWD;
+    int start = 0;
+    while (path.size() - start >= PATH_MAX) {
+        // The longest piece that ends in "/" and fits; names are far shorter
+        // than the limit, so there always is one.
+        const int cut = path.lastIndexOf('/', start + PATH_MAX - 2);
+        int next = -1;
+        if (cut > start)
+            next = ::openat(base, path.mid(start, cut - start + 1).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        else
+            errno = ENAMETOOLONG;
+        if (base != AT_FDCWD)
+            closeKeepingErrno(base);
+        if (next < 0)
+            return -1;
+        base = next;
+        // The next piece must not start with "/": openat would take it for an
+        // absolute path.
+        start = cut + 1;
+        while (start < path.size() && path.at(start) == '/')
+            ++start;
+    }
+    const int fd = ::openat(base, path.constData() + start, flags);
+    if (base != AT_FDCWD)
+        closeKeepingErrno(base);
+    return fd;
+}
+
 } // namespace
 
-QVector<FolderEntry> listFolder(const QString &folder, const std::atomic<bool> &stop)
+OpenFolder::OpenFolder(const QString &path)
+    : fd(openPath(QFile::encodeName(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+FolderId OpenFolder::id() const
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return {};
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+QVector<FolderEntry> OpenFolder::entries(const std::atomic<bool> &stop)
 {
     QVector<FolderEntry> entries;
-    const QByteArray encodedFolder = QFile::encodeName(folder);
-    DIR *dir = ::opendir(encodedFolder.constData());
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir)
         return entries;
+    fd = -1; // the listing owns it now
+    const int folderFd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
-        entries.append({QFile::decodeName(entry->d_name), kindOfEntry(entry, encodedFolder)});
+        entries.append(entryOf(entry, folderFd));
         if (entries.size() % kStopCheckInterval == 0 && stop.load(std::memory_order_relaxed))
             break;
     }
@@ -70,43 +153,41 @@ QVector<FolderEntry> listFolder(const QString &folder, const std::atomic<bool> &
     return entries;
 }
 
-bool folderId(const QString &path, FolderId &id)
+ReadOnlyFile::ReadOnlyFile(const QString &path)
+    // Plain system calls: a QFile costs two more status queries per file,
+    // which shows on a search of thousands of small files. A FIFO must not
+    // block the open.
+    : fd(openPath(QFile::encodeName(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
 {
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    id.device = quint64(info.st_dev);
-    id.inode = quint64(info.st_ino);
-    return true;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        fileSize = qint64(info.st_size);
+    } else if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
 }
 
-bool readWholeFile(const QString &path, QByteArray &bytes)
+ReadOnlyFile::~ReadOnlyFile()
 {
-    // Plain system calls: a QFile costs two more status queries per file,
-    // which shows on a search of thousands of small files.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a FIFO must not block the open
-    if (fd < 0)
-        return false;
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-              && info.st_size < std::numeric_limits<int>::max();
-    if (ok) {
-        bytes.resize(int(info.st_size));
-        qint64 done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                ok = got == 0; // a file that shrank meanwhile is read as it is now
-                break;
-            }
-            done += got;
-        }
-        bytes.truncate(int(done));
+    if (fd >= 0)
+        ::close(fd);
+}
+
+qint64 ReadOnlyFile::read(char *buffer, qint64 length)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::read(fd, buffer + done, size_t(length - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break; // a file that shrank meanwhile is read as it is now
+        done += got;
     }
-    ::close(fd);
-    return ok;
+    return done;
 }
 
 int currentThreadNumber()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -16,12 +17,10 @@ struct FolderEntry
 {
     QString name;
     EntryKind kind = EntryKind::Other;
+    /// The name's bytes when the locale's codec cannot decode them: `name` then
+    /// holds replacement characters and names no file. Empty otherwise.
+    QByteArray undecodedName;
 };
-
-/// The entries of `folder` (a path ending in "/") in the order the system lists
-/// them, "." and ".." included. A folder that cannot be listed gives none.
-/// Stops early, with what it has, once `stop` is set.
-QVector<FolderEntry> listFolder(const QString &folder, const std::atomic<bool> &stop);
 
 /// Identity of a folder on disk, the same for every path (link) leading to it.
 struct FolderId
@@ -34,12 +33,51 @@ struct FolderId
     }
 };
 
-/// Looks up the identity of the folder at `path`; false when it cannot be read.
-bool folderId(const QString &path, FolderId &id);
+/// A folder opened for listing, also when its path is longer than the system
+/// allows in one call. Entries are looked at relative to the open folder.
+class OpenFolder
+{
+public:
+    /// Opens the folder at `path`; see `isOpen`.
+    explicit OpenFolder(const QString &path);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
 
-/// Reads the whole regular file at `path` into `bytes`; false when it cannot
-/// be opened or read, or is no regular file.
-bool readWholeFile(const QString &path, QByteArray &bytes);
+    bool isOpen() const { return fd >= 0; }
+    /// The folder's identity; only for an open folder.
+    FolderId id() const;
+    /// The entries in the order the system lists them, "." and ".." included.
+    /// Stops early, with what it has, once `stop` is set. Only once.
+    QVector<FolderEntry> entries(const std::atomic<bool> &stop);
+
+private:
+    int fd = -1;
+};
+
+/// A regular file opened for reading, also when its path is longer than the
+/// system allows in one call.
+class ReadOnlyFile
+{
+public:
+    /// Opens the file at `path`; see `isOpen`. Anything but a regular file
+    /// (a pipe, a device) counts as not opened.
+    explicit ReadOnlyFile(const QString &path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    bool isOpen() const { return fd >= 0; }
+    /// The file's size when it was opened.
+    qint64 size() const { return fileSize; }
+    /// Reads up to `length` bytes into `buffer`, fewer only at the end of the
+    /// file; returns the count, or -1 on a read error.
+    qint64 read(char *buffer, qint64 length);
+
+private:
+    int fd = -1;
+    qint64 fileSize = 0;
+};
 
 /// A stable integer naming the calling thread (the system's thread id).
 int currentThreadNumber();

@@ -59,6 +59,7 @@ signals:
     void progressSrchCount();
     /// The system id of a worker thread and how many entries it has handled.
     void ThreadCount(int threadId, int count);
+    /// A file or folder that could not be searched, with the reason.
     void ErrorMsg(const QString &message);
     void WarningMsg(const QString &message);
 

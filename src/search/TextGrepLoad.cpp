@@ -30,6 +30,9 @@ void TextGrepCore::loadFile(const QString &path, LineMatcher &matcher, int &load
     case LoadedText::Binary:
         emit ErrorMsg(QStringLiteral("Error Binary File:") + path);
         return;
+    case LoadedText::TooLarge:
+        emit ErrorMsg(QStringLiteral("Error File Size:") + path);
+        return;
     case LoadedText::Unreadable:
         emit ErrorMsg(QStringLiteral("Error File Open:") + path);
         return;

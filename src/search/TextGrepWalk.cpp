@@ -1,5 +1,6 @@
 #include "TextGrepCore.h"
 
+#include "EntryName.h"
 #include "FileMask.h"
 #include "Platform.h"
 
@@ -13,6 +14,7 @@ constexpr int kAbortCheckInterval = 100;
 
 const QString kExcludedFolderWarning = QStringLiteral("Warning exclution folder:");
 const QString kExcludedFileWarning = QStringLiteral("Warning exclution file:");
+const QString kNameError = QStringLiteral("Error File Name:");
 
 // Start folders are walked as absolute paths ending in "/", so that every
 // path built from them is absolute too.
@@ -79,15 +81,22 @@ void TextGrepCore::seedFromList()
             if (isExcludedFile(name, excludedFiles)) {
                 emit WarningMsg(kExcludedFileWarning + name);
             } else if (listMask.matchesMask(name)) {
-                emit progressFileReport(entry);
-                fileQueue.append(entry);
-                emit progressLoadCount();
+                if (isListableText(entry)) {
+                    emit progressFileReport(entry);
+                    fileQueue.append(entry);
+                    emit progressLoadCount();
+                } else {
+                    emit ErrorMsg(kNameError + escapedText(entry));
+                }
             }
         } else if (subdir) {
             QString folder;
             splitFolderMask(entry, folder, currentMask);
             listMask.buildMaskPatterns(currentMask);
-            queueFolder(folder, currentMask, folder);
+            if (isListableText(folder))
+                queueFolder(folder, currentMask, folder);
+            else
+                emit ErrorMsg(kNameError + escapedText(folder));
         }
     }
 }
@@ -124,10 +133,13 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
     if (folder.path.isEmpty())
         return;
     platform::yieldProcessor();
-    if (isAborted() || !visitedFolders.enter(folder.path))
+    if (isAborted())
+        return;
+    platform::OpenFolder open(folder.path);
+    if (!open.isOpen() || !visitedFolders.enter(open.id()))
         return;
 
-    const QVector<platform::FolderEntry> entries = platform::listFolder(folder.path, abortFlag);
+    const QVector<platform::FolderEntry> entries = open.entries(abortFlag);
     listedEntries += entries.size();
     emit ThreadCount(platform::currentThreadNumber(), listedEntries);
 
@@ -144,13 +156,21 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
             if (isExcludedFile(entry.name, excludedFiles)) {
                 emit WarningMsg(kExcludedFileWarning + entry.name);
             } else if (fileMask.matchesMask(entry.name)) {
-                emit progressFileReport(path);
-                fileQueue.append(path);
+                if (isListableName(entry)) {
+                    emit progressFileReport(path);
+                    fileQueue.append(path);
+                } else {
+                    emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry));
+                }
             }
         } else if (entry.kind == platform::EntryKind::Folder && entry.name != QLatin1String(".")
                    && entry.name != QLatin1String("..")) {
+            // A folder whose name cannot be listed is not entered: nothing in
+            // it could be listed either.
             if (isExcludedFolder(entry.name, excludedFolders))
                 emit WarningMsg(kExcludedFolderWarning + path + QLatin1Char('/'));
+            else if (!isListableName(entry))
+                emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry) + QLatin1Char('/'));
             else
                 dirQueue.append({path + QLatin1Char('/'), folder.mask});
         }

@@ -1,10 +1,7 @@
 #include "VisitedFolders.h"
 
-bool VisitedFolders::enter(const QString &path)
+bool VisitedFolders::enter(const platform::FolderId &id)
 {
-    platform::FolderId id;
-    if (!platform::folderId(path, id))
-        return true;
     QMutexLocker lock(&mutex);
     if (entered.contains(id))
         return false;

@@ -10,9 +10,8 @@
 class VisitedFolders
 {
 public:
-    /// True the first time the folder at `path` is entered in this search; also
-    /// true when its identity cannot be read (its listing will then fail).
-    bool enter(const QString &path);
+    /// True the first time the folder `id` is entered in this search.
+    bool enter(const platform::FolderId &id);
     void clear();
 
 private:

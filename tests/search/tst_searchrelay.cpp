@@ -223,8 +223,9 @@ void SearchRelayTest::deletingRelayMidSearchStopsItsThreads()
         run.start(searchOf(manyRoot));
         QTRY_VERIFY_WITH_TIMEOUT(run.relay->pendingLineCount() > 0 || !run.finishedSpy.isEmpty(), 60000);
     } // torn down as the window does it: relay thread stopped, relay deleted
-    // A finished QThread leaves the system's list a moment after wait() returns.
-    QTRY_COMPARE(threadsOfProcess(), baseline);
+    // A finished QThread leaves the system's list a moment after wait() returns;
+    // a thread of the earlier search may still be on its way out at the baseline.
+    QTRY_VERIFY(threadsOfProcess() <= baseline);
 }
 
 void SearchRelayTest::lineCountModeCountsLines()
