@@ -4,6 +4,7 @@
 #include "FileAttributes.h"
 #include "FileReplace.h"
 #include "GrepEditor.h"
+#include "Highlighter.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -62,9 +63,16 @@ void FilePreview::forgetFile()
     shownFile.clear();
 }
 
+void FilePreview::chooseLanguage(const QString &path)
+{
+    // The suffix is the text after the last "." of the file name.
+    editor->highlighter()->setLanguage(QFileInfo(path).suffix(), QString());
+}
+
 FilePreview::Shown FilePreview::show(const QString &path)
 {
     shownFile = path;
+    chooseLanguage(path);
     const TextFile file = readTextFile(path);
     if (file.status != TextFile::Loaded) {
         editor->setPlainText(path + QStringLiteral("プレビューできません。"));

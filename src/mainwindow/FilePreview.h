@@ -52,6 +52,9 @@ public:
     static QString backupName(const QString &path);
 
 private:
+    /// Gives the editor's highlighter the language of the file's suffix.
+    void chooseLanguage(const QString &path);
+
     GrepEditor *editor;
     QString shownFile;
     int codeSet = 0;
