@@ -19,6 +19,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source bench/timing.sh
 build=${POSTPARK_BUILD_DIR:-build}
 shared=${POSTPARK_SHARED_DIR:-../shared}
 runs=${RUNS:-5}
@@ -45,16 +46,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 run_postpark() { "$searchbench" "$site" > "$work/postpark.last"; }
-run_grep() {
-  grep -rniE --include='*.md' --include='*.MD' '\b^categories:|^draft\b' "$site" > "$work/grep.out" || true
-}
-# Wall time of one command in milliseconds.
-time_ms() {
-  local start=$EPOCHREALTIME
-  "$@"
-  local end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.0f\n", ($2 - $1) * 1000 }'
-}
+run_grep() { grep_site "$site" "$work/grep.out"; }
 
 run_postpark
 run_grep
@@ -96,7 +88,6 @@ print(f"hit lines: postpark {len(ours)}, grep {len(theirs)}, manifest {len(manif
 sys.exit(0 if ok else 1)
 PYTHON
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 pp_median=$(median "${postpark_ms[@]}")
 grep_median=$(median "${grep_ms[@]}")
 echo "postpark ms: ${postpark_ms[*]} (median $pp_median)"

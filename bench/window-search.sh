@@ -20,6 +20,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source bench/timing.sh
 build=${POSTPARK_BUILD_DIR:-build}
 runs=${RUNS:-3}
 site=${1:-/tmp/postpark-window-bench}
@@ -42,16 +43,7 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
 run_window() { "$windowbench" "$@" "$site" 2>/dev/null > "$work/window.last"; }
-run_grep() {
-  grep -rniE --include='*.md' --include='*.MD' '\b^categories:|^draft\b' "$site" > "$work/grep.out" || true
-}
-# Wall time of one command in milliseconds.
-time_ms() {
-  local start=$EPOCHREALTIME
-  "$@"
-  local end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.0f\n", ($2 - $1) * 1000 }'
-}
+run_grep() { grep_site "$site" "$work/grep.out"; }
 field() { awk -v key="$1" '/^RESULT / { for (i = 2; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == key) print kv[2] } }' "$work/window.last"; }
 
 run_window --dump "$work/pane.txt"
@@ -106,7 +98,6 @@ print(f"result pane: {len(pane_groups)} files, {hits} hit lines: "
 sys.exit(1 if problems else 0)
 PYTHON
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 window_median=$(median "${window_ms[@]}")
 grep_median=$(median "${grep_ms[@]}")
 echo "window ms: ${window_ms[*]} (median $window_median)"

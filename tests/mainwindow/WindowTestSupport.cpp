@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -33,6 +34,15 @@ void MessageBoxAnswerer::answerOpenBox()
         texts << box->text();
         QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
     }
+}
+
+bool removeSettingsFiles(const QString &appDir)
+{
+    QDir dir(appDir);
+    bool removed = true;
+    for (const QString &name : dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
+        removed = dir.remove(name) && removed;
+    return removed;
 }
 
 std::unique_ptr<MainWindow> shownWindow()

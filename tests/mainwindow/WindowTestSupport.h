@@ -39,6 +39,10 @@ T *child(QWidget *window, const char *name)
     return widget;
 }
 
+/// Removes the settings files the window writes beside the executable in
+/// `appDir`; false when one cannot be removed.
+bool removeSettingsFiles(const QString &appDir);
+
 /// A new main window, shown and active.
 std::unique_ptr<MainWindow> shownWindow();
 

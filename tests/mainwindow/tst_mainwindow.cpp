@@ -115,28 +115,19 @@ private slots:
     void versionEntryShowsNameAndVersion();
 
 private:
-    void removeSettingsFiles();
 
     const QString m_appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 };
 
-void TestMainWindow::removeSettingsFiles()
-{
-    QDir dir(m_appDir);
-    for (const QString &name :
-         dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
-        QVERIFY(dir.remove(name));
-}
-
 void TestMainWindow::init()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(m_appDir));
     AppConfig::instance().load(m_appDir);
 }
 
 void TestMainWindow::cleanup()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(m_appDir));
 }
 
 void TestMainWindow::firstStartWithoutSettings()

@@ -84,7 +84,6 @@ private slots:
     void doubleClickCopiesFileLines();
 
 private:
-    void removeSettingsFiles();
     /// A fresh site of the fixture posts, searched in a new window.
     std::unique_ptr<MainWindow> searchedWindow();
     /// Clicks the result line that reads `text`.
@@ -96,16 +95,9 @@ private:
     const QString m_appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 };
 
-void TestPreview::removeSettingsFiles()
-{
-    QDir dir(m_appDir);
-    for (const QString &name : dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
-        QVERIFY(dir.remove(name));
-}
-
 void TestPreview::init()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(m_appDir));
     AppConfig::instance().load(m_appDir);
     m_site = std::make_unique<QTemporaryDir>();
     QVERIFY(m_site->isValid());
@@ -115,7 +107,7 @@ void TestPreview::init()
 
 void TestPreview::cleanup()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(m_appDir));
 }
 
 std::unique_ptr<MainWindow> TestPreview::searchedWindow()

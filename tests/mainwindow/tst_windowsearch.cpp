@@ -56,7 +56,6 @@ private slots:
     void closingLines();
 
 private:
-    void removeSettingsFiles();
     /// Types `path` into the path box and starts the search.
     void startSearch(MainWindow *window, const QString &path, Start how = Start::Return);
 
@@ -84,22 +83,15 @@ void TestWindowSearch::initTestCase()
                   "---\ndraft: true\ncategories: [x]\n---\ntext\n");
 }
 
-void TestWindowSearch::removeSettingsFiles()
-{
-    QDir dir(m_appDir);
-    for (const QString &name : dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
-        QVERIFY(dir.remove(name));
-}
-
 void TestWindowSearch::init()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(m_appDir));
     AppConfig::instance().load(m_appDir);
 }
 
 void TestWindowSearch::cleanup()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(m_appDir));
 }
 
 void TestWindowSearch::startSearch(MainWindow *window, const QString &path, Start how)
