@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "AppConfig.h"
+#include "FilePreview.h"
 #include "GrepEditor.h"
 #include "SearchSession.h"
 #include "Startup.h"

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "FilePreview.h"
-
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
 class GrepEditor;
+class FilePreview;
 class QAbstractItemView;
 class QAction;
 class QCloseEvent;
@@ -79,7 +78,8 @@ private:
     void markKeywordInPreview();
     void takeSnapshot();
     bool savePreview(const QString &path);
-    void showPreviewState(FilePreview::Shown shown);
+    /// Says in the preview's caption whether the file shown takes edits.
+    void captionPreview(bool readOnly);
 
     Ui::MainWindow *ui;
     QSplitter *splitter = nullptr;

@@ -33,9 +33,10 @@ void MainWindow::previewFile()
                                                    .arg(location.line)
                                                    .arg(location.column));
     if (location.file != preview->file()) {
-        // The answer does not stop the move: declining drops the edits.
+        // Asked even when a search start has forgotten the file shown, so that
+        // no edit is dropped unasked; the answer does not stop the move.
         askSavePreview();
-        showPreviewState(preview->show(location.file));
+        captionPreview(preview->show(location.file) == FilePreview::ReadOnly);
     }
     resultEdit->setFileRecord(location.file, location.line, location.column);
     previewEdit->setFileRecord(location.file, location.line, location.column);
@@ -43,13 +44,12 @@ void MainWindow::previewFile()
     markKeywordInPreview();
 }
 
-void MainWindow::showPreviewState(FilePreview::Shown shown)
+void MainWindow::captionPreview(bool readOnly)
 {
     // A file whose text would not come back as the same bytes is shown but
     // kept from being saved; the caption says why the pane takes no edits.
-    previewLabel->setText(shown == FilePreview::ReadOnly
-                              ? tr("プレビュー（読み取り専用：このファイルはそのままの形で保存できません）")
-                              : tr("プレビュー"));
+    previewLabel->setText(readOnly ? tr("プレビュー（読み取り専用：このファイルはそのままの形で保存できません）")
+                                   : tr("プレビュー"));
 }
 
 void MainWindow::copyCursorLine()
