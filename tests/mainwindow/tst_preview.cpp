@@ -76,6 +76,7 @@ private slots:
     void typingBeforeAnyFileIsShownChangesNothing();
     void editedPreviewIsOfferedWhenMovingOn_data();
     void editedPreviewIsOfferedWhenMovingOn();
+    void editsAreOfferedAfterANewSearch();
     void saveKeepsEncodingLineBreaksAndMark_data();
     void saveKeepsEncodingLineBreaksAndMark();
     void failedSaveLeavesTheFileIntact_data();
@@ -273,6 +274,22 @@ void TestPreview::editedPreviewIsOfferedWhenMovingOn()
     QVERIFY(!preview->document()->isModified());
     QCOMPARE(readBytes(path), saved ? QByteArray(before).insert(4, 'x') : before);
     QCOMPARE(QFile::exists(path + ".bak"), saved);
+}
+
+void TestPreview::editsAreOfferedAfterANewSearch()
+{
+    const auto window = searchedWindow();
+    clickPost(window.get(), "a.md", 1);
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    preview->setFocus();
+    QTest::keyClicks(preview, "x");
+    QVERIFY(searchFolder(window.get(), QString()));
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+
+    clickPost(window.get(), "sjis.md", 1);
+
+    QCOMPARE(answerer.texts, QStringList{m_site->filePath("a.md") + " \nは修正されています。保存しますか？"});
+    QVERIFY(readBytes(m_site->filePath("a.md")).startsWith("---\nxdraft: true\n"));
 }
 
 void TestPreview::saveKeepsEncodingLineBreaksAndMark_data()
