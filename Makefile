@@ -1,7 +1,11 @@
 # Two entry points for a fresh Debian 12 machine:
 #   make run   installs what is missing, builds and starts postpark
 #   make test  installs what is missing, builds and runs every test
+# and the installed layout:
+#   make install PREFIX=/usr/local   (PREFIX/lib/postpark, PREFIX/bin/postpark, a menu entry)
+#   make uninstall                   removes what the last install put there
 BUILD      ?= build
+PREFIX     ?= /usr/local
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
@@ -10,7 +14,7 @@ PACKAGES = build-essential cmake qtbase5-dev qtbase5-dev-tools \
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build run test test-sanitize bench clean
+.PHONY: deps build run test test-sanitize bench install uninstall clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
@@ -39,6 +43,19 @@ test-sanitize: deps
 
 bench: build
 	bash bench/search-vs-grep.sh
+
+# sudo only when the prefix (or the folder it will be made in) is not writable.
+# The list of installed files is kept apart: the install test writes its own.
+install: build
+	@p="$(PREFIX)"; while [ ! -e "$$p" ]; do p=$$(dirname "$$p"); done; \
+	if [ -w "$$p" ]; then sudo=; else sudo="$(SUDO)"; fi; \
+	$$sudo cmake --install $(BUILD) --prefix "$(PREFIX)" && \
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+uninstall:
+	@test -f $(BUILD)/installed-files.txt || { echo "Nothing installed from $(BUILD)"; exit 1; }
+	@p=$$(head -n 1 $(BUILD)/installed-files.txt); if [ -w "$$(dirname "$$p")" ]; then sudo=; else sudo="$(SUDO)"; fi; \
+	tr '\n' '\0' < $(BUILD)/installed-files.txt | $$sudo xargs -0 rm -f && rm $(BUILD)/installed-files.txt
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

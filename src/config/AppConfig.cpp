@@ -4,12 +4,13 @@
 #include "SettingsFile.h"
 #include "WindowSize.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryFile>
+
+#include <utility>
 
 namespace {
 
@@ -83,6 +84,14 @@ const FontKey kFontKeys[] = {
     {"font/inp_", "MS UI Gothic", 9, &AppConfig::inpFont},
 };
 
+// The language definitions shipped in "list", with their suffixes: the
+// "langlist" of a settings file that has none of its own, so that a first run
+// colours Markdown at once. A user's own group replaces them whole.
+const std::pair<const char *, const char *> kShippedLanguages[] = {
+    {"markdown", "md/markdown"},
+    {"cpp", "c/cc/cpp/cxx/h/hpp"},
+};
+
 QString fontKey(const FontKey &font, const char *part)
 {
     return QLatin1String(font.prefix) + QLatin1String(part);
@@ -112,9 +121,10 @@ void writeFont(QSettings &settings, const FontKey &key, const QFont &font)
     settings.setValue(fontKey(key, "bold"), font.weight() > kBoldThreshold);
 }
 
-QString keywordHistoryPath()
+// The history lives with the settings file, where the program may write.
+QString keywordHistoryPath(const QString &dir)
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + kKeywordHistoryFileName;
+    return QDir(dir).filePath(kKeywordHistoryFileName);
 }
 
 // Fills `staging` with the current settings file, so that keys this program
@@ -217,7 +227,7 @@ void AppConfig::load(const QString &dir)
     cursorBack = settings.value("cursorback", true).toBool();
     searchHistoryMax = settings.value("searchHistorymax", 100).toInt();
     keywordHistory = std::make_unique<KeywordHistory>(searchHistoryMax);
-    keywordHistory->load(keywordHistoryPath());
+    keywordHistory->load(keywordHistoryPath(dir));
     showTab = settings.value("tab", true).toBool();
     showCr = settings.value("cr", true).toBool();
     // "subdir" is still written for older versions; "chk_subdir" is the one that counts.
@@ -242,21 +252,27 @@ void AppConfig::load(const QString &dir)
     for (const QString &name : qAsConst(langNames))
         langSuffixes.append(settings.value(name).toString());
     settings.endGroup();
+    if (langNames.isEmpty()) {
+        for (const auto &[name, suffixes] : kShippedLanguages) {
+            langNames.append(QLatin1String(name));
+            langSuffixes.append(QLatin1String(suffixes));
+        }
+    }
 }
 
-void AppConfig::save(const QString &dir)
+bool AppConfig::save(const QString &dir)
 {
     const QString filePath = QDir(dir).filePath(kSettingsFileName);
     rotateBackups(filePath, QDate::currentDate());
     if (keywordHistory)
-        keywordHistory->save(keywordHistoryPath());
+        keywordHistory->save(keywordHistoryPath(dir));
 
     // The toolkit's INI writer reports success even when the end of its write
     // was lost (a full disk), so it writes to a copy beside the file, and the
     // copy replaces the file only when it holds every key.
     QTemporaryFile staging(filePath + QStringLiteral(".XXXXXX"));
     if (!stageCopy(filePath, staging))
-        return;
+        return false;
     int keyCount = 0;
     {
         QSettings settings(staging.fileName(), QSettings::IniFormat);
@@ -264,10 +280,10 @@ void AppConfig::save(const QString &dir)
         writeSettings(*this, settings);
         settings.sync();
         if (settings.status() == QSettings::AccessError)
-            return;
+            return false;
         keyCount = settings.allKeys().size();
     }
     QFile written(staging.fileName());
-    if (written.open(QIODevice::ReadOnly) && isCompleteIniText(written.readAll(), keyCount))
-        normalizeFile(staging.fileName(), filePath);
+    return written.open(QIODevice::ReadOnly) && isCompleteIniText(written.readAll(), keyCount)
+           && normalizeFile(staging.fileName(), filePath);
 }

@@ -24,10 +24,13 @@ public:
     static AppConfig &instance();
 
     /// Reads "postpark.ini" in `dir` (a folder path ending in "/"); a missing
-    /// key takes its default. Also creates and loads `keywordHistory`.
+    /// key takes its default. Also creates `keywordHistory` and loads it from
+    /// "keywordhistory.ini" in `dir`.
     void load(const QString &dir);
-    /// Writes the record to "postpark.ini" in `dir`, keeping dated backups.
-    void save(const QString &dir);
+    /// Writes the record to "postpark.ini" and the keyword history to
+    /// "keywordhistory.ini" in `dir`, keeping dated backups of the settings.
+    /// False when the settings file could not be written; it is then unchanged.
+    bool save(const QString &dir);
 
     QPoint pos;
     QSize size;

@@ -5,6 +5,7 @@
 #include "FilePreview.h"
 #include "GrepEditor.h"
 #include "SearchSession.h"
+#include "SettingsFolder.h"
 #include "Startup.h"
 #include "verupdialog.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QDir>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
@@ -27,7 +29,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , version(QStringLiteral("1.00"))
-    , appDir(applicationDirectory())
+    , settingsDir(settingsFolder())
 {
     registerIcons();
     ui->setupUi(this);
@@ -70,7 +72,11 @@ MainWindow::~MainWindow()
     askSavePreview();
     session->abortAndWait();
     recordWindowState();
-    AppConfig::instance().save(appDir);
+    // The window is gone, but a user who changed settings must hear that they were lost.
+    if (!AppConfig::instance().save(settingsDir))
+        QMessageBox::warning(nullptr, QStringLiteral("postpark"),
+                             QStringLiteral("設定を保存できませんでした。\n%1")
+                                 .arg(QDir::toNativeSeparators(settingsDir + QLatin1String("postpark.ini"))));
     delete preview;
     delete ui;
 }
@@ -233,8 +239,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::help()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
-                                                  + QLatin1String("/doc/postpark/index.html")));
+    const QString page = QCoreApplication::applicationDirPath() + QLatin1String("/doc/postpark/index.html");
+    // Without a desktop handler (no xdg-open) the menu would do nothing at all.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        QMessageBox::information(this, QStringLiteral("postpark"),
+                                 QStringLiteral("ヘルプを開けませんでした。\nブラウザで次のファイルを開いてください。\n%1")
+                                     .arg(QDir::toNativeSeparators(page)));
 }
 
 void MainWindow::about()

@@ -94,7 +94,8 @@ private:
     QMenu *menuFile = nullptr;
     QMenu *menuHelp = nullptr;
     const QString version;
-    const QString appDir;
+    // The folder that AppConfig::save writes to (settingsFolder()).
+    const QString settingsDir;
 
     // Search state: set from the start of a search until it has ended.
     SearchSession *session = nullptr;

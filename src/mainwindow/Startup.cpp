@@ -10,11 +10,6 @@
 
 #include <utility>
 
-QString applicationDirectory()
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
-}
-
 // The resource system names its initialiser after the .qrc file, in the
 // global namespace.
 static void initPostparkResource()

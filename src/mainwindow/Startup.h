@@ -5,10 +5,6 @@ class QByteArray;
 class QPalette;
 class QString;
 
-/// The folder of the executable with a trailing "/": the home of every file
-/// the program keeps beside itself.
-QString applicationDirectory();
-
 /// Makes the icons compiled into this library available under ":/icons/".
 /// Safe to call more than once.
 void registerIcons();
@@ -24,5 +20,6 @@ QPalette buildPalette(const AppConfig &config);
 QString rewriteStyleSheet(const QByteArray &bytes, const QString &appDir);
 
 /// Applies `appDir` + "postpark.qss" as the application style sheet when the
-/// file exists; a file that cannot be read gives an empty style sheet.
+/// file exists; a file that cannot be read gives an empty style sheet. The
+/// program passes its settings folder, where the user keeps the file.
 void applyStyleSheet(const QString &appDir);

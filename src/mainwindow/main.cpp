@@ -1,6 +1,8 @@
 #include "AppConfig.h"
 #include "MainWindow.h"
+#include "SettingsFolder.h"
 #include "Startup.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,19 +15,22 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Toolkit plug-ins placed beside the executable are found from there.
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
-    const QString appDir = applicationDirectory();
     QCoreApplication::setApplicationName(QStringLiteral("postpark"));
     registerIcons();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brindletools.png")));
 
+    // The files the user keeps: beside the program, or in the user's own
+    // folder when the program's folder is not writable (a system install).
+    const QString settingsDir = settingsFolder();
     AppConfig &config = AppConfig::instance();
-    config.load(appDir);
+    config.load(settingsDir);
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(buildPalette(config));
-    applyStyleSheet(appDir);
+    applyStyleSheet(settingsDir);
 
     auto window = std::make_unique<MainWindow>();
+    closeOnTerminationSignals(window.get());
     window->show();
     const int result = app.exec();
     // The window's destructor writes the settings file; it must run while the

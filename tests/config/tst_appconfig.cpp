@@ -3,7 +3,6 @@
 #include "KeywordHistory.h"
 #include "WindowSize.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -17,8 +16,6 @@ class TestAppConfig : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void defaultsWithoutFile();
@@ -29,13 +26,15 @@ private slots:
     void checkBoxKeyDecidesSubdir();
     void newfileBomIsReadAsNumber_data();
     void newfileBomIsReadAsNumber();
+    void languageTableOfOwnGroupOrShipped_data();
+    void languageTableOfOwnGroupOrShipped();
     void colourNamesAreWrittenBackAsHex();
     void unparsableColourLoadsInvalid();
     void keysReadButNotSavedSurviveSave();
     void saveRoundTripsEveryKind();
     void savedFileIsUtf8WithBomAndLf();
     void twoSavesOnOneDayMakeOneBackup();
-    void keywordHistoryLivesInApplicationDirectory();
+    void keywordHistoryLivesBesideSettings();
     void saveOnFullDiskKeepsOldSettings();
 
 private:
@@ -46,31 +45,7 @@ private:
     QByteArray fileBytes() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_historyPath;
-    QByteArray m_historyBefore;
-    bool m_historyExisted = false;
 };
-
-void TestAppConfig::initTestCase()
-{
-    // The keyword history always lives beside the running executable: keep
-    // whatever is there and put it back at the end.
-    m_historyPath = QCoreApplication::applicationDirPath() + "/keywordhistory.ini";
-    QFile history(m_historyPath);
-    m_historyExisted = history.open(QIODevice::ReadOnly);
-    if (m_historyExisted)
-        m_historyBefore = history.readAll();
-}
-
-void TestAppConfig::cleanupTestCase()
-{
-    QFile::remove(m_historyPath);
-    if (m_historyExisted) {
-        QFile history(m_historyPath);
-        QVERIFY(history.open(QIODevice::WriteOnly));
-        history.write(m_historyBefore);
-    }
-}
 
 void TestAppConfig::init()
 {
@@ -122,7 +97,7 @@ void TestAppConfig::defaultsWithoutFile()
     QVERIFY(config.cursorBack && config.showTab && config.showCr && config.showZenspc);
     QVERIFY(config.findCase && !config.findWord && !config.findRegexp);
     QVERIFY(config.path.isEmpty() && config.editor.isEmpty() && config.pathHistory.isEmpty());
-    QVERIFY(config.langNames.isEmpty() && config.langSuffixes.isEmpty());
+    QCOMPARE(config.langNames, QStringList({"markdown", "cpp"}));
 
     QCOMPARE(config.grepFont.family(), QString("IPAゴシック"));
     QCOMPARE(config.grepFont.pointSize(), 14);
@@ -231,6 +206,43 @@ void TestAppConfig::newfileBomIsReadAsNumber()
     AppConfig &config = AppConfig::instance();
     config.load(dir());
     QCOMPARE(config.newfileBom, expected);
+}
+
+void TestAppConfig::languageTableOfOwnGroupOrShipped_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::addColumn<int>("keysInFile");
+
+    const QStringList shippedNames{"markdown", "cpp"};
+    const QStringList shippedSuffixes{"md/markdown", "c/cc/cpp/cxx/h/hpp"};
+    QTest::newRow("no group: shipped") << QByteArray("[General]\ntabcolm=4\n") << shippedNames << shippedSuffixes << 0;
+    QTest::newRow("empty group: shipped") << QByteArray("[langlist]\n") << shippedNames << shippedSuffixes << 0;
+    QTest::newRow("own group replaces them")
+        << QByteArray("[langlist]\nnotes=txt\n") << QStringList{"notes"} << QStringList{"txt"} << 1;
+    QTest::newRow("own group with an empty entry")
+        << QByteArray("[langlist]\nnone=\n") << QStringList{"none"} << QStringList{""} << 1;
+}
+
+void TestAppConfig::languageTableOfOwnGroupOrShipped()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, suffixes);
+    QFETCH(int, keysInFile);
+    writeSettings(file);
+
+    AppConfig &config = AppConfig::instance();
+    config.load(dir());
+    QCOMPARE(config.langNames, names);
+    QCOMPARE(config.langSuffixes, suffixes);
+
+    // The shipped table is never written into the user's file.
+    config.save(dir());
+    QSettings saved(settingsPath(), QSettings::IniFormat);
+    saved.beginGroup("langlist");
+    QCOMPARE(saved.childKeys().size(), keysInFile);
 }
 
 void TestAppConfig::colourNamesAreWrittenBackAsHex()
@@ -402,11 +414,11 @@ void TestAppConfig::twoSavesOnOneDayMakeOneBackup()
     QCOMPARE(storedValue("tabcolm").toInt(), 5);
 }
 
-void TestAppConfig::keywordHistoryLivesInApplicationDirectory()
+void TestAppConfig::keywordHistoryLivesBesideSettings()
 {
-    QFile::remove(m_historyPath);
+    const QString historyPath = m_dir->filePath("keywordhistory.ini");
     {
-        QSettings history(m_historyPath, QSettings::IniFormat);
+        QSettings history(historyPath, QSettings::IniFormat);
         history.setValue("keyword/001", "100draft");
     }
     AppConfig &config = AppConfig::instance();
@@ -414,10 +426,9 @@ void TestAppConfig::keywordHistoryLivesInApplicationDirectory()
     QCOMPARE(config.keywordHistory->entries().size(), 1);
     QCOMPARE(config.keywordHistory->entries().first().keyword, QString("draft"));
 
-    QFile::remove(m_historyPath);
-    config.save(dir());
-    QVERIFY(!QFile::exists(m_dir->filePath("keywordhistory.ini")));
-    QSettings history(m_historyPath, QSettings::IniFormat);
+    QVERIFY(QFile::remove(historyPath));
+    QVERIFY(config.save(dir()));
+    QSettings history(historyPath, QSettings::IniFormat);
     QCOMPARE(history.value("keyword/001").toString(), QString("100draft"));
 }
 
@@ -434,7 +445,7 @@ void TestAppConfig::saveOnFullDiskKeepsOldSettings()
     {
         const FileSizeLimit limit(600);
         QVERIFY(limit.isActive());
-        config.save(dir());
+        QVERIFY(!config.save(dir()));
     }
     QCOMPARE(fileBytes(), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"postpark.ini"});

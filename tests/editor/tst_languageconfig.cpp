@@ -79,6 +79,8 @@ private slots:
     void fileReadAgainOnlyWhenNewer_data();
     void fileReadAgainOnlyWhenNewer();
     void unreadableFileGivesEmptyRecord();
+    void firstRunFindsShippedDefinitions_data();
+    void firstRunFindsShippedDefinitions();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tempDir;
@@ -230,5 +232,31 @@ void LanguageConfigTest::unreadableFileGivesEmptyRecord()
 }
 
 QTEST_GUILESS_MAIN(LanguageConfigTest)
+
+void LanguageConfigTest::firstRunFindsShippedDefinitions_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("language");
+
+    QTest::newRow("md") << QStringLiteral("md") << QStringLiteral("markdown");
+    QTest::newRow("markdown") << QStringLiteral("markdown") << QStringLiteral("markdown");
+    QTest::newRow("hpp") << QStringLiteral("hpp") << QStringLiteral("cpp");
+    QTest::newRow("txt has none") << QStringLiteral("txt") << QString();
+}
+
+void LanguageConfigTest::firstRunFindsShippedDefinitions()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, language);
+    // No settings file at all, as on the first start.
+    AppConfig::instance().load(m_dir.path() + QLatin1Char('/'));
+    LanguageConfig cache(QStringLiteral(SHIPPED_LIST_DIR));
+
+    QCOMPARE(cache.languageForSuffix(suffix), language);
+    const LanguageOption *option = cache.getLanguage(suffix, QString());
+    QCOMPARE(option != nullptr, !language.isEmpty());
+    if (option)
+        QVERIFY(!option->reserve.isEmpty());
+}
 
 #include "tst_languageconfig.moc"

@@ -42,6 +42,8 @@ bool removeSettingsFiles(const QString &appDir)
     bool removed = true;
     for (const QString &name : dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
         removed = dir.remove(name) && removed;
+    // A test may have blocked the settings file with a folder of its name.
+    dir.rmdir(QStringLiteral("postpark.ini"));
     return removed;
 }
 

@@ -113,6 +113,8 @@ private slots:
     void tabColumnBelowOneKeepsOneBlankTabStops();
     void helpOpensThePageBesideTheProgram();
     void versionEntryShowsNameAndVersion();
+    void settingsThatCannotBeWrittenAreReported();
+    void helpWithoutDesktopHandlerNamesThePage();
 
 private:
 
@@ -406,6 +408,34 @@ void TestMainWindow::versionEntryShowsNameAndVersion()
     QCOMPARE(title, QStringLiteral("Version"));
     QVERIFY(text.contains("postpark ver 1.00"));
     QCOMPARE(parent, window.get());
+}
+
+void TestMainWindow::settingsThatCannotBeWrittenAreReported()
+{
+    // A folder in the settings file's place: no new file can replace it.
+    QVERIFY(QDir(m_appDir).mkdir("postpark.ini"));
+    auto window = shownWindow();
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+
+    window.reset();
+
+    QCOMPARE(answerer.titles, QStringList{"postpark"});
+    QCOMPARE(answerer.texts, QStringList{"設定を保存できませんでした。\n" + m_appDir + "postpark.ini"});
+}
+
+void TestMainWindow::helpWithoutDesktopHandlerNamesThePage()
+{
+    // No xdg-open or desktop tool can be found on an empty search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "");
+    const auto window = shownWindow();
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+
+    actionWithText(window.get(), "(&H) ヘルプ")->trigger();
+
+    qputenv("PATH", path);
+    QCOMPARE(answerer.texts, QStringList{"ヘルプを開けませんでした。\nブラウザで次のファイルを開いてください。\n"
+                                         + m_appDir + "doc/postpark/index.html"});
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,12 +1,16 @@
 #include "AppConfig.h"
 #include "Startup.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPalette>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
+
+#include <csignal>
 
 class TestStartup : public QObject
 {
@@ -18,6 +22,10 @@ private slots:
     void applyStyleSheet_data();
     void applyStyleSheet();
     void paletteTakesSettingsAndKeepsDisabledTextGreen();
+#ifdef Q_OS_UNIX
+    void terminationSignalClosesTheWindow_data();
+    void terminationSignalClosesTheWindow();
+#endif
 };
 
 void TestStartup::rewriteStyleSheet_data()
@@ -109,6 +117,30 @@ void TestStartup::paletteTakesSettingsAndKeepsDisabledTextGreen()
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor("#008000"));
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor("#008000"));
 }
+
+#ifdef Q_OS_UNIX
+void TestStartup::terminationSignalClosesTheWindow_data()
+{
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// Without the handler the signal ends this process, and with it the test.
+void TestStartup::terminationSignalClosesTheWindow()
+{
+    QFETCH(int, signal);
+    QWidget window;
+    window.show();
+    ::closeOnTerminationSignals(&window);
+
+    QVERIFY(::raise(signal) == 0);
+
+    QTRY_VERIFY(!window.isVisible());
+}
+#endif
 
 QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -1,0 +1,143 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+/// True when the process `pid` has a handler of its own for `signal`, read
+/// from the caught-signals mask in /proc.
+bool catchesSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1U;
+    }
+    return false;
+}
+
+/// The value of `key` in the desktop entry `text`, or an empty string.
+QString entryValue(const QString &text, const QString &key)
+{
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+// The program as `cmake --install` lays it out, and started from there.
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void layout_data();
+    void layout();
+    void commandIsRelativeLinkToProgram();
+    void menuEntryStartsTheCommand();
+    void installedProgramStartsAndClosesCleanly();
+
+private:
+    QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
+
+    QTemporaryDir m_prefix;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(CMAKE_COMMAND_PATH),
+                  {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"),
+                   m_prefix.path()});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+             install.readAll().constData());
+}
+
+void TestInstall::layout_data()
+{
+    QTest::addColumn<QString>("path");
+
+    for (const char *path : {"lib/postpark/postpark", "lib/postpark/list/markdown.lst",
+                             "lib/postpark/list/cpp.lst", "lib/postpark/doc/postpark/index.html",
+                             "lib/postpark/postpark.qss.example", "share/applications/postpark.desktop",
+                             "share/icons/hicolor/64x64/apps/postpark.png"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void TestInstall::layout()
+{
+    QFETCH(QString, path);
+    const QFileInfo file(installed(path));
+    QVERIFY2(file.isFile(), qPrintable(file.filePath()));
+    QVERIFY(file.size() > 0);
+}
+
+void TestInstall::commandIsRelativeLinkToProgram()
+{
+    const QString command = installed(QStringLiteral("bin/postpark"));
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(command).constData(), target, sizeof target);
+    // Relative, so that the installed tree still works when it is moved whole.
+    QCOMPARE(QByteArray(target, int(qMax<ssize_t>(length, 0))), QByteArray("../lib/postpark/postpark"));
+    QCOMPARE(QFileInfo(command).canonicalFilePath(),
+             QFileInfo(installed(QStringLiteral("lib/postpark/postpark"))).canonicalFilePath());
+    QVERIFY(QFileInfo(command).isExecutable());
+}
+
+void TestInstall::menuEntryStartsTheCommand()
+{
+    QFile file(installed(QStringLiteral("share/applications/postpark.desktop")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(file.readAll());
+
+    QVERIFY(entry.startsWith(QLatin1String("[Desktop Entry]\n")));
+    QCOMPARE(entryValue(entry, QStringLiteral("Type")), QStringLiteral("Application"));
+    QCOMPARE(entryValue(entry, QStringLiteral("Exec")),
+             QLatin1Char('"') + installed(QStringLiteral("bin/postpark")) + QLatin1Char('"'));
+    const QString icon = entryValue(entry, QStringLiteral("Icon"));
+    QImageReader picture(installed(QStringLiteral("share/icons/hicolor/64x64/apps/%1.png").arg(icon)));
+    QCOMPARE(picture.size(), QSize(64, 64));
+}
+
+void TestInstall::installedProgramStartsAndClosesCleanly()
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), installed(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), installed(QStringLiteral("home/.config")));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(installed(QStringLiteral("bin/postpark")), QStringList());
+    QVERIFY(program.waitForStarted());
+
+    // Once it handles SIGTERM the program is up, and the signal closes its window.
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), SIGTERM), 60000);
+    QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    // It found its own folder through the link and kept its settings there.
+    QVERIFY(QFileInfo(installed(QStringLiteral("lib/postpark/postpark.ini"))).size() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
