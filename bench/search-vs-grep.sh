@@ -13,15 +13,14 @@
 # R is the ratio of the median wall times, postpark / grep; M is postpark's
 # peak resident memory.
 #
-# Environment: POSTPARK_BUILD_DIR (default build), POSTPARK_SHARED_DIR
-# (default ../shared), RUNS.
+# The site comes from tools/make_site.py.
+# Environment: POSTPARK_BUILD_DIR (default build), RUNS.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source bench/timing.sh
 build=${POSTPARK_BUILD_DIR:-build}
-shared=${POSTPARK_SHARED_DIR:-../shared}
 runs=${RUNS:-5}
 mixed=0
 if [ "${1:-}" = "--mixed" ]; then
@@ -39,7 +38,7 @@ if [ ! -f "$site/manifest.tsv" ]; then
   gen_args=(--files 20000 --seed 7)
   [ "$mixed" = 1 ] || gen_args+=(--only-utf8)
   echo "generating $site ..." >&2
-  python3 "$shared/tools/gen_site.py" "$site" "${gen_args[@]}"
+  python3 tools/make_site.py "$site" "${gen_args[@]}"
 fi
 
 work=$(mktemp -d)

@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 
+#include "IniCodec.h"
 #include "KeywordHistory.h"
 #include "SettingsFile.h"
 #include "WindowSize.h"
@@ -199,7 +200,7 @@ AppConfig::~AppConfig() = default;
 void AppConfig::load(const QString &dir)
 {
     QSettings settings(QDir(dir).filePath(kSettingsFileName), QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    settings.setIniCodec(iniCodec());
 
     pos = settings.value("pos", QPoint(100, 100)).toPoint();
     geometry = settings.value("geometry", emptyState()).toByteArray();
@@ -276,7 +277,7 @@ bool AppConfig::save(const QString &dir)
     int keyCount = 0;
     {
         QSettings settings(staging.fileName(), QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
+        settings.setIniCodec(iniCodec());
         writeSettings(*this, settings);
         settings.sync();
         if (settings.status() == QSettings::AccessError)

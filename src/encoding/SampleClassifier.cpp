@@ -34,10 +34,8 @@ bool occursInRange(const ByteCounts &counts, int first, int last)
 }
 
 // The kind that clearly outnumbers the other wins; a tie or no line break at all is CRLF.
-int voteLineBreak(const ByteCounts &counts)
+int voteLineBreak(quint64 cr, quint64 lf)
 {
-    const quint64 cr = counts[kCarriageReturn];
-    const quint64 lf = counts[kLineFeed];
     if (cr > 2 * lf)
         return CR;
     if (lf > 2 * cr)
@@ -135,6 +133,29 @@ bool looksLikeUtf32(const uchar *bytes, quint32 length, ByteOrder order)
     return score > qint64(units);
 }
 
+// In UTF-16 and UTF-32 the bytes 0x0A and 0x0D also occur inside other
+// characters (上 is U+4E0A), so a wide form's line breaks are counted in units.
+int voteWideLineBreak(const uchar *bytes, quint32 length, int codeSet, int byteVote)
+{
+    const bool little = codeSet == kUtf16Le || codeSet == kUtf32Le;
+    const ByteOrder order = little ? ByteOrder::Little : ByteOrder::Big;
+    quint32 unitSize = 0;
+    if (codeSet == kUtf16Le || codeSet == kUtf16Be)
+        unitSize = 2;
+    else if (codeSet == kUtf32Le || codeSet == kUtf32Be)
+        unitSize = 4;
+    if (unitSize == 0)
+        return byteVote;
+    quint64 cr = 0;
+    quint64 lf = 0;
+    for (quint32 at = 0; at + unitSize <= length; at += unitSize) {
+        const quint32 unit = unitSize == 2 ? readUnit<quint16>(bytes + at, order) : readUnit<quint32>(bytes + at, order);
+        cr += unit == kCarriageReturn ? 1 : 0;
+        lf += unit == kLineFeed ? 1 : 0;
+    }
+    return voteLineBreak(cr, lf);
+}
+
 // The code set of a sample with zero bytes that reads as UTF-16 or UTF-32, or 0.
 int codeSetByWideProbes(const uchar *bytes, quint32 length)
 {
@@ -211,18 +232,21 @@ int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
 
     const ByteCounts counts = countBytes(bytes, length);
     const bool hasHighBytes = occursInRange(counts, 0x80, 0xFF);
-    lineBreak = voteLineBreak(counts);
+    lineBreak = voteLineBreak(counts[kCarriageReturn], counts[kLineFeed]);
 
     bom = false;
     if (const int marked = codeSetByMark(bytes, length)) {
         bom = true;
+        lineBreak = voteWideLineBreak(bytes, length, marked, lineBreak);
         return marked;
     }
     if (!hasHighBytes && counts[kEscape] != 0)
         return kIso2022Jp;
     if (counts[0] != 0) {
-        if (const int wide = codeSetByWideProbes(bytes, length))
+        if (const int wide = codeSetByWideProbes(bytes, length)) {
+            lineBreak = voteWideLineBreak(bytes, length, wide, lineBreak);
             return wide;
+        }
     }
     if (hasHighBytes && needsMultiByteTests(counts, length, lineBreak)) {
         if (looksLikeEucJp(counts))

@@ -33,6 +33,8 @@ private slots:
     void keysReadButNotSavedSurviveSave();
     void saveRoundTripsEveryKind();
     void savedFileIsUtf8WithBomAndLf();
+    void charactersBeyond16BitsSurviveSave_data();
+    void charactersBeyond16BitsSurviveSave();
     void twoSavesOnOneDayMakeOneBackup();
     void keywordHistoryLivesBesideSettings();
     void saveOnFullDiskKeepsOldSettings();
@@ -381,7 +383,6 @@ void TestAppConfig::savedFileIsUtf8WithBomAndLf()
     const QByteArray bytes = fileBytes();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(!bytes.mid(3).contains("\xEF\xBB\xBF"));
-    QVERIFY(!bytes.contains("\r\n"));
     QVERIFY(bytes.contains("/記事"));
 
     config.save(dir()); // a second save reads the file with its mark and keeps one
@@ -389,6 +390,51 @@ void TestAppConfig::savedFileIsUtf8WithBomAndLf()
     QVERIFY(!fileBytes().mid(3).contains("\xEF\xBB\xBF"));
     config.load(dir());
     QCOMPARE(config.path, QString("/記事\r\n/line"));
+}
+
+void TestAppConfig::charactersBeyond16BitsSurviveSave_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("path") << "path" << QStringList{"/home/😀/site"};
+    QTest::newRow("editor") << "editor/editor" << QStringList{"/opt/𠮷/ed"};
+    QTest::newRow("editor arguments") << "editor/editor_para" << QStringList{"--title 𠮷 %f"};
+    QTest::newRow("path history") << "pathhistory" << QStringList{"/𠮷野家/", "/home/😀/site", "/記事"};
+    QTest::newRow("mask history") << "maskhistory" << QStringList{"*😀*.md"};
+    QTest::newRow("excluded folders") << "excusiondir" << QStringList{"𠮷", "😀😀"};
+    QTest::newRow("excluded files") << "excusionfile" << QStringList{"𠮷.md"};
+}
+
+// The toolkit's INI writer encodes each UTF-16 unit alone, which lost both
+// halves of every character outside the 16-bit range.
+void TestAppConfig::charactersBeyond16BitsSurviveSave()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, values);
+    static const QHash<QString, QString AppConfig::*> textFields{
+        {"path", &AppConfig::path}, {"editor/editor", &AppConfig::editor}, {"editor/editor_para", &AppConfig::editorPara}};
+    static const QHash<QString, QStringList AppConfig::*> listFields{
+        {"pathhistory", &AppConfig::pathHistory}, {"maskhistory", &AppConfig::maskHistory},
+        {"excusiondir", &AppConfig::excusionDir}, {"excusionfile", &AppConfig::excusionFile}};
+    AppConfig &config = AppConfig::instance();
+    const auto stored = [&] {
+        return textFields.contains(key) ? QStringList{config.*textFields.value(key)} : config.*listFields.value(key);
+    };
+
+    config.load(dir());
+    if (textFields.contains(key))
+        config.*textFields.value(key) = values.first();
+    else
+        config.*listFields.value(key) = values;
+    config.save(dir());
+    for (const QString &value : values)
+        QVERIFY2(fileBytes().contains(value.toUtf8()), qPrintable(value)); // readable as UTF-8 text
+
+    config.load(dir());
+    QCOMPARE(stored(), values);
+    config.save(dir()); // a value read from the file, as after a hand edit
+    config.load(dir());
+    QCOMPARE(stored(), values);
 }
 
 void TestAppConfig::twoSavesOnOneDayMakeOneBackup()

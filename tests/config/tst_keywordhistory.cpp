@@ -73,6 +73,9 @@ void TestKeywordHistory::loadAndSave_data()
     QTest::newRow("non-ASCII keyword")
         << 100 << Entries{{"keyword/001", "100下書き|draft"}}
         << QStringList{"下書き|draft"} << Entries{{"keyword/001", "100下書き|draft"}};
+    QTest::newRow("keyword beyond 16 bits")
+        << 100 << Entries{{"keyword/001", "000𠮷野家😀"}}
+        << QStringList{"𠮷野家😀"} << Entries{{"keyword/001", "000𠮷野家😀"}};
     QTest::newRow("zero capacity loads nothing")
         << 0 << Entries{{"keyword/001", "000a"}} << QStringList{} << Entries{{"keyword/001", "000a"}};
 }

@@ -136,6 +136,15 @@ void EncodingDetectionTest::classifiesSamples_data()
     QTest::newRow("UTF-32LE without mark")
         << wide(QStringLiteral("日本語\r\n"), 4, Order::Little) << int(kUtf32Le) << int(CRLF) << false;
     QTest::newRow("UTF-32BE without mark") << wide("abc\n", 4, Order::Big) << int(kUtf32Be) << int(LF) << false;
+    // 上 is U+4E0A: its bytes hold 0x0A, which is no line feed in a wide form.
+    QTest::newRow("UTF-16BE with CR and a 0x0A byte inside a character")
+        << QByteArray("\xFE\xFF") + wide(QStringLiteral("山の上\r"), 2, Order::Big) << int(kUtf16Be) << int(CR) << true;
+    QTest::newRow("UTF-16LE with CRLF and 0x0A bytes inside characters")
+        << QByteArray("\xFF\xFE") + wide(QStringLiteral("上上上\r\n"), 2, Order::Little) << int(kUtf16Le) << int(CRLF) << true;
+    QTest::newRow("UTF-16LE without mark, CR and a 0x0A byte inside a character")
+        << wide(QStringLiteral("abc上\rdef\r"), 2, Order::Little) << int(kUtf16Le) << int(CR) << false;
+    QTest::newRow("UTF-32LE with CR and a 0x0A byte inside a character")
+        << QByteArray("\xFF\xFE\0\0", 4) + wide(QStringLiteral("上\r"), 4, Order::Little) << int(kUtf32Le) << int(CR) << true;
 
     const QByteArray utf8Lines = (kUtf8Nihongo + "\r\n").repeated(185);   // 2035 bytes
     QTest::newRow("short UTF-8 with CRLF is taken for Shift-JIS")

@@ -1,9 +1,8 @@
 #include "AppConfig.h"
 #include "CodeSet.h"
+#include "SiteFixture.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -11,7 +10,7 @@
 #include <memory>
 
 // Detects every Markdown file of a generated site and checks that decoding it
-// with the detected codec gives the text the generator wrote, as Python reads it.
+// with the detected codec gives the text the generator wrote.
 class EncodingSiteTest : public QObject
 {
     Q_OBJECT
@@ -21,15 +20,6 @@ private slots:
 };
 
 namespace {
-
-bool runPython(const QString &python, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(python, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -45,21 +35,21 @@ QString decodeKeepingMark(QTextCodec *codec, const QByteArray &bytes)
     return decoder->toUnicode(bytes);
 }
 
+int lineBreakNamed(const QString &name)
+{
+    return name == QLatin1String("LF") ? LF : name == QLatin1String("CR") ? CR : CRLF;
+}
+
 } // namespace
 
 void EncodingSiteTest::generatedFilesDecodeToTheirText()
 {
-    const QString generator = qEnvironmentVariable("POSTPARK_SHARED_DIR") + "/tools/gen_site.py";
-    const QString python = QStandardPaths::findExecutable("python3");
-    if (python.isEmpty())
-        QSKIP("python3 is not installed");
-    if (!QFile::exists(generator))
-        QSKIP(qPrintable("site generator not found at " + generator));
-
     QTemporaryDir site;
-    QVERIFY(site.isValid());
-    QVERIFY(runPython(python, {generator, site.path(), "--files", "300", "--seed", "7"}));
-    QVERIFY(runPython(python, {QStringLiteral(EXPECTED_TEXT_SCRIPT), site.path()}));
+    QTemporaryDir texts;
+    QVERIFY(site.isValid() && texts.isValid());
+    QString why;
+    QVERIFY2(generateSite(site.path(), {"--files", "300", "--seed", "7", "--text-dir", texts.path()}, why),
+             qPrintable(why));
 
     AppConfig &config = AppConfig::instance();
     config.codeChkSize = 4096;
@@ -68,38 +58,33 @@ void EncodingSiteTest::generatedFilesDecodeToTheirText()
     config.newfileLb = CRLF;
     config.newfileBom = false;
 
-    const QList<QByteArray> rows = readAll(site.filePath("manifest.tsv")).split('\n');
+    const QList<ManifestEntry> manifest = readManifest(site.path());
+    QCOMPARE(manifest.size(), 300);
     QStringList failures;
-    int files = 0;
-    for (const QByteArray &row : rows.mid(1)) {
-        const QList<QByteArray> fields = row.split('\t');
-        if (fields.size() < 4)
-            continue;
-        ++files;
-        const QString path = site.filePath(QString::fromUtf8(fields[0]));
-        const int expectedLineBreak = fields[2] == "LF" ? LF : CRLF;
-        const bool expectedBom = fields[3] == "1";
-
+    int readAsShiftJis = 0;
+    for (const ManifestEntry &entry : manifest) {
         int lineBreak = CRLF;
         bool bom = false;
-        const int codeSet = getFileCodeSet(path, lineBreak, bom);
-        QString text = decodeKeepingMark(codecForCodeSet(codeSet), readAll(path));
+        const int codeSet = getFileCodeSet(entry.path, lineBreak, bom);
+        QString text = decodeKeepingMark(codecForCodeSet(codeSet), readAll(entry.path));
         if (bom && text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        const QString expected = QString::fromUtf8(readAll(path + ".expected"));
-
-        if (codeSet < 0 || text != expected || lineBreak != expectedLineBreak || bom != expectedBom) {
+        // A short sample that the rules read as Shift-JIS on purpose must be read so;
+        // every other post must give back the text it was written from.
+        const QString expected = QString::fromUtf8(readAll(texts.filePath(entry.relativePath)));
+        const bool textRight = entry.readAsShiftJis ? codeSet == kShiftJis : text == expected;
+        readAsShiftJis += entry.readAsShiftJis ? 1 : 0;
+        if (codeSet < 0 || !textRight || lineBreak != lineBreakNamed(entry.lineBreak) || bom != entry.bom) {
             failures << QStringLiteral("%1 (%2 %3 bom %4): detected %5, line break %6, bom %7%8")
-                            .arg(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]),
-                                 QString::fromUtf8(fields[2]), QString::fromUtf8(fields[3]))
+                            .arg(entry.relativePath, entry.encoding, entry.lineBreak)
+                            .arg(entry.bom)
                             .arg(codeSetName(codeSet))
                             .arg(lineBreak)
                             .arg(bom)
-                            .arg(text == expected ? "" : ", text differs");
+                            .arg(textRight ? "" : ", text differs");
         }
     }
-    qInfo("%d of %d generated files decoded to their text", files - failures.size(), files);
-    QVERIFY(files > 0);
+    QVERIFY(readAsShiftJis > 0);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
 }
 

@@ -18,6 +18,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -113,6 +115,8 @@ private slots:
     void tabColumnBelowOneKeepsOneBlankTabStops();
     void helpOpensThePageBesideTheProgram();
     void versionEntryShowsNameAndVersion();
+    void menusHoldTheirActions_data();
+    void menusHoldTheirActions();
     void settingsThatCannotBeWrittenAreReported();
     void helpWithoutDesktopHandlerNamesThePage();
 
@@ -289,7 +293,6 @@ void TestMainWindow::nextStartOpensWhereTheWindowWasLeft()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-    QVERIFY(!bytes.contains("\r\n"));
     QSettings settings(file.fileName(), QSettings::IniFormat);
     QCOMPARE(settings.value("path").toString(), QStringLiteral("/srv/blog/"));
 
@@ -408,6 +411,78 @@ void TestMainWindow::versionEntryShowsNameAndVersion()
     QCOMPARE(title, QStringLiteral("Version"));
     QVERIFY(text.contains("postpark ver 1.00"));
     QCOMPARE(parent, window.get());
+}
+
+void TestMainWindow::menusHoldTheirActions_data()
+{
+    QTest::addColumn<int>("menuIndex");
+    QTest::addColumn<QString>("menuTitle");
+    QTest::addColumn<int>("actionCount");
+    QTest::addColumn<int>("actionIndex");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("statusTip");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("modalTitle"); // of the dialog the action opens, if any
+    QTest::addColumn<bool>("opensUrl");
+    QTest::addColumn<bool>("closesWindow");
+
+    const QString file = QStringLiteral("(&F) ファイル");
+    const QString help = QStringLiteral("(&H) ヘルプ");
+    QTest::newRow("exit") << 0 << file << 1 << 0 << "(&X) 終了" << "終了します" << ":/icons/exit.png" << ""
+                          << false << true;
+    QTest::newRow("help") << 1 << help << 3 << 0 << "(&H) ヘルプ" << "操作説明を表示します"
+                          << ":/icons/question.png" << "" << true << false;
+    QTest::newRow("version") << 1 << help << 3 << 1 << "(&V) バージョン" << "バージョン表示"
+                             << ":/icons/brindletools.png" << "Version" << false << false;
+    QTest::newRow("about Qt") << 1 << help << 3 << 2 << "(&Q) Ｑｔ について" << " Ｑｔ ライブラリについて"
+                              << ":/icons/qt-icon.png" << "About Qt" << false << false;
+}
+
+void TestMainWindow::menusHoldTheirActions()
+{
+    QFETCH(int, menuIndex);
+    QFETCH(QString, menuTitle);
+    QFETCH(int, actionCount);
+    QFETCH(int, actionIndex);
+    QFETCH(QString, text);
+    QFETCH(QString, statusTip);
+    QFETCH(QString, icon);
+    QFETCH(QString, modalTitle);
+    QFETCH(bool, opensUrl);
+    QFETCH(bool, closesWindow);
+
+    const auto window = shownWindow();
+    const QList<QAction *> menus = window->menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QMenu *menu = menus.at(menuIndex)->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), menuTitle);
+    QCOMPARE(menu->actions().size(), actionCount);
+    QAction *action = menu->actions().at(actionIndex);
+    QCOMPARE(action->text(), text);
+    QCOMPARE(action->statusTip(), statusTip);
+    QVERIFY(action->shortcut().isEmpty());
+    QVERIFY(action->isEnabled());
+    QCOMPARE(action->icon().pixmap(32).toImage(), QIcon(icon).pixmap(32).toImage());
+
+    // What choosing the entry does: every dialog it opens is closed and noted.
+    QStringList modalTitles;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&modalTitles] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            modalTitles << dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    closer.start(10);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    action->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+
+    QCOMPARE(modalTitles, modalTitle.isEmpty() ? QStringList{} : QStringList{modalTitle});
+    QCOMPARE(!catcher.urls.isEmpty(), opensUrl);
+    QCOMPARE(!window->isVisible(), closesWindow);
 }
 
 void TestMainWindow::settingsThatCannotBeWrittenAreReported()

@@ -3,12 +3,14 @@
 #include "MainWindow.h"
 #include "SearchFixture.h"
 #include "SearchSession.h"
+#include "SiteFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -45,6 +47,7 @@ private slots:
 
     void searchFillsResultPane_data();
     void searchFillsResultPane();
+    void generatedSiteIsListedAsItsManifestSays();
     void returnWithCompletionPopupOpenStartsTheSearch_data();
     void returnWithCompletionPopupOpenStartsTheSearch();
     void abortEndsWithAbortLine_data();
@@ -174,6 +177,49 @@ void TestWindowSearch::searchFillsResultPane()
     auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
     QCOMPARE(pathBox->count(), 0);
     QCOMPARE(pathBox->currentText(), typed);
+}
+
+void TestWindowSearch::generatedSiteIsListedAsItsManifestSays()
+{
+    QTemporaryDir site;
+    QString why;
+    QVERIFY2(generateSite(site.path(), {"--files", "300", "--seed", "5"}, why), qPrintable(why));
+    const QList<ManifestEntry> manifest = readManifest(site.path());
+    QVERIFY(!manifest.isEmpty());
+    QStringList errors;
+    for (const SkippedEntry &skipped : readSkipped(site.path())) {
+        if (skipped.reason == QLatin1String("binary"))
+            errors << skipped.message + skipped.path;
+        if (skipped.reason == QLatin1String("excluded"))
+            AppConfig::instance().excusionDir << QFileInfo(skipped.path.chopped(1)).fileName();
+    }
+    QVERIFY(!errors.isEmpty());
+    const auto window = shownWindow();
+
+    QVERIFY(searchFolder(window.get(), site.path()));
+
+    const ResultPane pane = readResultPane(child<GrepEditor>(window.get(), "resultEdit"));
+    QVERIFY(pane.wellFormed);
+    QCOMPARE(pane.hitsByFile.size(), manifest.size());
+    int hitLines = 0;
+    for (const ManifestEntry &entry : manifest) {
+        QVERIFY2(pane.hitsByFile.contains(entry.path), qPrintable(entry.path));
+        QList<int> numbers;
+        for (const QString &hit : pane.hitsByFile.value(entry.path))
+            numbers << hit.section(QLatin1Char(':'), 0, 0).trimmed().toInt();
+        QCOMPARE(numbers, entry.hitLines);
+        hitLines += numbers.size();
+    }
+    QCOMPARE(pane.tail.mid(0, 3),
+             QStringList({endLine, QStringLiteral("該当ファイル数 %1 / %1").arg(manifest.size()),
+                          QStringLiteral("該当行数 %1").arg(hitLines)}));
+    QVERIFY2(timeLine.match(pane.tail.value(3)).hasMatch(), qPrintable(pane.tail.value(3)));
+    QCOMPARE(pane.tail.value(4), QString());
+    QCOMPARE(pane.tail.value(5), QStringLiteral("---------- Read Error File ------------"));
+    QStringList shownErrors = pane.tail.mid(6);
+    shownErrors.sort();
+    errors.sort();
+    QCOMPARE(shownErrors, errors);
 }
 
 void TestWindowSearch::returnWithCompletionPopupOpenStartsTheSearch_data()

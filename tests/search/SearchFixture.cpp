@@ -6,10 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QThread>
 
 namespace {
@@ -106,57 +103,4 @@ QMap<QString, QStringList> linesByFile(const QStringList &resultLines, QStringLi
         }
     }
     return files;
-}
-
-QString siteGenerator(QString &why)
-{
-    const QString shared = qEnvironmentVariable("POSTPARK_SHARED_DIR");
-    const QString script = shared + QStringLiteral("/tools/gen_site.py");
-    if (shared.isEmpty() || !QFileInfo::exists(script)) {
-        why = QStringLiteral("site generator not found (POSTPARK_SHARED_DIR=%1)").arg(shared);
-        return QString();
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
-        why = QStringLiteral("python3 not found");
-        return QString();
-    }
-    return script;
-}
-
-bool generateSite(const QString &dir, const QStringList &extraArgs, QString &why)
-{
-    const QString script = siteGenerator(why);
-    if (script.isEmpty())
-        return false;
-    QProcess process;
-    process.start(QStringLiteral("python3"), QStringList{script, dir} + extraArgs);
-    if (!process.waitForFinished(kSearchTimeoutMs) || process.exitCode() != 0) {
-        why = QStringLiteral("site generator failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-        return false;
-    }
-    return true;
-}
-
-QList<ManifestEntry> readManifest(const QString &dir)
-{
-    QList<ManifestEntry> entries;
-    QFile file(dir + QStringLiteral("/manifest.tsv"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return entries;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    in.readLine(); // column names
-    while (!in.atEnd()) {
-        const QStringList columns = in.readLine().split(QLatin1Char('\t'));
-        if (columns.size() < 6)
-            continue;
-        ManifestEntry entry;
-        entry.path = dir + QLatin1Char('/') + columns.at(0);
-        entry.encoding = columns.at(1);
-        entry.draftState = columns.at(4);
-        for (const QString &number : columns.at(5).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            entry.hitLines.append(number.toInt());
-        entries.append(entry);
-    }
-    return entries;
 }

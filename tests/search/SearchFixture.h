@@ -2,6 +2,7 @@
 
 #include "DraftRecord.h"
 #include "SignalSpool.h"
+#include "SiteFixture.h"
 
 #include <QMap>
 #include <QObject>
@@ -62,20 +63,3 @@ QStringList searchLines(const SearchParams &params, QStringList *errors = nullpt
 /// The hit lines of each reported file, keyed by path; a file reported more
 /// than once is listed in `duplicates`.
 QMap<QString, QStringList> linesByFile(const QStringList &resultLines, QStringList *duplicates = nullptr);
-
-/// The path of the site generator, or empty (with `why` set) when it cannot run.
-QString siteGenerator(QString &why);
-
-/// One Markdown file of a generated site as its manifest describes it.
-struct ManifestEntry
-{
-    QString path; // absolute
-    QString encoding;
-    QString draftState;
-    QList<int> hitLines;
-};
-
-/// Generates a site into `dir`; false (with `why` set) when that fails.
-bool generateSite(const QString &dir, const QStringList &extraArgs, QString &why);
-/// Reads the manifest of the site generated into `dir`.
-QList<ManifestEntry> readManifest(const QString &dir);

@@ -1,5 +1,7 @@
 #include "SearchFixture.h"
 
+#include "AppConfig.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -140,10 +142,21 @@ void SearchMatchTest::generatedSiteMatchesManifest()
 {
     QTemporaryDir siteDir;
     QString why;
-    if (!generateSite(siteDir.path(), {"--files", "400", "--seed", "11"}, why))
-        QSKIP(qPrintable(why));
+    QVERIFY2(generateSite(siteDir.path(), {"--files", "400", "--seed", "11"}, why), qPrintable(why));
     const QList<ManifestEntry> manifest = readManifest(siteDir.path());
-    QVERIFY(manifest.size() == 400);
+    QCOMPARE(manifest.size(), 400);
+    QStringList expectedErrors;
+    QStringList expectedWarnings;
+    for (const SkippedEntry &skipped : readSkipped(siteDir.path())) {
+        if (skipped.reason == QLatin1String("binary"))
+            expectedErrors.append(skipped.message + skipped.path);
+        if (skipped.reason == QLatin1String("excluded")) {
+            expectedWarnings.append(skipped.message + skipped.path);
+            AppConfig::instance().excusionDir.append(QFileInfo(skipped.path.chopped(1)).fileName());
+        }
+    }
+    QVERIFY(!expectedErrors.isEmpty());
+    QVERIFY(!expectedWarnings.isEmpty());
 
     SearchRun run;
     SearchParams params;
@@ -157,6 +170,8 @@ void SearchMatchTest::generatedSiteMatchesManifest()
     const QMap<QString, QStringList> files = linesByFile(lines, &duplicates);
     QStringList errors;
     run.relay->copyErrors(errors);
+    QStringList warnings;
+    run.relay->copyWarnings(warnings);
     QList<DraftRecord> records;
     run.relay->copyDraftRecords(records);
     QHash<QString, QString> draftLines;
@@ -164,8 +179,9 @@ void SearchMatchTest::generatedSiteMatchesManifest()
         draftLines.insert(record.file, record.draftLine);
 
     QCOMPARE(duplicates, QStringList{});
-    QCOMPARE(errors, QStringList{});
-    QCOMPARE(files.size(), manifest.size()); // no .md.bak, .png or .txt
+    QCOMPARE(errors, expectedErrors);
+    QCOMPARE(warnings, expectedWarnings);
+    QCOMPARE(files.size(), manifest.size()); // nothing of the skipped list
     QCOMPARE(run.relay->srchCount(), manifest.size());
     QCOMPARE(run.relay->resultFileCount(), manifest.size());
 

@@ -137,23 +137,30 @@ void SearchRelayTest::draftRecordsKeepLastDraftLine()
 
 void SearchRelayTest::abortKeepsQueuedLines()
 {
-    SearchRun run;
-    run.start(searchOf(manyRoot));
-    QTRY_VERIFY_WITH_TIMEOUT(run.relay->pendingLineCount() > 0 || !run.finishedSpy.isEmpty(), 60000);
-    run.relay->abortSearch();
-    QVERIFY(run.waitFinished());
-    const bool aborted = run.finishedSpy.at(0).at(0).toBool();
-    run.relay->abortSearch(); // after the end: nothing happens
+    // The abort follows the first queued lines; should a fast machine finish
+    // the whole search first, the next attempt tries again.
+    bool cutShort = false;
+    for (int attempt = 0; attempt < 5 && !cutShort; ++attempt) {
+        SearchRun run;
+        run.start(searchOf(manyRoot));
+        QTRY_VERIFY_WITH_TIMEOUT(run.relay->pendingLineCount() > 0 || !run.finishedSpy.isEmpty(), 60000);
+        run.relay->abortSearch();
+        QVERIFY(run.waitFinished());
+        const bool aborted = run.finishedSpy.at(0).at(0).toBool();
+        run.relay->abortSearch(); // after the end: nothing happens
 
-    QStringList lines;
-    run.relay->takeResultLines(lines, 0);
-    QVERIFY(!lines.isEmpty());
-    verifyWholeFiles(lines, manyCount);
-    if (!aborted)
-        QCOMPARE(run.relay->resultFileCount(), manyCount);
-    run.tearDown();
-    QCoreApplication::sendPostedEvents();
-    QCOMPARE(run.finishedSpy.size(), 1);
+        QStringList lines;
+        run.relay->takeResultLines(lines, 0);
+        QVERIFY(!lines.isEmpty());
+        verifyWholeFiles(lines, manyCount);
+        if (!aborted)
+            QCOMPARE(run.relay->resultFileCount(), manyCount);
+        cutShort = aborted && run.relay->resultFileCount() < manyCount;
+        run.tearDown();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(run.finishedSpy.size(), 1);
+    }
+    QVERIFY2(cutShort, "no abort landed before the search's end");
 }
 
 void SearchRelayTest::abortsAtRandomMoments()
@@ -165,6 +172,7 @@ void SearchRelayTest::abortsAtRandomMoments()
     const int span = int(qMax<qint64>(clock.elapsed(), 1));
 
     QRandomGenerator random(20240607);
+    int cutShortRounds = 0;
     for (int round = 0; round < 30; ++round) {
         SearchRun run;
         QTimer abortTimer;
@@ -179,13 +187,16 @@ void SearchRelayTest::abortsAtRandomMoments()
         run.relay->takeResultLines(lines, 0);
         verifyWholeFiles(lines, manyCount);
         QCOMPARE(linesByFile(lines).size(), run.relay->resultFileCount());
-        if (!run.finishedSpy.at(0).at(0).toBool())
+        const bool aborted = run.finishedSpy.at(0).at(0).toBool();
+        if (!aborted)
             QCOMPARE(run.relay->resultFileCount(), manyCount);
+        cutShortRounds += aborted && run.relay->resultFileCount() < manyCount ? 1 : 0;
         abortTimer.stop();
         run.tearDown();
         QCoreApplication::sendPostedEvents();
         QCOMPARE(run.finishedSpy.size(), 1);
     }
+    QVERIFY2(cutShortRounds > 0, "no abort landed before the search's end");
 }
 
 void SearchRelayTest::secondScanOnSameCoreStartsAfresh()

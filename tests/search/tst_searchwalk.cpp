@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "PermissionChecks.h"
 #include "SearchFixture.h"
 
 #include <QDir>
@@ -239,21 +240,24 @@ void SearchWalkTest::linkLoopIsWalkedOnce()
 void SearchWalkTest::folderThatCannotBeListedIsPassedOver()
 {
     const QString lockedRoot = dir.path() + QStringLiteral("/locked/");
+    const QString closed = lockedRoot + QStringLiteral("closed");
     writeFile(lockedRoot + QStringLiteral("a.md"), "draft: x\n");
-    writeFile(lockedRoot + QStringLiteral("closed/b.md"), "draft: x\n");
-    QFile::setPermissions(lockedRoot + QStringLiteral("closed"), QFileDevice::Permissions());
-    const bool listable = !QDir(lockedRoot + QStringLiteral("closed")).entryList(QDir::Files).isEmpty();
-    if (listable) {
-        QFile::setPermissions(lockedRoot + QStringLiteral("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSKIP("permissions do not keep this user out of a folder");
-    }
-
-    SearchParams params;
-    params.paths = QStringList{lockedRoot};
+    writeFile(closed + QStringLiteral("/b.md"), "draft: x\n");
+    QVERIFY(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    QStringList lines;
     QStringList errors;
     QStringList warnings;
-    const QStringList lines = searchLines(params, &errors, &warnings);
-    QFile::setPermissions(lockedRoot + QStringLiteral("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        // Root reads any folder; the search's threads start inside the guard
+        // and inherit its limits.
+        const PermissionChecksEnforced enforced;
+        QVERIFY(enforced.isValid());
+        QVERIFY2(QDir(closed).entryList(QDir::Files).isEmpty(), "the folder is still listable");
+        SearchParams params;
+        params.paths = QStringList{lockedRoot};
+        lines = searchLines(params, &errors, &warnings);
+    }
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(linesByFile(lines).keys(), QStringList{lockedRoot + QStringLiteral("a.md")});
     QCOMPARE(errors, QStringList{});
     QCOMPARE(warnings, QStringList{});
