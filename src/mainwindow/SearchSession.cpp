@@ -72,7 +72,7 @@ void SearchSession::abortAndWait()
 {
     if (!relay)
         return;
-    // The relay's end would arrive after the session is gone: nobody takes it.
+    // Whoever waits here is going away: an end reported from now on is dropped.
     disconnect(relay, &SignalSpool::finished, this, &SearchSession::relayFinished);
     // Stopping the relay's thread first keeps its slots from running while the
     // relay's destructor aborts the core and waits for the core's threads.
