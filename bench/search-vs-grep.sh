@@ -45,9 +45,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 run_postpark() { "$searchbench" "$site" > "$work/postpark.last"; }
-run_grep() {
-  grep -rniE --include='*.md' --include='*.MD' '\b^categories:|^draft\b' "$site" > "$work/grep.out" || true
-}
+run_grep() { grep_site "$site" "$work/grep.out"; }
+
 run_postpark
 run_grep
 postpark_ms=()
@@ -88,7 +87,11 @@ print(f"hit lines: postpark {len(ours)}, grep {len(theirs)}, manifest {len(manif
 sys.exit(0 if ok else 1)
 PYTHON
 
-compare_medians postpark grep "${postpark_ms[@]}" -- "${grep_ms[@]}"
+pp_median=$(median "${postpark_ms[@]}")
+grep_median=$(median "${grep_ms[@]}")
+echo "postpark ms: ${postpark_ms[*]} (median $pp_median)"
+echo "grep ms:     ${grep_ms[*]} (median $grep_median)"
 files=$(sed -n 's/^RESULT files=\([0-9]*\).*/\1/p' "$work/postpark.last")
 hits=$(sed -n 's/^RESULT .*hits=\([0-9]*\).*/\1/p' "$work/postpark.last")
+ratio=$(echo "$pp_median $grep_median" | awk '{ printf "%.2f", $1 / $2 }')
 echo "RESULT ratio=$ratio peak_mb=$peak_mb files=$files hits=$hits"

@@ -1,4 +1,9 @@
-# Timing helpers shared by the benchmark scripts (sourced, not run).
+# Shared by the benchmark scripts (sourced, not run).
+
+# GNU grep over SITE for the lines every search looks for, output to FILE.
+grep_site() {
+  grep -rniE --include='*.md' --include='*.MD' '\b^categories:|^draft\b' "$1" > "$2" || true
+}
 
 # Wall time of one command in milliseconds.
 time_ms() {

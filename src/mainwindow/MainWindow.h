@@ -8,6 +8,8 @@
 #include <QStringList>
 
 class GrepEditor;
+class FilePreview;
+class QAbstractItemView;
 class QAction;
 class QCloseEvent;
 class QComboBox;
@@ -18,6 +20,7 @@ class QMenu;
 class QPushButton;
 class RewriteBatch;
 class QSplitter;
+class SearchSession;
 
 namespace Ui {
 class MainWindow;
@@ -41,9 +44,12 @@ public:
     bool askSavePreview();
     /// Aborts the running search; it then ends through `searchFinished(true)`.
     void stopSearch();
-    /// Keeps `records`, the draft records of the search that ended, as the
-    /// start-up snapshot when none is held yet, and reports it.
-    void takeSnapshot(const QList<DraftRecord> &records);
+    /// Starts a search of the current path; false when the user declined.
+    bool startSearch();
+    /// Shows the per-thread counts of the search in the status bar.
+    void showThreadReport();
+    /// Lists the files the search could not read below the summary.
+    void showReadErrors();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,11 +74,21 @@ private:
     void buildActionsAndMenus();
     QAction *createAction(const QString &icon, const QString &text, const QString &statusTip);
     void recordWindowState();
+    QAbstractItemView *pathPopup() const;
+    /// Puts the completion chosen in the path box's pop-up into the box and
+    /// closes the pop-up.
+    void takeChosenCompletion();
+    void appendResultLines(const QStringList &lines);
+    void markKeywordInResults();
+    void markKeywordInPreview();
+    void takeSnapshot();
     bool savePreview(const QString &path);
     void reportSnapshot();
     void parkFiles();
     // Runs a park or restore batch with `button` showing "中止" meanwhile.
     void runDraftCommand(RewriteBatch &batch, QPushButton *button);
+    /// Says in the preview's caption whether the file shown takes edits.
+    void captionPreview(bool readOnly);
 
     Ui::MainWindow *ui;
     QSplitter *splitter = nullptr;
@@ -91,15 +107,19 @@ private:
     const QString settingsDir;
 
     // Search state: set from the start of a search until it has ended.
+    SearchSession *session = nullptr;
     bool searchRunning = false;
     bool searchHasFinished = false;
+    QString currentPath;
+    QString lastSearchedPath;
 
     // Result view: moving in the result pane previews a file only while set.
+    FilePreview *preview = nullptr;
     bool previewEnabled = false;
+    int lastPreviewedLine = -1;
 
-    // Draft commands: the files with hits of the latest search, the selection
-    // list's paths at the last park command, the first search's draft records.
-    QStringList hitFiles;
+    // Draft commands: the selection list's paths at the last park command and
+    // the draft records of the first search (the start-up snapshot).
     QStringList exceptionList;
     QList<DraftRecord> startupSnapshot;
     bool snapshotHeld = false;

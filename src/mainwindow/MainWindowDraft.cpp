@@ -5,18 +5,22 @@
 #include "ui_mainwindow.h"
 
 #include "DraftSnapshot.h"
+#include "FilePreview.h"
 #include "GrepEditor.h"
 #include "RewriteBatch.h"
 #include "RewriteRun.h"
+#include "SearchSession.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QTextDocument>
 
-void MainWindow::takeSnapshot(const QList<DraftRecord> &records)
+void MainWindow::takeSnapshot()
 {
     if (snapshotHeld)
         return;
-    startupSnapshot = records;
+    startupSnapshot.clear();
+    session->copyDraftRecords(startupSnapshot);
     snapshotHeld = true;
     reportSnapshot();
 }
@@ -24,8 +28,14 @@ void MainWindow::takeSnapshot(const QList<DraftRecord> &records)
 void MainWindow::reportSnapshot()
 {
     const QString message = snapshotReport(startupSnapshot);
-    if (!message.isEmpty())
+    if (!message.isEmpty()) {
+        // The box comes up at the end of a search, not at the user's bidding:
+        // the pane the user was in gets the keyboard back.
+        QWidget *focused = QApplication::focusWidget();
         QMessageBox::information(this, tr("起動時のdraft"), message);
+        if (focused)
+            focused->setFocus();
+    }
     ui->btnOriginal->setEnabled(hasDraftLine(startupSnapshot));
 }
 
@@ -46,7 +56,7 @@ void MainWindow::parkFiles()
 {
     if (searchRunning)
         return;
-    RewriteBatch batch(parkJobs(hitFiles, exceptionList), "replace_start");
+    RewriteBatch batch(parkJobs(session->hitFiles(), exceptionList), "replace_start");
     runDraftCommand(batch, ui->btnPostpark);
     ui->btnPostpark->setText(tr("draft:park実行"));
     showBatchOutcome(batch, ui->statusBar, this);
@@ -71,6 +81,7 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
     // The preview shows a post as it was: it is read again from disk on the
     // next move in the result pane, and its unsaved edits are dropped.
     previewEnabled = false;
+    preview->forgetFile();
     runWithProgress(batch, this);
     previewEdit->document()->setModified(false);
     previewEnabled = true;

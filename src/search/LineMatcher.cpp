@@ -57,7 +57,7 @@ QStringList LineMatcher::matchText(const QString &text)
             const QString line = QString::fromRawData(data + start, end - start);
             const int position = hitPosition(line);
             if (position >= 0)
-                hits.append(resultLine(lineNumber + 1, displayColumn(line, position, tabWidth),
+                hits.append(resultLine(lineNumber + 1, matchColumn(line, position, tabWidth),
                                        QString(line.constData(), line.size())));
         }
         start = end + 1;
@@ -65,7 +65,7 @@ QStringList LineMatcher::matchText(const QString &text)
     return hits;
 }
 
-int displayColumn(const QString &line, int position, int tabWidth)
+int matchColumn(const QString &line, int position, int tabWidth)
 {
     int width = 0;
     for (int i = 0; i < position && i < line.size(); ++i) {

@@ -2,8 +2,7 @@
 #include "GrepEditor.h"
 #include "MainWindow.h"
 #include "DraftFixture.h"
-#include "MessageBoxAnswerer.h"
-#include "WindowFixture.h"
+#include "WindowTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -28,13 +27,13 @@ private slots:
 
 void TestDraftCommands::init()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(QCoreApplication::applicationDirPath()));
     AppConfig::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
 void TestDraftCommands::cleanup()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(QCoreApplication::applicationDirPath()));
 }
 
 void TestDraftCommands::parkBeforeAnySearchDoesNothing()

@@ -1,8 +1,8 @@
 #include "AppConfig.h"
 #include "GrepEditor.h"
 #include "MainWindow.h"
-#include "MessageBoxAnswerer.h"
-#include "WindowFixture.h"
+#include "SearchFixture.h"
+#include "WindowTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -111,6 +111,8 @@ private slots:
     void pathHistoryFeedsComboAndCompleter();
     void folderChooserFillsThePathBox();
     void tabStopsFollowEachEditorsFont();
+    void tabColumnBelowOneKeepsOneBlankTabStops_data();
+    void tabColumnBelowOneKeepsOneBlankTabStops();
     void helpOpensThePageBesideTheProgram();
     void versionEntryShowsNameAndVersion();
     void menusHoldTheirActions_data();
@@ -119,18 +121,19 @@ private slots:
     void helpWithoutDesktopHandlerNamesThePage();
 
 private:
+
     const QString m_appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 };
 
 void TestMainWindow::init()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(m_appDir));
     AppConfig::instance().load(m_appDir);
 }
 
 void TestMainWindow::cleanup()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(m_appDir));
 }
 
 void TestMainWindow::firstStartWithoutSettings()
@@ -252,7 +255,14 @@ void TestMainWindow::closingWithEditedPreviewAsks()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, stillOpen);
     QFETCH(int, questions);
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    writeFile(post, "---\ndraft: true\n---\n");
     auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + post));
     auto *preview = child<GrepEditor>(window.get(), "previewEdit");
     preview->setFocus();
     QTest::keyClicks(preview, "edited");
@@ -267,7 +277,7 @@ void TestMainWindow::closingWithEditedPreviewAsks()
     }
     window.reset();
     QCOMPARE(answerer.texts.size(), questions);
-    QVERIFY(answerer.texts.first().endsWith("は修正されています。保存しますか？"));
+    QCOMPARE(answerer.texts.first(), post + " \nは修正されています。保存しますか？");
 }
 
 void TestMainWindow::nextStartOpensWhereTheWindowWasLeft()
@@ -345,6 +355,27 @@ void TestMainWindow::tabStopsFollowEachEditorsFont()
              qreal(4 * QFontMetrics(config.grepFont).horizontalAdvance(' ')));
     QCOMPARE(selection->tabStopDistance(), results->tabStopDistance());
     QVERIFY(preview->tabStopDistance() > results->tabStopDistance());
+}
+
+void TestMainWindow::tabColumnBelowOneKeepsOneBlankTabStops_data()
+{
+    QTest::addColumn<int>("tabColm");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -3;
+}
+
+void TestMainWindow::tabColumnBelowOneKeepsOneBlankTabStops()
+{
+    QFETCH(int, tabColm);
+    AppConfig &config = AppConfig::instance();
+    config.tabColm = tabColm;
+    const auto window = shownWindow();
+
+    for (const char *name : {"resultEdit", "previewEdit", "noPostparkEdit"}) {
+        const auto *editor = child<GrepEditor>(window.get(), name);
+        QCOMPARE(editor->tabStopDistance(),
+                 QFontMetricsF(editor->font()).horizontalAdvance(QLatin1Char(' ')));
+    }
 }
 
 void TestMainWindow::helpOpensThePageBesideTheProgram()

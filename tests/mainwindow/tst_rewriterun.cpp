@@ -1,7 +1,7 @@
 #include "DraftFixture.h"
 #include "FileReplace.h"
 #include "FrontMatter.h"
-#include "MessageBoxAnswerer.h"
+#include "WindowTestSupport.h"
 #include "RewriteBatch.h"
 #include "RewriteRun.h"
 
