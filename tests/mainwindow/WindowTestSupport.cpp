@@ -30,9 +30,15 @@ void MessageBoxAnswerer::answerOpenBox()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<QMessageBox *>(widget);
-        // A box without that answer is not one this answerer waits for.
-        if (!box || !box->isVisible() || !box->button(m_answer))
+        if (!box || !box->isVisible())
             continue;
+        // The start-up draft states come up at the end of a first search,
+        // also one ended by the abort a test gives: acknowledged, not kept.
+        if (!box->button(m_answer)) {
+            if (box->windowTitle() == QStringLiteral("起動時のdraft"))
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            continue;
+        }
         titles << box->windowTitle();
         texts << box->text();
         icons << box->icon();
