@@ -136,21 +136,28 @@ FolderId OpenFolder::id() const
     return {quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-QVector<FolderEntry> OpenFolder::entries(const std::atomic<bool> &stop)
+bool OpenFolder::listEntries(const std::atomic<bool> &stop, QVector<FolderEntry> &entries)
 {
-    QVector<FolderEntry> entries;
     DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir)
-        return entries;
+        return false;
     fd = -1; // the listing owns it now
     const int folderFd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
+    bool listed = true;
+    for (;;) {
+        // readdir tells its end from an error only through errno.
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            listed = errno == 0;
+            break;
+        }
         entries.append(entryOf(entry, folderFd));
         if (entries.size() % kStopCheckInterval == 0 && stop.load(std::memory_order_relaxed))
             break;
     }
     ::closedir(dir);
-    return entries;
+    return listed;
 }
 
 ReadOnlyFile::ReadOnlyFile(const QString &path)

@@ -47,9 +47,10 @@ public:
     bool isOpen() const { return fd >= 0; }
     /// The folder's identity; only for an open folder.
     FolderId id() const;
-    /// The entries in the order the system lists them, "." and ".." included.
-    /// Stops early, with what it has, once `stop` is set. Only once.
-    QVector<FolderEntry> entries(const std::atomic<bool> &stop);
+    /// Puts the entries into `entries` in the order the system lists them, "."
+    /// and ".." included; stops early, with what it has, once `stop` is set.
+    /// False when the folder could not be listed (or only in part). Only once.
+    bool listEntries(const std::atomic<bool> &stop, QVector<FolderEntry> &entries);
 
 private:
     int fd = -1;

@@ -15,6 +15,7 @@ constexpr int kAbortCheckInterval = 100;
 const QString kExcludedFolderWarning = QStringLiteral("Warning exclution folder:");
 const QString kExcludedFileWarning = QStringLiteral("Warning exclution file:");
 const QString kNameError = QStringLiteral("Error File Name:");
+const QString kFolderError = QStringLiteral("Error Folder Open:");
 
 // Start folders are walked as absolute paths ending in "/", so that every
 // path built from them is absolute too.
@@ -135,11 +136,19 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
     platform::yieldProcessor();
     if (isAborted())
         return;
+    // A folder that cannot be read is named, so that its posts are not missed
+    // unnoticed; the rest of the walk goes on.
     platform::OpenFolder open(folder.path);
-    if (!open.isOpen() || !visitedFolders.enter(open.id()))
+    if (!open.isOpen()) {
+        emit ErrorMsg(kFolderError + escapedText(folder.path));
+        return;
+    }
+    if (!visitedFolders.enter(open.id()))
         return;
 
-    const QVector<platform::FolderEntry> entries = open.entries(abortFlag);
+    QVector<platform::FolderEntry> entries;
+    if (!open.listEntries(abortFlag, entries))
+        emit ErrorMsg(kFolderError + escapedText(folder.path));
     listedEntries += entries.size();
     emit ThreadCount(platform::currentThreadNumber(), listedEntries);
 
