@@ -9,9 +9,6 @@
 
 namespace {
 
-// Larger files could not be held as text; nobody keeps a post that size.
-constexpr qint64 kMaxTextFileBytes = qint64(256) << 20;
-
 bool isUnicodeCodeSet(int codeSet)
 {
     return codeSet >= kUtf8 && codeSet <= kUtf32Le;
@@ -31,7 +28,7 @@ bool readWhole(QFile &file, QByteArray &bytes)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
-    if (size > kMaxTextFileBytes)
+    if (size > kMaxTextFileSize)
         return false;
     bytes = file.readAll();
     return file.error() == QFileDevice::NoError && bytes.size() == size;

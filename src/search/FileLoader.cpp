@@ -47,7 +47,7 @@ LoadedText loadText(const QString &path, qint64 maxBytes)
 
     // The sample decides first, so that a binary file costs only its sample
     // whatever its size; the rest is read only for a text within the limit.
-    const qint64 limit = qMin(maxBytes, kMaxSearchFileSize);
+    const qint64 limit = qMin(maxBytes, kMaxTextFileSize);
     const qint64 sampleLength = qBound<qint64>(0, AppConfig::instance().codeChkSize, qMin(file.size(), limit));
     QByteArray bytes;
     if (!readMore(file, bytes, sampleLength))

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "CodeSet.h"
 
-/// The largest file the search reads, in bytes. Far above any real post, and
-/// small enough that a few loaders holding a file, its text and their hits
-/// stay within a few hundred megabytes.
-constexpr qint64 kMaxSearchFileSize = qint64(32) << 20;
+#include <QString>
 
 /// One file read for the search, decoded with its detected encoding.
 struct LoadedText
@@ -23,6 +20,6 @@ struct LoadedText
 
 /// Reads the file at `path` once, detects its encoding from the first bytes
 /// and decodes it whole. A binary file is read no further than its first
-/// bytes, a text larger than `maxBytes` (never more than kMaxSearchFileSize)
+/// bytes, a text larger than `maxBytes` (never more than kMaxTextFileSize)
 /// not at all.
-LoadedText loadText(const QString &path, qint64 maxBytes = kMaxSearchFileSize);
+LoadedText loadText(const QString &path, qint64 maxBytes = kMaxTextFileSize);

@@ -138,7 +138,7 @@ QString SearchAwkwardTest::newFolder()
 void SearchAwkwardTest::oversizedTextFileIsReportedNotRead_data()
 {
     QTest::addColumn<qint64>("size");
-    QTest::newRow("one byte over the limit") << kMaxSearchFileSize + 1;
+    QTest::newRow("one byte over the limit") << kMaxTextFileSize + 1;
     QTest::newRow("just under 2 GiB") << qint64(INT_MAX) - 1;
     QTest::newRow("over 4 GiB") << (qint64(1) << 32) + 10;
 }
@@ -162,7 +162,7 @@ void SearchAwkwardTest::binaryFileIsJudgedByItsSample_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::newRow("small") << qint64(64);
-    QTest::newRow("over the size limit") << kMaxSearchFileSize + 1;
+    QTest::newRow("over the size limit") << kMaxTextFileSize + 1;
     QTest::newRow("over 4 GiB") << (qint64(1) << 32) + 10;
 }
 
