@@ -2,24 +2,36 @@
 
 #include "CodeSet.h"
 
+#include <QByteArray>
 #include <QString>
+
+/// What became of reading one file for the search.
+enum class ReadStatus {
+    Loaded,
+    Binary,     // the sample looks binary; the file is not decoded
+    TooLarge,   // the file is larger than the limit; it is not read
+    Unreadable, // the file could not be opened or read
+};
+
+/// Reads the file at `path` into `bytes` (whose memory is reused) and sets
+/// `codeSet` from its first bytes, classified as getFileCodeSet does. A binary
+/// file costs no more than one read of at most its first megabyte, a text
+/// larger than `maxBytes` (never more than kMaxTextFileSize) no read beyond
+/// its sample.
+ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet,
+                         qint64 maxBytes = kMaxTextFileSize);
+
+/// `bytes` decoded with code set `codeSet`, lines separated by line feeds,
+/// carriage returns removed.
+QString decodeText(const QByteArray &bytes, int codeSet);
 
 /// One file read for the search, decoded with its detected encoding.
 struct LoadedText
 {
-    enum Status {
-        Loaded,
-        Binary,     // the sample looks binary; the file is not decoded
-        TooLarge,   // the file is larger than the limit; it is not read
-        Unreadable, // the file could not be opened or read
-    };
-    Status status = Unreadable;
+    ReadStatus status = ReadStatus::Unreadable;
     int codeSet = 0;
-    QString text; // lines separated by line feeds, carriage returns removed
+    QString text; // as decodeText gives it
 };
 
-/// Reads the file at `path` once, detects its encoding from the first bytes
-/// and decodes it whole. A binary file is read no further than its first
-/// bytes, a text larger than `maxBytes` (never more than kMaxTextFileSize)
-/// not at all.
+/// Reads and decodes the file at `path` (see readFileBytes).
 LoadedText loadText(const QString &path, qint64 maxBytes = kMaxTextFileSize);

@@ -1,6 +1,10 @@
 #include "LineMatcher.h"
 
+#include "CodeSet.h"
+#include "FileLoader.h"
 #include "Platform.h"
+
+#include <cstring>
 
 namespace {
 
@@ -19,6 +23,7 @@ LineMatcher::LineMatcher(const QString &keyword, bool regexpMode, bool wordMode,
     , tabWidth(tabWidth)
     , expression(keyword, caseSensitivity, QRegExp::RegExp)
     , wordBoundary(QStringLiteral("\\b"))
+    , lineFilter(keyword, regexpMode, caseSensitivity)
 {
 }
 
@@ -59,6 +64,45 @@ QStringList LineMatcher::matchText(const QString &text)
             if (position >= 0)
                 hits.append(resultLine(lineNumber + 1, displayColumn(line, position, tabWidth),
                                        QString(line.constData(), line.size())));
+        }
+        start = end + 1;
+    }
+    return hits;
+}
+
+QStringList LineMatcher::matchBytes(const QByteArray &bytes, int codeSet)
+{
+    if (codeSet == kUtf8 && lineFilter.isActive())
+        return matchUtf8Lines(bytes);
+    return matchText(decodeText(bytes, codeSet));
+}
+
+// In UTF-8 a line feed byte is always a line feed, and the decoder never takes
+// one into a broken sequence: splitting the bytes first gives the lines that
+// decoding first would give.
+QStringList LineMatcher::matchUtf8Lines(const QByteArray &bytes)
+{
+    QStringList hits;
+    const char *data = bytes.constData();
+    const int length = bytes.size();
+    int lineNumber = 0;
+    for (int start = 0; start <= length; ++lineNumber) {
+        const void *feed = std::memchr(data + start, '\n', size_t(length - start));
+        const int end = feed ? int(static_cast<const char *>(feed) - data) : length;
+        if ((lineNumber + 1) % kLinesPerYield == 0)
+            platform::yieldProcessor();
+        if (end > start && lineFilter.mayMatch(data + start, end - start)) {
+            // A later line is decoded with the line feed before it, dropped
+            // afterwards: the decoder takes a byte-order mark at the start of
+            // its input for the file's own and drops it.
+            const int from = start > 0 ? start - 1 : 0;
+            QString line = QString::fromUtf8(data + from, end - from);
+            if (from < start)
+                line.remove(0, 1);
+            line.remove(QLatin1Char('\r'));
+            const int position = line.isEmpty() ? -1 : hitPosition(line);
+            if (position >= 0)
+                hits.append(resultLine(lineNumber + 1, displayColumn(line, position, tabWidth), line));
         }
         start = end + 1;
     }

@@ -3,6 +3,7 @@
 #include "VisitedFolders.h"
 #include "WorkQueue.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -99,8 +100,7 @@ private:
     void endWorkers();
 
     // Loading and matching (TextGrepLoad.cpp).
-    void loadFile(const QString &path, LineMatcher &matcher, int &loadedFiles);
-    void matchFile(const QString &path, const QString &text, LineMatcher &matcher);
+    void loadFile(const QString &path, QByteArray &buffer, LineMatcher &matcher, int &loadedFiles);
 
     WorkQueue<QueuedFolder> dirQueue;
     WorkQueue<QString> fileQueue;

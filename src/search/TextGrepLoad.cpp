@@ -5,15 +5,32 @@
 #include "Platform.h"
 #include "ThreadPoolTask.h"
 
+namespace {
+
+// A loader yields the processor once per so many files: the threads already
+// run below the desktop's priority, and a yield per file costs a system call
+// per file.
+constexpr int kFilesPerYield = 32;
+
+// A loader keeps its read buffer between files unless a large file has grown
+// it beyond this.
+constexpr int kKeptBufferSize = 1 << 20;
+
+} // namespace
+
 void TextGrepCore::doLoadFile()
 {
     LineMatcher matcher(keyword1, regexpMode, wordMode, caseSensitivity, tabWidth);
+    QByteArray buffer;
     int loadedFiles = 0;
     QString path;
-    while (!isAborted() && fileQueue.take(path)) {
-        loadFile(path, matcher, loadedFiles);
+    for (int taken = 1; !isAborted() && fileQueue.take(path); ++taken) {
+        loadFile(path, buffer, matcher, loadedFiles);
+        if (buffer.capacity() > kKeptBufferSize)
+            buffer = QByteArray();
         fileQueue.finishEntry();
-        platform::yieldProcessor();
+        if (taken % kFilesPerYield == 0)
+            platform::yieldProcessor();
         // Once the walk is over its threads are free: loaders take them.
         if (walkEnded.load(std::memory_order_relaxed) && !linecount) {
             loadTask->setRepeat(true);
@@ -22,37 +39,32 @@ void TextGrepCore::doLoadFile()
     }
 }
 
-void TextGrepCore::loadFile(const QString &path, LineMatcher &matcher, int &loadedFiles)
+void TextGrepCore::loadFile(const QString &path, QByteArray &buffer, LineMatcher &matcher, int &loadedFiles)
 {
     emit progressLoadCount();
-    const LoadedText loaded = loadText(path);
-    switch (loaded.status) {
-    case LoadedText::Binary:
+    int codeSet = kDefaultCodeSet;
+    switch (readFileBytes(path, buffer, codeSet)) {
+    case ReadStatus::Binary:
         emit ErrorMsg(QStringLiteral("Error Binary File:") + path);
         return;
-    case LoadedText::TooLarge:
+    case ReadStatus::TooLarge:
         emit ErrorMsg(QStringLiteral("Error File Size:") + path);
         return;
-    case LoadedText::Unreadable:
+    case ReadStatus::Unreadable:
         emit ErrorMsg(QStringLiteral("Error File Open:") + path);
         return;
-    case LoadedText::Loaded:
+    case ReadStatus::Loaded:
         break;
     }
 
     if (linecount) {
-        emit linecntAt(path, loaded.text.count(QLatin1Char('\n')) + 1);
+        emit linecntAt(path, decodeText(buffer, codeSet).count(QLatin1Char('\n')) + 1);
         return;
     }
     emit ThreadCount(platform::currentThreadNumber(), ++loadedFiles);
-    matchFile(path, loaded.text, matcher);
-}
-
-void TextGrepCore::matchFile(const QString &path, const QString &text, LineMatcher &matcher)
-{
     emit progressSrchCount();
     emit progressFileReport(path);
-    QStringList hits = matcher.matchText(text);
+    QStringList hits = matcher.matchBytes(buffer, codeSet);
     if (hits.isEmpty()) {
         if (fnameflg)
             emit foundAtFile(path);

@@ -186,10 +186,10 @@ void SearchAwkwardTest::loaderReadsUpToItsLimit_data()
     QTest::addColumn<int>("status");
 
     const QByteArray post = longPost();
-    QTest::newRow("at the limit") << post << post.size() << int(LoadedText::Loaded);
-    QTest::newRow("one byte over") << post << post.size() - 1 << int(LoadedText::TooLarge);
-    QTest::newRow("sample alone over the limit") << post << 100 << int(LoadedText::TooLarge);
-    QTest::newRow("binary over the limit") << QByteArray(200, '\0') << 100 << int(LoadedText::Binary);
+    QTest::newRow("at the limit") << post << post.size() << int(ReadStatus::Loaded);
+    QTest::newRow("one byte over") << post << post.size() - 1 << int(ReadStatus::TooLarge);
+    QTest::newRow("sample alone over the limit") << post << 100 << int(ReadStatus::TooLarge);
+    QTest::newRow("binary over the limit") << QByteArray(200, '\0') << 100 << int(ReadStatus::Binary);
 }
 
 void SearchAwkwardTest::loaderReadsUpToItsLimit()
@@ -201,7 +201,7 @@ void SearchAwkwardTest::loaderReadsUpToItsLimit()
     writeFile(path, bytes);
     const LoadedText loaded = loadText(path, limit);
     QCOMPARE(int(loaded.status), status);
-    if (status == LoadedText::Loaded)
+    if (status == int(ReadStatus::Loaded))
         QCOMPARE(loaded.text, QString::fromUtf8(bytes));
     else
         QCOMPARE(loaded.text, QString());
