@@ -1,3 +1,5 @@
+#include "SampleClassifier.h"
+
 #include "CodeSet.h"
 
 #include "AppConfig.h"
@@ -170,18 +172,24 @@ int codeSetByWideProbes(const uchar *bytes, quint32 length)
     return kDefaultCodeSet;
 }
 
-// A short sample with CR or CRLF line ends whose high bytes are all common to
-// Shift-JIS and the other 8-bit forms is taken for Shift-JIS untested.
-bool needsMultiByteTests(const ByteCounts &counts, quint32 length, int lineBreak)
+// What the rules after the byte-order marks and the wide probes ask of a sample.
+struct NarrowTraits
 {
-    return qint64(length) > AppConfig::instance().newfileDetectSize || lineBreak == LF
-        || counts[0x80] != 0 || counts[0xFD] != 0 || counts[0xFE] != 0 || counts[0xFF] != 0;
-}
+    bool highBytes = false;     // a byte of 0x80 or above
+    bool escape = false;        // an ESC byte
+    bool eucExcluded = false;   // a byte in 0x7F..0x8D or 0x90..0xA0: EUC-JP never uses
+                                // the C1 bytes apart from its single shifts 0x8E and 0x8F
+    bool multiByteSign = false; // 0x80, 0xFD, 0xFE or 0xFF, rare in Shift-JIS
+};
 
-// EUC-JP never uses the C1 bytes apart from its single shifts 0x8E and 0x8F.
-bool looksLikeEucJp(const ByteCounts &counts)
+NarrowTraits traitsOfCounts(const ByteCounts &counts)
 {
-    return !occursInRange(counts, 0x7F, 0x8D) && !occursInRange(counts, 0x90, 0xA0);
+    NarrowTraits traits;
+    traits.highBytes = occursInRange(counts, 0x80, 0xFF);
+    traits.escape = counts[kEscape] != 0;
+    traits.eucExcluded = occursInRange(counts, 0x7F, 0x8D) || occursInRange(counts, 0x90, 0xA0);
+    traits.multiByteSign = counts[0x80] != 0 || counts[0xFD] != 0 || counts[0xFE] != 0 || counts[0xFF] != 0;
+    return traits;
 }
 
 // The length a UTF-8 lead byte announces, or 0 for a byte no character starts with.
@@ -204,12 +212,25 @@ quint32 utf8SequenceLength(uchar lead)
     return 0;
 }
 
+// True when none of the 8 bytes at `at` is 0x80 or above.
+bool isAsciiWord(const uchar *at)
+{
+    quint64 word;
+    std::memcpy(&word, at, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
 // Checks the lead and continuation bytes only; a character cut off by the end
 // of the sample passes, because the sample may end anywhere in the file.
 bool looksLikeUtf8(const uchar *bytes, quint32 length)
 {
     quint32 i = 0;
     while (i < length) {
+        // Runs of ASCII are passed over a word at a time.
+        while (i + 8 <= length && isAsciiWord(bytes + i))
+            i += 8;
+        if (i == length)
+            break;
         const quint32 sequenceLength = utf8SequenceLength(bytes[i]);
         if (sequenceLength == 0)
             return false;
@@ -222,34 +243,16 @@ bool looksLikeUtf8(const uchar *bytes, quint32 length)
     return true;
 }
 
-} // namespace
-
-int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+// The rules for a sample that is neither marked nor wide.
+int classifyNarrow(const uchar *bytes, quint32 length, const NarrowTraits &traits, int lineBreak)
 {
-    lineBreak = CRLF;
-    if (length <= 4)
-        return kShiftJis;
-
-    const ByteCounts counts = countBytes(bytes, length);
-    const bool hasHighBytes = occursInRange(counts, 0x80, 0xFF);
-    lineBreak = voteLineBreak(counts[kCarriageReturn], counts[kLineFeed]);
-
-    bom = false;
-    if (const int marked = codeSetByMark(bytes, length)) {
-        bom = true;
-        lineBreak = voteWideLineBreak(bytes, length, marked, lineBreak);
-        return marked;
-    }
-    if (!hasHighBytes && counts[kEscape] != 0)
+    if (!traits.highBytes && traits.escape)
         return kIso2022Jp;
-    if (counts[0] != 0) {
-        if (const int wide = codeSetByWideProbes(bytes, length)) {
-            lineBreak = voteWideLineBreak(bytes, length, wide, lineBreak);
-            return wide;
-        }
-    }
-    if (hasHighBytes && needsMultiByteTests(counts, length, lineBreak)) {
-        if (looksLikeEucJp(counts))
+    // A short sample with CR or CRLF line ends whose high bytes are all common
+    // to Shift-JIS and the other 8-bit forms is taken for Shift-JIS untested.
+    if (traits.highBytes
+        && (qint64(length) > AppConfig::instance().newfileDetectSize || lineBreak == LF || traits.multiByteSign)) {
+        if (!traits.eucExcluded)
             return kEucJp;
         if (looksLikeUtf8(bytes, length))
             return kUtf8;
@@ -259,4 +262,98 @@ int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
     }
     // Plain 7-bit text: LF line ends suggest a Unix-born UTF-8 file.
     return lineBreak == LF ? kUtf8 : kShiftJis;
+}
+
+// Per byte value, the traits it shows, as bits.
+enum TraitBit : uchar {
+    kHighBit = 1,
+    kEscapeBit = 2,
+    kEucExcludedBit = 4,
+    kMultiByteSignBit = 8,
+    kZeroBit = 16,
+};
+
+constexpr std::array<uchar, 256> traitBitsTable()
+{
+    std::array<uchar, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        uchar bits = 0;
+        if (value >= 0x80)
+            bits |= kHighBit;
+        if (value == kEscape)
+            bits |= kEscapeBit;
+        if ((value >= 0x7F && value <= 0x8D) || (value >= 0x90 && value <= 0xA0))
+            bits |= kEucExcludedBit;
+        if (value == 0x80 || value >= 0xFD)
+            bits |= kMultiByteSignBit;
+        if (value == 0)
+            bits |= kZeroBit;
+        table[size_t(value)] = bits;
+    }
+    return table;
+}
+
+constexpr std::array<uchar, 256> kTraitBits = traitBitsTable();
+
+} // namespace
+
+int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+{
+    if (length <= 4 || codeSetByMark(bytes, length))
+        return kUndecidedCodeSet;
+    // One pass without counters per byte value: the traits are bits to OR
+    // together, and only the two line-break bytes are counted.
+    uint bits = 0;
+    quint32 cr = 0;
+    quint32 lf = 0;
+    for (quint32 i = 0; i < length; ++i) {
+        const uchar byte = bytes[i];
+        bits |= kTraitBits[byte];
+        cr += byte == kCarriageReturn ? 1 : 0;
+        lf += byte == kLineFeed ? 1 : 0;
+    }
+    if (bits & kZeroBit)
+        return kUndecidedCodeSet;
+    NarrowTraits traits;
+    traits.highBytes = bits & kHighBit;
+    traits.escape = bits & kEscapeBit;
+    traits.eucExcluded = bits & kEucExcludedBit;
+    traits.multiByteSign = bits & kMultiByteSignBit;
+    lineBreak = voteLineBreak(cr, lf);
+    bom = false;
+    return classifyNarrow(bytes, length, traits, lineBreak);
+}
+
+int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+{
+    lineBreak = CRLF;
+    if (length <= 4)
+        return kShiftJis;
+
+    const ByteCounts counts = countBytes(bytes, length);
+    const NarrowTraits traits = traitsOfCounts(counts);
+    lineBreak = voteLineBreak(counts[kCarriageReturn], counts[kLineFeed]);
+
+    bom = false;
+    if (const int marked = codeSetByMark(bytes, length)) {
+        bom = true;
+        lineBreak = voteWideLineBreak(bytes, length, marked, lineBreak);
+        return marked;
+    }
+    if (!traits.highBytes && traits.escape)
+        return kIso2022Jp;
+    if (counts[0] != 0) {
+        if (const int wide = codeSetByWideProbes(bytes, length)) {
+            lineBreak = voteWideLineBreak(bytes, length, wide, lineBreak);
+            return wide;
+        }
+    }
+    return classifyNarrow(bytes, length, traits, lineBreak);
+}
+
+int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+{
+    lineBreak = CRLF;
+    const int quick = quickCodeSet(bytes, length, lineBreak, bom);
+    return quick != kUndecidedCodeSet ? quick : fullTallyCodeSet(bytes, length, lineBreak, bom);
 }

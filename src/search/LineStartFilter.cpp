@@ -13,6 +13,19 @@ bool isLiteral(QChar ch)
     return ch.unicode() >= 0x20 && ch.unicode() < 0x7F && !special.contains(ch);
 }
 
+// A branch without the word boundaries ("\b") around it: they only ever rule
+// out more lines, so the filter may leave them to the expression.
+QString withoutBoundaries(QString branch)
+{
+    const QString boundary = QStringLiteral("\\b");
+    while (branch.startsWith(boundary))
+        branch.remove(0, boundary.size());
+    // "\b" at the end is a boundary only when its backslash is not escaped.
+    while (branch.endsWith(boundary) && !branch.endsWith(QLatin1Char('\\') + boundary))
+        branch.chop(boundary.size());
+    return branch;
+}
+
 char asciiLower(char byte)
 {
     return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
@@ -44,7 +57,8 @@ LineStartFilter::LineStartFilter(const QString &expression, bool regexpMode, Qt:
     if (!regexpMode)
         return;
     QVector<QByteArray> parsed;
-    for (const QString &branch : expression.split(QLatin1Char('|'))) {
+    for (const QString &each : expression.split(QLatin1Char('|'))) {
+        const QString branch = withoutBoundaries(each);
         if (branch.size() < 2 || branch.at(0) != QLatin1Char('^'))
             return;
         QByteArray start;
