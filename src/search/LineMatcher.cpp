@@ -12,6 +12,24 @@ namespace {
 // huge file, rarely enough to cost nothing on ordinary ones.
 constexpr int kLinesPerYield = 1024;
 
+// `number` right-aligned in 5 characters; longer numbers take what they need.
+void appendRightAligned(QString &line, int number)
+{
+    char digits[16];
+    int start = sizeof digits;
+    unsigned value = number < 0 ? 0u - unsigned(number) : unsigned(number);
+    do {
+        digits[--start] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (number < 0)
+        digits[--start] = '-';
+    const int width = int(sizeof digits) - start;
+    for (int pad = width; pad < 5; ++pad)
+        line += QLatin1Char(' ');
+    line += QLatin1String(digits + start, width);
+}
+
 } // namespace
 
 LineMatcher::LineMatcher(const QString &keyword, bool regexpMode, bool wordMode,
@@ -126,5 +144,14 @@ int displayColumn(const QString &line, int position, int tabWidth)
 
 QString resultLine(int lineNumber, int column, const QString &text)
 {
-    return QStringLiteral("  %1:%2:").arg(lineNumber, 5).arg(column, 5) + text;
+    // Built in place: formatting with arg() costs three more strings per hit.
+    QString line;
+    line.reserve(2 + 2 * 6 + text.size());
+    line += QLatin1String("  ");
+    appendRightAligned(line, lineNumber);
+    line += QLatin1Char(':');
+    appendRightAligned(line, column);
+    line += QLatin1Char(':');
+    line += text;
+    return line;
 }

@@ -165,12 +165,10 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
             if (isExcludedFile(entry.name, excludedFiles)) {
                 emit WarningMsg(kExcludedFileWarning + entry.name);
             } else if (fileMask.matchesMask(entry.name)) {
-                if (isListableName(entry)) {
-                    emit progressFileReport(path);
-                    fileQueue.append(path);
-                } else {
+                if (isListableName(entry))
+                    fileQueue.append(path); // reported as the current file above
+                else
                     emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry));
-                }
             }
         } else if (entry.kind == platform::EntryKind::Folder && entry.name != QLatin1String(".")
                    && entry.name != QLatin1String("..")) {
