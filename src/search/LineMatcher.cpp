@@ -109,7 +109,9 @@ QStringList LineMatcher::matchUtf8Lines(const QByteArray &bytes)
         const int end = feed ? int(static_cast<const char *>(feed) - data) : length;
         if ((lineNumber + 1) % kLinesPerYield == 0)
             platform::yieldProcessor();
-        if (end > start && lineFilter.mayMatch(data + start, end - start)) {
+        const LineStartFilter::Verdict verdict =
+            end > start ? lineFilter.judge(data + start, end - start) : LineStartFilter::Verdict::NoMatch;
+        if (verdict != LineStartFilter::Verdict::NoMatch) {
             // A later line is decoded with the line feed before it, dropped
             // afterwards: the decoder takes a byte-order mark at the start of
             // its input for the file's own and drops it.
@@ -118,7 +120,9 @@ QStringList LineMatcher::matchUtf8Lines(const QByteArray &bytes)
             if (from < start)
                 line.remove(0, 1);
             line.remove(QLatin1Char('\r'));
-            const int position = line.isEmpty() ? -1 : hitPosition(line);
+            int position = 0;
+            if (verdict == LineStartFilter::Verdict::Undecided)
+                position = line.isEmpty() ? -1 : hitPosition(line);
             if (position >= 0)
                 hits.append(resultLine(lineNumber + 1, displayColumn(line, position, tabWidth), line));
         }

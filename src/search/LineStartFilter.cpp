@@ -4,7 +4,10 @@
 
 namespace {
 
+using Verdict = LineStartFilter::Verdict;
+
 constexpr char kCarriageReturn = '\r';
+const QString kBoundary = QStringLiteral("\\b");
 
 // Characters that stand for themselves in a QRegExp expression.
 bool isLiteral(QChar ch)
@@ -13,40 +16,72 @@ bool isLiteral(QChar ch)
     return ch.unicode() >= 0x20 && ch.unicode() < 0x7F && !special.contains(ch);
 }
 
-// A branch without the word boundaries ("\b") around it: they only ever rule
-// out more lines, so the filter may leave them to the expression.
-QString withoutBoundaries(QString branch)
-{
-    const QString boundary = QStringLiteral("\\b");
-    while (branch.startsWith(boundary))
-        branch.remove(0, boundary.size());
-    // "\b" at the end is a boundary only when its backslash is not escaped.
-    while (branch.endsWith(boundary) && !branch.endsWith(QLatin1Char('\\') + boundary))
-        branch.chop(boundary.size());
-    return branch;
-}
-
 char asciiLower(char byte)
 {
     return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
 }
 
-// True when the line begins with `start`, or may begin with it once decoded.
-bool mayStartWith(const char *line, int length, const QByteArray &start, bool ignoreCase)
+// A word character as QRegExp's "\b" sees it, for ASCII.
+bool isWordByte(char byte)
 {
-    int at = 0;
-    for (const char wanted : start) {
-        while (at < length && line[at] == kCarriageReturn)
-            ++at;
-        if (at == length)
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
+           || byte == '_';
+}
+
+// One branch "\b^literal\b", either boundary optional; false for anything else.
+bool parseStart(QString branch, bool ignoreCase, LineStartFilter::Start &start)
+{
+    start.boundaryBefore = branch.startsWith(kBoundary);
+    if (start.boundaryBefore)
+        branch.remove(0, kBoundary.size());
+    // A final "\b" is a boundary only when its backslash is not escaped.
+    start.boundaryAfter = branch.endsWith(kBoundary) && !branch.endsWith(QLatin1Char('\\') + kBoundary);
+    if (start.boundaryAfter)
+        branch.chop(kBoundary.size());
+    if (branch.size() < 2 || branch.at(0) != QLatin1Char('^'))
+        return false;
+    for (const QChar ch : branch.midRef(1)) {
+        if (!isLiteral(ch))
             return false;
-        const char byte = line[at++];
-        if (uchar(byte) >= 0x80)
-            return true;
-        if ((ignoreCase ? asciiLower(byte) : byte) != wanted)
-            return false;
+        const char byte = char(ch.unicode());
+        start.literal += ignoreCase ? asciiLower(byte) : byte;
     }
     return true;
+}
+
+Verdict judgeStart(const char *line, int length, const LineStartFilter::Start &start, bool ignoreCase)
+{
+    bool carriageReturns = false;
+    int at = 0;
+    for (const char wanted : start.literal) {
+        while (at < length && line[at] == kCarriageReturn) {
+            ++at;
+            carriageReturns = true;
+        }
+        if (at == length)
+            return Verdict::NoMatch;
+        const char byte = line[at++];
+        if (uchar(byte) >= 0x80)
+            return Verdict::Undecided; // may fold to an ASCII letter
+        if ((ignoreCase ? asciiLower(byte) : byte) != wanted)
+            return Verdict::NoMatch;
+    }
+    if (carriageReturns)
+        return Verdict::Undecided;
+    // Before the line's start there is no word character.
+    if (start.boundaryBefore && !isWordByte(start.literal.front()))
+        return Verdict::NoMatch;
+    if (start.boundaryAfter) {
+        const bool wordBefore = isWordByte(start.literal.back());
+        if (at == length)
+            return wordBefore ? Verdict::MatchAtStart : Verdict::NoMatch;
+        const char next = line[at];
+        if (uchar(next) >= 0x80 || next == kCarriageReturn)
+            return Verdict::Undecided;
+        if (isWordByte(next) == wordBefore)
+            return Verdict::NoMatch;
+    }
+    return Verdict::MatchAtStart;
 }
 
 } // namespace
@@ -56,27 +91,26 @@ LineStartFilter::LineStartFilter(const QString &expression, bool regexpMode, Qt:
 {
     if (!regexpMode)
         return;
-    QVector<QByteArray> parsed;
-    for (const QString &each : expression.split(QLatin1Char('|'))) {
-        const QString branch = withoutBoundaries(each);
-        if (branch.size() < 2 || branch.at(0) != QLatin1Char('^'))
+    QVector<Start> parsed;
+    for (const QString &branch : expression.split(QLatin1Char('|'))) {
+        Start start;
+        if (!parseStart(branch, ignoreCase, start))
             return;
-        QByteArray start;
-        for (const QChar ch : branch.midRef(1)) {
-            if (!isLiteral(ch))
-                return;
-            start += ignoreCase ? asciiLower(char(ch.unicode())) : char(ch.unicode());
-        }
         parsed.append(start);
     }
     starts = parsed;
 }
 
-bool LineStartFilter::mayMatch(const char *line, int length) const
+LineStartFilter::Verdict LineStartFilter::judge(const char *line, int length) const
 {
-    for (const QByteArray &start : starts) {
-        if (mayStartWith(line, length, start, ignoreCase))
-            return true;
+    // Every start is anchored: any that matches puts the match at the start.
+    Verdict verdict = Verdict::NoMatch;
+    for (const Start &start : starts) {
+        const Verdict each = judgeStart(line, length, start, ignoreCase);
+        if (each == Verdict::MatchAtStart)
+            return each;
+        if (each == Verdict::Undecided)
+            verdict = each;
     }
-    return false;
+    return verdict;
 }

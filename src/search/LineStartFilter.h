@@ -4,26 +4,39 @@
 #include <QString>
 #include <QVector>
 
-/// Rules out, from its bytes alone, a line that cannot match an expression made
-/// only of anchored literal starts such as "^categories:|^draft", so that most
-/// lines of a file need no decoding. Valid for encodings that keep ASCII bytes
-/// as ASCII characters (UTF-8). A line it lets pass still goes to the
-/// expression: the filter only ever errs towards letting a line pass.
+/// Judges from a line's bytes alone whether it matches an expression made only
+/// of anchored literal starts, word boundaries allowed around them, such as
+/// "\b^categories:|^draft\b": most lines need neither decoding nor the
+/// expression. Valid for encodings that keep ASCII bytes as ASCII characters
+/// (UTF-8). Where the bytes leave it open, the expression decides.
 class LineStartFilter
 {
 public:
+    enum class Verdict {
+        NoMatch,
+        MatchAtStart, // the expression matches at the line's first character
+        Undecided,    // bytes above 0x7F or carriage returns where it matters
+    };
+
     /// Active only in regular-expression mode for an expression of that form.
     LineStartFilter(const QString &expression, bool regexpMode, Qt::CaseSensitivity caseSensitivity);
 
-    /// False when the expression is of another form: every line may match.
+    /// False when the expression is of another form: every line is undecided.
     bool isActive() const { return !starts.isEmpty(); }
 
-    /// False when the line of `length` bytes at `line` (without its line feed)
-    /// cannot match. Carriage returns are skipped, as the matcher drops them;
-    /// a byte above 0x7F lets the line pass (it may fold to an ASCII letter).
-    bool mayMatch(const char *line, int length) const;
+    /// The verdict on the line of `length` bytes at `line`, without its line
+    /// feed, once carriage returns are dropped and the rest decoded.
+    Verdict judge(const char *line, int length) const;
+
+    /// One anchored literal of the expression.
+    struct Start
+    {
+        QByteArray literal; // ASCII, lower-cased when case is ignored
+        bool boundaryBefore = false;
+        bool boundaryAfter = false;
+    };
 
 private:
-    QVector<QByteArray> starts; // ASCII, lower-cased when case is ignored
+    QVector<Start> starts;
     bool ignoreCase;
 };

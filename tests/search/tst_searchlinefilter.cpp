@@ -64,6 +64,8 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHits_data()
     QTest::newRow("window's expression") << kWindowExpression << int(Qt::CaseInsensitive);
     QTest::newRow("case-sensitive") << QStringLiteral("^Draft:|^categories") << int(Qt::CaseSensitive);
     QTest::newRow("letters that fold from beyond ASCII") << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive);
+    QTest::newRow("boundaries around non-word characters")
+        << QStringLiteral("\\b^:|^-\\b|^draft:\\b|\\b^_1") << int(Qt::CaseInsensitive);
 }
 
 // Random UTF-8 posts built from pieces that meet the awkward cases: carriage
@@ -76,7 +78,8 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHits()
     const QList<QByteArray> pieces = {
         "draft", "Draft:", "DRAFT", "categories:", "dr\raft", "\r", "\n", "\n", "\r\n", "kit", "is",
         "\xE2\x84\xAA" /* KELVIN SIGN */, "\xC4\xB0" /* I WITH DOT */, "\xEF\xBB\xBF", "\xE3\x81", "\xF0\x9F",
-        "\xC0", "\x80", "日本", "\t", " ", "_", "x", QByteArray("\x00", 1)};
+        "\xC0", "\x80", "日本", "\t", " ", "_", "x", "1", ":", "-", "\xCC\x81" /* COMBINING ACUTE */,
+        QByteArray("\x00", 1)};
     LineMatcher matcher(expression, true, true, Qt::CaseSensitivity(caseSensitivity), 4);
     QRandomGenerator random(31415);
     QStringList failures;
