@@ -12,6 +12,8 @@ namespace {
 // huge file, rarely enough to cost nothing on ordinary ones.
 constexpr int kLinesPerYield = 1024;
 
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
 // `number` right-aligned in 5 characters; longer numbers take what they need.
 void appendRightAligned(QString &line, int number)
 {
@@ -109,8 +111,10 @@ QStringList LineMatcher::matchUtf8Lines(const QByteArray &bytes)
         const int end = feed ? int(static_cast<const char *>(feed) - data) : length;
         if ((lineNumber + 1) % kLinesPerYield == 0)
             platform::yieldProcessor();
+        // The decoder drops a byte-order mark at the start of the file.
+        const int judged = start == 0 && bytes.startsWith(kUtf8Mark) ? int(sizeof kUtf8Mark) - 1 : start;
         const LineStartFilter::Verdict verdict =
-            end > start ? lineFilter.judge(data + start, end - start) : LineStartFilter::Verdict::NoMatch;
+            end > judged ? lineFilter.judge(data + judged, end - judged) : LineStartFilter::Verdict::NoMatch;
         if (verdict != LineStartFilter::Verdict::NoMatch) {
             // A later line is decoded with the line feed before it, dropped
             // afterwards: the decoder takes a byte-order mark at the start of

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 namespace {
 
 using Verdict = LineStartFilter::Verdict;
@@ -26,6 +28,38 @@ bool isWordByte(char byte)
 {
     return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
            || byte == '_';
+}
+
+// The UTF-8 forms of the characters beyond ASCII that a case mapping turns
+// into ASCII (such as the Kelvin sign and the dotted capital I): only these can
+// match an ASCII letter of the expression when case is ignored. Surrogates
+// never map to ASCII, so the Basic Multilingual Plane is all there is to scan.
+const QVector<QByteArray> &asciiFoldingSequences()
+{
+    static const QVector<QByteArray> sequences = [] {
+        QVector<QByteArray> found;
+        for (uint code = 0x80; code <= 0xFFFF; ++code) {
+            if (QChar::isSurrogate(code))
+                continue;
+            if (QChar::toLower(code) < 0x80 || QChar::toUpper(code) < 0x80 || QChar::toTitleCase(code) < 0x80
+                || QChar::toCaseFolded(code) < 0x80)
+                found.append(QString(QChar(ushort(code))).toUtf8());
+        }
+        return found;
+    }();
+    return sequences;
+}
+
+// True when the bytes at `at` are the UTF-8 form of a character that may fold
+// to an ASCII one. Any other byte above 0x7F decodes to a character beyond
+// ASCII, or to the replacement character, which matches no ASCII literal.
+bool mayFoldToAscii(const char *at, int available)
+{
+    for (const QByteArray &sequence : asciiFoldingSequences()) {
+        if (available >= sequence.size() && std::memcmp(at, sequence.constData(), size_t(sequence.size())) == 0)
+            return true;
+    }
+    return false;
 }
 
 // One branch "\b^literal\b", either boundary optional; false for anything else.
@@ -60,9 +94,10 @@ Verdict judgeStart(const char *line, int length, const LineStartFilter::Start &s
         }
         if (at == length)
             return Verdict::NoMatch;
-        const char byte = line[at++];
+        const char byte = line[at];
         if (uchar(byte) >= 0x80)
-            return Verdict::Undecided; // may fold to an ASCII letter
+            return mayFoldToAscii(line + at, length - at) ? Verdict::Undecided : Verdict::NoMatch;
+        ++at;
         if ((ignoreCase ? asciiLower(byte) : byte) != wanted)
             return Verdict::NoMatch;
     }

@@ -15,7 +15,7 @@ public:
     enum class Verdict {
         NoMatch,
         MatchAtStart, // the expression matches at the line's first character
-        Undecided,    // bytes above 0x7F or carriage returns where it matters
+        Undecided,    // characters that may fold to ASCII, or carriage returns, where it matters
     };
 
     /// Active only in regular-expression mode for an expression of that form.

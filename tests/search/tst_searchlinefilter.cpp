@@ -76,7 +76,7 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHits()
     QFETCH(QString, expression);
     QFETCH(int, caseSensitivity);
     const QList<QByteArray> pieces = {
-        "draft", "Draft:", "DRAFT", "categories:", "dr\raft", "\r", "\n", "\n", "\r\n", "kit", "is",
+        "draft", "Draft:", "DRAFT", "categories:", "dr\raft", "\r", "\n", "\n", "\r\n", "kit", "is", "it",
         "\xE2\x84\xAA" /* KELVIN SIGN */, "\xC4\xB0" /* I WITH DOT */, "\xEF\xBB\xBF", "\xE3\x81", "\xF0\x9F",
         "\xC0", "\x80", "日本", "\t", " ", "_", "x", "1", ":", "-", "\xCC\x81" /* COMBINING ACUTE */,
         QByteArray("\x00", 1)};
