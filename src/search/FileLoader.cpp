@@ -36,8 +36,13 @@ bool readMore(platform::ReadOnlyFile &file, QByteArray &bytes, qint64 length)
 
 ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, qint64 maxBytes)
 {
-    bytes.resize(0);
     platform::ReadOnlyFile file(path);
+    return readFileBytes(file, bytes, codeSet, maxBytes);
+}
+
+ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet, qint64 maxBytes)
+{
+    bytes.resize(0);
     if (!file.isOpen())
         return ReadStatus::Unreadable;
 

@@ -13,6 +13,15 @@ enum class ReadStatus {
     Unreadable, // the file could not be opened or read
 };
 
+namespace platform {
+class ReadOnlyFile;
+}
+
+/// Reads the open `file` into `bytes` (whose memory is reused) and sets
+/// `codeSet` as the overload for a path does.
+ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet,
+                         qint64 maxBytes = kMaxTextFileSize);
+
 /// Reads the file at `path` into `bytes` (whose memory is reused) and sets
 /// `codeSet` from its first bytes, classified as getFileCodeSet does. A binary
 /// file costs no more than one read of at most its first megabyte, a text

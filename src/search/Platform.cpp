@@ -117,6 +117,12 @@ int openPath(const QByteArray &path, int flags)
 
 } // namespace
 
+FolderHandle::~FolderHandle()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
 OpenFolder::OpenFolder(const QString &path)
     : fd(openPath(QFile::encodeName(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
@@ -126,6 +132,11 @@ OpenFolder::~OpenFolder()
 {
     if (fd >= 0)
         ::close(fd);
+}
+
+int OpenFolder::duplicateDescriptor() const
+{
+    return fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 FolderId OpenFolder::id() const
@@ -160,18 +171,31 @@ bool OpenFolder::listEntries(const std::atomic<bool> &stop, QVector<FolderEntry>
     return listed;
 }
 
+// Plain system calls: a QFile costs two more status queries per file, which
+// shows on a search of thousands of small files. A FIFO must not block the open.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
 ReadOnlyFile::ReadOnlyFile(const QString &path)
-    // Plain system calls: a QFile costs two more status queries per file,
-    // which shows on a search of thousands of small files. A FIFO must not
-    // block the open.
-    : fd(openPath(QFile::encodeName(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+{
+    takeRegularFile(openPath(QFile::encodeName(path), kReadFlags));
+}
+
+ReadOnlyFile::ReadOnlyFile(const FolderHandle *folder, const QString &name, const QString &path)
+{
+    if (folder)
+        takeRegularFile(::openat(folder->descriptor(), QFile::encodeName(name).constData(), kReadFlags));
+    else
+        takeRegularFile(openPath(QFile::encodeName(path), kReadFlags));
+}
+
+void ReadOnlyFile::takeRegularFile(int openedFd)
 {
     struct stat info;
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (openedFd >= 0 && ::fstat(openedFd, &info) == 0 && S_ISREG(info.st_mode)) {
+        fd = openedFd;
         fileSize = qint64(info.st_size);
-    } else if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
+    } else if (openedFd >= 0) {
+        ::close(openedFd);
     }
 }
 

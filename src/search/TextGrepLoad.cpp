@@ -23,9 +23,10 @@ void TextGrepCore::doLoadFile()
     LineMatcher matcher(keyword1, regexpMode, wordMode, caseSensitivity, tabWidth);
     QByteArray buffer;
     int loadedFiles = 0;
-    QString path;
-    for (int taken = 1; !isAborted() && fileQueue.take(path); ++taken) {
-        loadFile(path, buffer, matcher, loadedFiles);
+    QueuedFile file;
+    for (int taken = 1; !isAborted() && fileQueue.take(file); ++taken) {
+        loadFile(file, buffer, matcher, loadedFiles);
+        file = QueuedFile(); // lets go of its folder
         if (buffer.capacity() > kKeptBufferSize)
             buffer = QByteArray();
         fileQueue.finishEntry();
@@ -39,11 +40,13 @@ void TextGrepCore::doLoadFile()
     }
 }
 
-void TextGrepCore::loadFile(const QString &path, QByteArray &buffer, LineMatcher &matcher, int &loadedFiles)
+void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, int &loadedFiles)
 {
     emit progressLoadCount();
+    const QString &path = file.path;
+    platform::ReadOnlyFile opened(file.folder.get(), file.name, path);
     int codeSet = kDefaultCodeSet;
-    switch (readFileBytes(path, buffer, codeSet)) {
+    switch (readFileBytes(opened, buffer, codeSet)) {
     case ReadStatus::Binary:
         emit ErrorMsg(QStringLiteral("Error Binary File:") + path);
         return;
