@@ -264,36 +264,55 @@ int classifyNarrow(const uchar *bytes, quint32 length, const NarrowTraits &trait
     return lineBreak == LF ? kUtf8 : kShiftJis;
 }
 
-// Per byte value, the traits it shows, as bits.
-enum TraitBit : uchar {
-    kHighBit = 1,
-    kEscapeBit = 2,
-    kEucExcludedBit = 4,
-    kMultiByteSignBit = 8,
-    kZeroBit = 16,
+// The traits and line-break counts of a sample, gathered in one pass.
+struct QuickTally
+{
+    uchar high = 0;   // the OR of every byte: bit 7 tells of high bytes
+    uchar escape = 0; // the others are nonzero when some byte shows the trait
+    uchar zero = 0;
+    uchar eucExcluded = 0;
+    uchar multiByteSign = 0;
+    quint32 cr = 0;
+    quint32 lf = 0;
 };
 
-constexpr std::array<uchar, 256> traitBitsTable()
+// Blocks of a fixed size, each with byte-sized sums, let the compiler handle
+// many bytes per instruction.
+constexpr quint32 kTallyBlock = 64;
+
+template <quint32 Size>
+void tallyBlock(const uchar *bytes, QuickTally &tally)
 {
-    std::array<uchar, 256> table{};
-    for (int value = 0; value < 256; ++value) {
-        uchar bits = 0;
-        if (value >= 0x80)
-            bits |= kHighBit;
-        if (value == kEscape)
-            bits |= kEscapeBit;
-        if ((value >= 0x7F && value <= 0x8D) || (value >= 0x90 && value <= 0xA0))
-            bits |= kEucExcludedBit;
-        if (value == 0x80 || value >= 0xFD)
-            bits |= kMultiByteSignBit;
-        if (value == 0)
-            bits |= kZeroBit;
-        table[size_t(value)] = bits;
+    uchar high = 0, escape = 0, zero = 0, eucExcluded = 0, sign = 0, cr = 0, lf = 0;
+    for (quint32 i = 0; i < Size; ++i) {
+        const uchar byte = bytes[i];
+        high |= byte;
+        escape |= byte == kEscape;
+        zero |= byte == 0;
+        eucExcluded |= (uchar(byte - 0x7F) <= 0x8D - 0x7F) | (uchar(byte - 0x90) <= 0xA0 - 0x90);
+        sign |= (byte == 0x80) | (byte >= 0xFD);
+        cr += byte == kCarriageReturn;
+        lf += byte == kLineFeed;
     }
-    return table;
+    tally.high |= high;
+    tally.escape |= escape;
+    tally.zero |= zero;
+    tally.eucExcluded |= eucExcluded;
+    tally.multiByteSign |= sign;
+    tally.cr += cr;
+    tally.lf += lf;
 }
 
-constexpr std::array<uchar, 256> kTraitBits = traitBitsTable();
+QuickTally quickTally(const uchar *bytes, quint32 length)
+{
+    QuickTally tally;
+    quint32 at = 0;
+    for (; at + kTallyBlock <= length; at += kTallyBlock)
+        tallyBlock<kTallyBlock>(bytes + at, tally);
+    for (; at < length; ++at)
+        tallyBlock<1>(bytes + at, tally);
+    return tally;
+}
 
 } // namespace
 
@@ -301,25 +320,17 @@ int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
 {
     if (length <= 4 || codeSetByMark(bytes, length))
         return kUndecidedCodeSet;
-    // One pass without counters per byte value: the traits are bits to OR
+    // One pass without counters per byte value: the traits are flags to OR
     // together, and only the two line-break bytes are counted.
-    uint bits = 0;
-    quint32 cr = 0;
-    quint32 lf = 0;
-    for (quint32 i = 0; i < length; ++i) {
-        const uchar byte = bytes[i];
-        bits |= kTraitBits[byte];
-        cr += byte == kCarriageReturn ? 1 : 0;
-        lf += byte == kLineFeed ? 1 : 0;
-    }
-    if (bits & kZeroBit)
+    const QuickTally tally = quickTally(bytes, length);
+    if (tally.zero)
         return kUndecidedCodeSet;
     NarrowTraits traits;
-    traits.highBytes = bits & kHighBit;
-    traits.escape = bits & kEscapeBit;
-    traits.eucExcluded = bits & kEucExcludedBit;
-    traits.multiByteSign = bits & kMultiByteSignBit;
-    lineBreak = voteLineBreak(cr, lf);
+    traits.highBytes = tally.high & 0x80;
+    traits.escape = tally.escape;
+    traits.eucExcluded = tally.eucExcluded;
+    traits.multiByteSign = tally.multiByteSign;
+    lineBreak = voteLineBreak(tally.cr, tally.lf);
     bom = false;
     return classifyNarrow(bytes, length, traits, lineBreak);
 }
