@@ -7,9 +7,9 @@
 
 namespace {
 
-// A loader yields the processor once per so many files: the threads already
-// run below the desktop's priority, and a yield per file costs a system call
-// per file.
+// A loader yields the processor, and looks for threads the walk has freed,
+// once per so many files: the threads already run below the desktop's
+// priority, and both cost a system call or a lock of the pool each time.
 constexpr int kFilesPerYield = 32;
 
 // A loader keeps its read buffer between files unless a large file has grown
@@ -30,8 +30,9 @@ void TextGrepCore::doLoadFile()
         if (buffer.capacity() > kKeptBufferSize)
             buffer = QByteArray();
         fileQueue.finishEntry();
-        if (taken % kFilesPerYield == 0)
-            platform::yieldProcessor();
+        if (taken % kFilesPerYield != 0)
+            continue;
+        platform::yieldProcessor();
         // Once the walk is over its threads are free: loaders take them.
         if (walkEnded.load(std::memory_order_relaxed) && !linecount) {
             loadTask->setRepeat(true);
