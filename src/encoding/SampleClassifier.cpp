@@ -193,7 +193,7 @@ NarrowTraits traitsOfCounts(const ByteCounts &counts)
 }
 
 // The length a UTF-8 lead byte announces, or 0 for a byte no character starts with.
-quint32 utf8SequenceLength(uchar lead)
+constexpr quint32 utf8SequenceLength(uchar lead)
 {
     if (lead < 0x80)
         return 1;
@@ -212,6 +212,17 @@ quint32 utf8SequenceLength(uchar lead)
     return 0;
 }
 
+constexpr std::array<uchar, 256> utf8SequenceLengthTable()
+{
+    std::array<uchar, 256> table{};
+    for (int lead = 0; lead < 256; ++lead)
+        table[size_t(lead)] = uchar(utf8SequenceLength(uchar(lead)));
+    return table;
+}
+
+// Looked up rather than compared: the test runs over most samples.
+constexpr std::array<uchar, 256> kUtf8SequenceLengths = utf8SequenceLengthTable();
+
 // True when none of the 8 bytes at `at` is 0x80 or above.
 bool isAsciiWord(const uchar *at)
 {
@@ -226,12 +237,14 @@ bool looksLikeUtf8(const uchar *bytes, quint32 length)
 {
     quint32 i = 0;
     while (i < length) {
-        // Runs of ASCII are passed over a word at a time.
-        while (i + 8 <= length && isAsciiWord(bytes + i))
-            i += 8;
-        if (i == length)
-            break;
-        const quint32 sequenceLength = utf8SequenceLength(bytes[i]);
+        if (bytes[i] < 0x80) {
+            // Runs of ASCII are passed over a word at a time.
+            ++i;
+            while (i + 8 <= length && isAsciiWord(bytes + i))
+                i += 8;
+            continue;
+        }
+        const quint32 sequenceLength = kUtf8SequenceLengths[bytes[i]];
         if (sequenceLength == 0)
             return false;
         for (quint32 k = 1; k < sequenceLength && i + k < length; ++k) {
