@@ -63,10 +63,10 @@ time_ms() {
 }
 
 # Wall time and CPU time (user + system, children included) of one command,
-# in milliseconds: "WALL CPU".
+# in milliseconds: "WALL CPU". The command's own messages go to runs.err.
 time_run() {
   local TIMEFORMAT='%3R %3U %3S'
-  { time "$@"; } 2>&1 | awk '{ printf "%.0f %.0f\n", $1 * 1000, ($2 + $3) * 1000 }'
+  { time "$@" 2>>"$work/runs.err"; } 2>&1 | awk '{ printf "%.0f %.0f\n", $1 * 1000, ($2 + $3) * 1000 }'
 }
 
 echo "load: $(uptime)"
