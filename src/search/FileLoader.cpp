@@ -70,13 +70,3 @@ QString decodeText(const QByteArray &bytes, int codeSet)
         text.remove(QLatin1Char('\r'));
     return text;
 }
-
-LoadedText loadText(const QString &path, qint64 maxBytes)
-{
-    LoadedText loaded;
-    QByteArray bytes;
-    loaded.status = readFileBytes(path, bytes, loaded.codeSet, maxBytes);
-    if (loaded.status == ReadStatus::Loaded)
-        loaded.text = decodeText(bytes, loaded.codeSet);
-    return loaded;
-}

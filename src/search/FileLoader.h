@@ -33,14 +33,3 @@ ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet,
 /// `bytes` decoded with code set `codeSet`, lines separated by line feeds,
 /// carriage returns removed.
 QString decodeText(const QByteArray &bytes, int codeSet);
-
-/// One file read for the search, decoded with its detected encoding.
-struct LoadedText
-{
-    ReadStatus status = ReadStatus::Unreadable;
-    int codeSet = 0;
-    QString text; // as decodeText gives it
-};
-
-/// Reads and decodes the file at `path` (see readFileBytes).
-LoadedText loadText(const QString &path, qint64 maxBytes = kMaxTextFileSize);

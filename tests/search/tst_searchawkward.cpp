@@ -199,12 +199,11 @@ void SearchAwkwardTest::loaderReadsUpToItsLimit()
     QFETCH(int, status);
     const QString path = newFolder() + QStringLiteral("post.md");
     writeFile(path, bytes);
-    const LoadedText loaded = loadText(path, limit);
-    QCOMPARE(int(loaded.status), status);
+    QByteArray read;
+    int codeSet = kDefaultCodeSet;
+    QCOMPARE(int(readFileBytes(path, read, codeSet, limit)), status);
     if (status == int(ReadStatus::Loaded))
-        QCOMPARE(loaded.text, QString::fromUtf8(bytes));
-    else
-        QCOMPARE(loaded.text, QString());
+        QCOMPARE(decodeText(read, codeSet), QString::fromUtf8(bytes));
 }
 
 void SearchAwkwardTest::nameThatCannotBeShownIsReportedEscaped_data()
