@@ -4,6 +4,8 @@
 #include "FileLoader.h"
 #include "Platform.h"
 
+#include <QTextCodec>
+
 #include <cstring>
 
 namespace {
@@ -92,19 +94,52 @@ QStringList LineMatcher::matchText(const QString &text)
 
 QStringList LineMatcher::matchBytes(const QByteArray &bytes, int codeSet)
 {
-    if (codeSet == kUtf8 && lineFilter.isActive())
-        return matchUtf8Lines(bytes);
+    const bool asciiCompatible = codeSet == kUtf8 || codeSet == kEucJp || codeSet == kShiftJis;
+    if (asciiCompatible && lineFilter.isActive())
+        return matchLinesOfBytes(bytes, codeSet);
     return matchText(decodeText(bytes, codeSet));
 }
 
-// In UTF-8 a line feed byte is always a line feed, and the decoder never takes
-// one into a broken sequence: splitting the bytes first gives the lines that
-// decoding first would give.
-QStringList LineMatcher::matchUtf8Lines(const QByteArray &bytes)
+namespace {
+
+// The line from `start` to `end` (its line feed, or the end of the bytes)
+// decoded as decoding the whole file would decode it, carriage returns dropped.
+QString decodedLine(const QByteArray &bytes, int start, int end, int codeSet)
+{
+    const char *data = bytes.constData();
+    QString line;
+    if (codeSet == kUtf8) {
+        // A later line is decoded with the line feed before it, dropped
+        // afterwards: the decoder takes a byte-order mark at the start of its
+        // input for the file's own and drops it.
+        const int from = start > 0 ? start - 1 : 0;
+        line = QString::fromUtf8(data + from, end - from);
+        if (from < start)
+            line.remove(0, 1);
+    } else {
+        // Decoded with its line feed, dropped afterwards: a character cut off
+        // by the end of the input is dropped silently, but one cut off by the
+        // line feed gives a replacement character.
+        const bool withFeed = end < bytes.size();
+        line = codecForCodeSet(codeSet)->toUnicode(data + start, end - start + (withFeed ? 1 : 0));
+        if (withFeed)
+            line.chop(1);
+    }
+    line.remove(QLatin1Char('\r'));
+    return line;
+}
+
+} // namespace
+
+// In these encodings a line feed byte is always a line feed, and the decoders
+// never take one into a broken character: splitting the bytes first gives the
+// lines that decoding first would give.
+QStringList LineMatcher::matchLinesOfBytes(const QByteArray &bytes, int codeSet)
 {
     QStringList hits;
     const char *data = bytes.constData();
     const int length = bytes.size();
+    const bool utf8 = codeSet == kUtf8;
     int lineNumber = 0;
     for (int start = 0; start <= length; ++lineNumber) {
         const void *feed = std::memchr(data + start, '\n', size_t(length - start));
@@ -112,18 +147,11 @@ QStringList LineMatcher::matchUtf8Lines(const QByteArray &bytes)
         if ((lineNumber + 1) % kLinesPerYield == 0)
             platform::yieldProcessor();
         // The decoder drops a byte-order mark at the start of the file.
-        const int judged = start == 0 && bytes.startsWith(kUtf8Mark) ? int(sizeof kUtf8Mark) - 1 : start;
+        const int judged = utf8 && start == 0 && bytes.startsWith(kUtf8Mark) ? int(sizeof kUtf8Mark) - 1 : start;
         const LineStartFilter::Verdict verdict =
-            end > judged ? lineFilter.judge(data + judged, end - judged) : LineStartFilter::Verdict::NoMatch;
+            end > judged ? lineFilter.judge(data + judged, end - judged, utf8) : LineStartFilter::Verdict::NoMatch;
         if (verdict != LineStartFilter::Verdict::NoMatch) {
-            // A later line is decoded with the line feed before it, dropped
-            // afterwards: the decoder takes a byte-order mark at the start of
-            // its input for the file's own and drops it.
-            const int from = start > 0 ? start - 1 : 0;
-            QString line = QString::fromUtf8(data + from, end - from);
-            if (from < start)
-                line.remove(0, 1);
-            line.remove(QLatin1Char('\r'));
+            const QString line = decodedLine(bytes, start, end, codeSet);
             int position = 0;
             if (verdict == LineStartFilter::Verdict::Undecided)
                 position = line.isEmpty() ? -1 : hitPosition(line);

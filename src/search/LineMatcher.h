@@ -32,7 +32,7 @@ public:
     QStringList matchBytes(const QByteArray &bytes, int codeSet);
 
 private:
-    QStringList matchUtf8Lines(const QByteArray &bytes);
+    QStringList matchLinesOfBytes(const QByteArray &bytes, int codeSet);
 
     QString keyword;
     bool regexpMode;

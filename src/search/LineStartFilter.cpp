@@ -83,7 +83,7 @@ bool parseStart(QString branch, bool ignoreCase, LineStartFilter::Start &start)
     return true;
 }
 
-Verdict judgeStart(const char *line, int length, const LineStartFilter::Start &start, bool ignoreCase)
+Verdict judgeStart(const char *line, int length, const LineStartFilter::Start &start, bool ignoreCase, bool utf8)
 {
     bool carriageReturns = false;
     int at = 0;
@@ -96,7 +96,7 @@ Verdict judgeStart(const char *line, int length, const LineStartFilter::Start &s
             return Verdict::NoMatch;
         const char byte = line[at];
         if (uchar(byte) >= 0x80)
-            return mayFoldToAscii(line + at, length - at) ? Verdict::Undecided : Verdict::NoMatch;
+            return !utf8 || mayFoldToAscii(line + at, length - at) ? Verdict::Undecided : Verdict::NoMatch;
         ++at;
         if ((ignoreCase ? asciiLower(byte) : byte) != wanted)
             return Verdict::NoMatch;
@@ -136,12 +136,12 @@ LineStartFilter::LineStartFilter(const QString &expression, bool regexpMode, Qt:
     starts = parsed;
 }
 
-LineStartFilter::Verdict LineStartFilter::judge(const char *line, int length) const
+LineStartFilter::Verdict LineStartFilter::judge(const char *line, int length, bool utf8) const
 {
     // Every start is anchored: any that matches puts the match at the start.
     Verdict verdict = Verdict::NoMatch;
     for (const Start &start : starts) {
-        const Verdict each = judgeStart(line, length, start, ignoreCase);
+        const Verdict each = judgeStart(line, length, start, ignoreCase, utf8);
         if (each == Verdict::MatchAtStart)
             return each;
         if (each == Verdict::Undecided)

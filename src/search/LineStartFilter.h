@@ -7,8 +7,9 @@
 /// Judges from a line's bytes alone whether it matches an expression made only
 /// of anchored literal starts, word boundaries allowed around them, such as
 /// "\b^categories:|^draft\b": most lines need neither decoding nor the
-/// expression. Valid for encodings that keep ASCII bytes as ASCII characters
-/// (UTF-8). Where the bytes leave it open, the expression decides.
+/// expression. Valid for encodings in which a line starts with a character and
+/// an ASCII byte there and after ASCII bytes is that ASCII character (UTF-8,
+/// EUC-JP, Shift-JIS). Where the bytes leave it open, the expression decides.
 class LineStartFilter
 {
 public:
@@ -25,8 +26,10 @@ public:
     bool isActive() const { return !starts.isEmpty(); }
 
     /// The verdict on the line of `length` bytes at `line`, without its line
-    /// feed, once carriage returns are dropped and the rest decoded.
-    Verdict judge(const char *line, int length) const;
+    /// feed, once carriage returns are dropped and the rest decoded. `utf8`
+    /// tells which characters beyond ASCII may fold to ASCII; in other
+    /// encodings any may.
+    Verdict judge(const char *line, int length, bool utf8) const;
 
     /// One anchored literal of the expression.
     struct Start

@@ -60,26 +60,33 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHits_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<int>("caseSensitivity");
+    QTest::addColumn<int>("codeSet");
 
-    QTest::newRow("window's expression") << kWindowExpression << int(Qt::CaseInsensitive);
-    QTest::newRow("case-sensitive") << QStringLiteral("^Draft:|^categories") << int(Qt::CaseSensitive);
-    QTest::newRow("letters that fold from beyond ASCII") << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive);
+    QTest::newRow("window's expression") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf8);
+    QTest::newRow("case-sensitive") << QStringLiteral("^Draft:|^categories") << int(Qt::CaseSensitive) << int(kUtf8);
+    QTest::newRow("letters that fold from beyond ASCII")
+        << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive) << int(kUtf8);
     QTest::newRow("boundaries around non-word characters")
-        << QStringLiteral("\\b^:|^-\\b|^draft:\\b|\\b^_1") << int(Qt::CaseInsensitive);
+        << QStringLiteral("\\b^:|^-\\b|^draft:\\b|\\b^_1") << int(Qt::CaseInsensitive) << int(kUtf8);
+    QTest::newRow("EUC-JP") << kWindowExpression << int(Qt::CaseInsensitive) << int(kEucJp);
+    QTest::newRow("Shift-JIS") << kWindowExpression << int(Qt::CaseInsensitive) << int(kShiftJis);
 }
 
-// Random UTF-8 posts built from pieces that meet the awkward cases: carriage
-// returns inside a line, byte-order marks at the start of a line, broken and
-// cut sequences before a line feed, characters that fold to ASCII letters.
+// Random posts built from pieces that meet the awkward cases: carriage returns
+// inside a line, byte-order marks at the start of a line, broken and cut
+// characters before a line feed and at the end (in UTF-8, EUC-JP and
+// Shift-JIS), characters that fold to ASCII letters.
 void SearchLineFilterTest::bytePathGivesDecodedPathHits()
 {
     QFETCH(QString, expression);
     QFETCH(int, caseSensitivity);
+    QFETCH(int, codeSet);
     const QList<QByteArray> pieces = {
         "draft", "Draft:", "DRAFT", "categories:", "dr\raft", "\r", "\n", "\n", "\r\n", "kit", "is", "it",
         "\xE2\x84\xAA" /* KELVIN SIGN */, "\xC4\xB0" /* I WITH DOT */, "\xEF\xBB\xBF", "\xE3\x81", "\xF0\x9F",
         "\xC0", "\x80", "日本", "\t", " ", "_", "x", "1", ":", "-", "\xCC\x81" /* COMBINING ACUTE */,
-        QByteArray("\x00", 1)};
+        "\xA4", "\x8F\xA1", "\x8E", "\x83", "\x81\x40", "\xC6\xFC", "\x93\xFA",
+        "\xB1", QByteArray("\x00", 1)};
     LineMatcher matcher(expression, true, true, Qt::CaseSensitivity(caseSensitivity), 4);
     QRandomGenerator random(31415);
     QStringList failures;
@@ -88,8 +95,8 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHits()
         const int count = random.bounded(40);
         for (int k = 0; k < count; ++k)
             bytes += pieces.at(random.bounded(pieces.size()));
-        const QStringList expected = matcher.matchText(decodeText(bytes, kUtf8));
-        const QStringList hits = matcher.matchBytes(bytes, kUtf8);
+        const QStringList expected = matcher.matchText(decodeText(bytes, codeSet));
+        const QStringList hits = matcher.matchBytes(bytes, codeSet);
         if (hits != expected)
             failures << QString::fromLatin1(bytes.toHex());
     }
