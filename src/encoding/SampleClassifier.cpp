@@ -231,6 +231,18 @@ bool isAsciiWord(const uchar *at)
     return (word & 0x8080808080808080ULL) == 0;
 }
 
+// True when the `count` bytes after the lead byte at `at` are continuation
+// bytes (10xxxxxx); `count` is at most 3 and the bytes are all there. One
+// masked compare of a word instead of a loop over the bytes.
+bool continuesSequence(const uchar *at, quint32 count)
+{
+    quint32 word;
+    std::memcpy(&word, at, sizeof word);
+    word = qFromLittleEndian(word) >> 8; // the bytes after the lead, first lowest
+    const quint32 mask = (quint32(1) << (8 * count)) - 1;
+    return (word & 0x00C0C0C0u & mask) == (0x00808080u & mask);
+}
+
 // Checks the lead and continuation bytes only; a character cut off by the end
 // of the sample passes, because the sample may end anywhere in the file.
 bool looksLikeUtf8(const uchar *bytes, quint32 length)
@@ -247,9 +259,14 @@ bool looksLikeUtf8(const uchar *bytes, quint32 length)
         const quint32 sequenceLength = kUtf8SequenceLengths[bytes[i]];
         if (sequenceLength == 0)
             return false;
-        for (quint32 k = 1; k < sequenceLength && i + k < length; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80)
+        if (sequenceLength <= 4 && i + 4 <= length) {
+            if (!continuesSequence(bytes + i, sequenceLength - 1))
                 return false;
+        } else {
+            for (quint32 k = 1; k < sequenceLength && i + k < length; ++k) {
+                if ((bytes[i + k] & 0xC0) != 0x80)
+                    return false;
+            }
         }
         i += sequenceLength;
     }
