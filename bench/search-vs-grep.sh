@@ -20,6 +20,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source bench/timing.sh
 build=${POSTPARK_BUILD_DIR:-build}
 runs=${RUNS:-5}
 mixed=0
@@ -51,16 +52,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 run_postpark() { "$searchbench" --print "$site" > "$work/postpark.out"; }
-run_grep() {
-  grep -rniE --include='*.md' --include='*.MD' '\b^categories:|^draft\b' "$site" > "$work/grep.out" || true
-}
-# Wall time of one command in milliseconds.
-time_ms() {
-  local start=$EPOCHREALTIME
-  "$@"
-  local end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.0f\n", ($2 - $1) * 1000 }'
-}
+run_grep() { grep_site "$site" "$work/grep.out"; }
 
 # Wall time and CPU time (user + system, children included) of one command,
 # in milliseconds: "WALL CPU". The command's own messages go to runs.err.
@@ -115,7 +107,6 @@ print(f"hit lines: postpark {len(ours)}, grep {len(theirs)}, manifest {len(manif
 sys.exit(0 if ok else 1)
 PYTHON
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 pp_median=$(median "${postpark_ms[@]}")
 grep_median=$(median "${grep_ms[@]}")
 pp_cpu_median=$(median "${postpark_cpu[@]}")

@@ -2,17 +2,20 @@
 #include "ui_mainwindow.h"
 
 #include "AppConfig.h"
+#include "FilePreview.h"
 #include "GrepEditor.h"
+#include "SearchSession.h"
 #include "SettingsFolder.h"
 #include "Startup.h"
 #include "verupdialog.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDir>
 #include <QDesktopServices>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,6 +58,10 @@ MainWindow::MainWindow(QWidget *parent)
     buildPanes();
     buildActionsAndMenus();
 
+    session = new SearchSession(this);
+    connect(session, &SearchSession::drainDue, this, &MainWindow::onTimerProgressReport);
+    connect(session, &SearchSession::finished, this, &MainWindow::searchFinished);
+
     ui->le_pathmask->installEventFilter(this);
     resultEdit->installEventFilter(this);
     ui->le_pathmask->setFocus();
@@ -63,12 +70,14 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     askSavePreview();
+    session->abortAndWait();
     recordWindowState();
     // The window is gone, but a user who changed settings must hear that they were lost.
     if (!AppConfig::instance().save(settingsDir))
         QMessageBox::warning(nullptr, QStringLiteral("postpark"),
                              QStringLiteral("設定を保存できませんでした。\n%1")
                                  .arg(QDir::toNativeSeparators(settingsDir + QLatin1String("postpark.ini"))));
+    delete preview;
     delete ui;
 }
 
@@ -85,14 +94,12 @@ void MainWindow::recordWindowState()
     config.textSize = previewEdit->size();
 }
 
-// Gives an editor the colours of the settings and a font, with tab stops of
-// `tabColm` blanks measured in that font.
+// Gives an editor the colours of the settings and a font; the editor sets its
+// own tab stops from the font.
 static void styleEditor(GrepEditor *editor, const QString &styleSheet, const QFont &font)
 {
     editor->setStyleSheet(styleSheet);
     editor->setFont(font);
-    editor->setTabStopDistance(QFontMetrics(font).horizontalAdvance(QLatin1Char(' '))
-                               * AppConfig::instance().tabColm);
 }
 
 // A caption above an editor, both in a container of their own for the splitter.
@@ -130,11 +137,14 @@ void MainWindow::buildPanes()
 
     resultLabel = new QLabel(tr("検索結果"), this);
     previewLabel = new QLabel(tr("プレビュー"), this);
+    resultLabel->setObjectName(QStringLiteral("resultLabel"));
+    previewLabel->setObjectName(QStringLiteral("previewLabel"));
     splitter->addWidget(captioned(resultLabel, resultEdit, this));
     splitter->addWidget(captioned(previewLabel, previewEdit, this));
     // The preview takes what the window gains in height.
     splitter->setStretchFactor(1, 1);
     previewEdit->setCenterOnScroll(true);
+    preview = new FilePreview(previewEdit);
     ui->verticalLayout->addWidget(splitter);
 
     previewEnabled = false;
@@ -193,7 +203,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (watched == resultEdit) {
             // The editor handles the key as well: it opens the external editor.
             copyCursorLine();
-        } else if (watched == ui->le_pathmask) {
+        } else if (watched == ui->le_pathmask || watched == pathPopup()) {
+            takeChosenCompletion();
             on_pushButton_clicked();
             return true;
         }
@@ -202,6 +213,23 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QAbstractItemView *MainWindow::pathPopup() const
+{
+    const QCompleter *completer = ui->le_pathmask->completer();
+    return completer ? completer->popup() : nullptr;
+}
+
+void MainWindow::takeChosenCompletion()
+{
+    QAbstractItemView *popup = pathPopup();
+    if (!popup || !popup->isVisible())
+        return;
+    const QModelIndex chosen = popup->currentIndex();
+    if (chosen.isValid())
+        ui->le_pathmask->setEditText(chosen.data(ui->le_pathmask->completer()->completionRole()).toString());
+    popup->hide();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 class GrepEditor;
+class FilePreview;
+class QAbstractItemView;
 class QAction;
 class QCloseEvent;
 class QComboBox;
@@ -13,6 +15,7 @@ class QEvent;
 class QLabel;
 class QMenu;
 class QSplitter;
+class SearchSession;
 
 namespace Ui {
 class MainWindow;
@@ -36,6 +39,12 @@ public:
     bool askSavePreview();
     /// Aborts the running search; it then ends through `searchFinished(true)`.
     void stopSearch();
+    /// Starts a search of the current path; false when the user declined.
+    bool startSearch();
+    /// Shows the per-thread counts of the search in the status bar.
+    void showThreadReport();
+    /// Lists the files the search could not read below the summary.
+    void showReadErrors();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,7 +69,17 @@ private:
     void buildActionsAndMenus();
     QAction *createAction(const QString &icon, const QString &text, const QString &statusTip);
     void recordWindowState();
+    QAbstractItemView *pathPopup() const;
+    /// Puts the completion chosen in the path box's pop-up into the box and
+    /// closes the pop-up.
+    void takeChosenCompletion();
+    void appendResultLines(const QStringList &lines);
+    void markKeywordInResults();
+    void markKeywordInPreview();
+    void takeSnapshot();
     bool savePreview(const QString &path);
+    /// Says in the preview's caption whether the file shown takes edits.
+    void captionPreview(bool readOnly);
 
     Ui::MainWindow *ui;
     QSplitter *splitter = nullptr;
@@ -79,12 +98,18 @@ private:
     const QString settingsDir;
 
     // Search state: set from the start of a search until it has ended.
+    SearchSession *session = nullptr;
     bool searchRunning = false;
     bool searchHasFinished = false;
+    QString currentPath;
+    QString lastSearchedPath;
 
     // Result view: moving in the result pane previews a file only while set.
+    FilePreview *preview = nullptr;
     bool previewEnabled = false;
+    int lastPreviewedLine = -1;
 
     // Draft commands: the selection list's paths at the last park command.
     QStringList exceptionList;
+    bool snapshotHeld = false;
 };

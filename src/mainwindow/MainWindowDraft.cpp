@@ -24,3 +24,8 @@ void MainWindow::on_btnClear_clicked()
     exceptionList.clear();
     ui->noPostparkEdit->clear();
 }
+
+void MainWindow::takeSnapshot()
+{
+    // The draft lines of the first search are not kept yet.
+}

@@ -1,12 +1,16 @@
-// The result view: the result pane's current line, the selection list and the
-// preview's unsaved edits.
+// The result view: the result pane's current line previews its file, a file
+// line goes into the selection list, and the preview's edits are saved.
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "FilePreview.h"
 #include "GrepEditor.h"
+#include "ResultLine.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,6 +19,37 @@ void MainWindow::previewFile()
 {
     if (!previewEnabled || !resultEdit->hasFocus())
         return;
+    ui->statusBar->clearMessage();
+    const QTextBlock block = resultEdit->textCursor().block();
+    if (!isLocationLine(block.text()))
+        return;
+    const int lineNumber = block.blockNumber() + 1;
+    if (lineNumber == lastPreviewedLine)
+        return;
+    lastPreviewedLine = lineNumber;
+
+    const ResultLocation location = locateResultLine(block);
+    ui->statusBar->showMessage(location.file + QStringLiteral("  ---- %1:%2")
+                                                   .arg(location.line)
+                                                   .arg(location.column));
+    if (location.file != preview->file()) {
+        // Asked even when a search start has forgotten the file shown, so that
+        // no edit is dropped unasked; the answer does not stop the move.
+        askSavePreview();
+        captionPreview(preview->show(location.file) == FilePreview::ReadOnly);
+    }
+    resultEdit->setFileRecord(location.file, location.line, location.column);
+    previewEdit->setFileRecord(location.file, location.line, location.column);
+    preview->moveToLine(location.line);
+    markKeywordInPreview();
+}
+
+void MainWindow::captionPreview(bool readOnly)
+{
+    // A file whose text would not come back as the same bytes is shown but
+    // kept from being saved; the caption says why the pane takes no edits.
+    previewLabel->setText(readOnly ? tr("プレビュー（読み取り専用：このファイルはそのままの形で保存できません）")
+                                   : tr("プレビュー"));
 }
 
 void MainWindow::copyCursorLine()
@@ -48,8 +83,25 @@ bool MainWindow::askSavePreview()
 
 bool MainWindow::savePreview(const QString &path)
 {
-    // The preview holds a file only once a search has filled the result pane;
-    // edits without a file have nowhere to be written.
-    Q_UNUSED(path)
+    QString error = tr("セーブ中にエラーが発生しました");
+    switch (preview->save(path)) {
+    case FilePreview::Written:
+        ui->statusBar->showMessage(tr("セーブしました"), 2000);
+        return true;
+    case FilePreview::NoPath:
+        return false;
+    case FilePreview::BackupFailed:
+        QMessageBox::critical(this, QStringLiteral("postpark"),
+                              tr(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。")
+                                  .arg(path, FilePreview::backupName(path)));
+        return false;
+    case FilePreview::Unencodable:
+        error += tr("（この文字コードで表せない文字があります）");
+        break;
+    case FilePreview::WriteFailed:
+        break;
+    }
+    ui->statusBar->showMessage(error, 5000);
+    QApplication::beep();
     return false;
 }

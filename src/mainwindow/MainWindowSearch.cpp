@@ -1,15 +1,29 @@
-// The window's side of a search: the search button, the folder chooser and
-// the completer of the path box.
+// The window's side of a search: the search button, its progress in the
+// status bar, the result pane's lines, the folder chooser and the completer
+// of the path box. The search itself runs in a SearchSession.
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
 #include "AppConfig.h"
+#include "FilePreview.h"
+#include "GrepEditor.h"
+#include "SearchSession.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+/// Lines appended between two looks at the event loop at the end of a search.
+constexpr int linesPerSlice = 800;
+/// Lines taken from the search per drain tick while it runs.
+constexpr int linesPerTick = 100;
+} // namespace
 
 void MainWindow::on_pushButton_clicked()
 {
@@ -17,35 +31,136 @@ void MainWindow::on_pushButton_clicked()
         stopSearch();
         return;
     }
-    if (ui->le_pathmask->currentText().isEmpty()) {
+    if (session->hasRelay())
+        return;
+    currentPath = ui->le_pathmask->currentText();
+    if (currentPath.isEmpty()) {
         QApplication::beep();
         ui->statusBar->showMessage(tr("検索パスを指定してください"), 5000);
         return;
     }
+    if (startSearch())
+        resultEdit->setFocus();
+}
+
+bool MainWindow::startSearch()
+{
+    const QString path = normalizedSearchPath(currentPath);
+    if (snapshotHeld && path != lastSearchedPath) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("postpark"),
+                        tr("起動時のDraft情報が消えますが、よろしいですか？"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (box.exec() != QMessageBox::Yes)
+            return false;
+        snapshotHeld = false;
+    }
+    currentPath = path;
+
+    setWindowTitle(SearchSession::keyword + QStringLiteral(" -- postpark"));
+    resultEdit->clear();
+    resultEdit->setFocus();
+    ui->pushButton->setText(tr("中止"));
+
+    // The next move in the result pane loads its file even if it is shown.
+    preview->forgetFile();
+    previewEnabled = true;
+    searchRunning = true;
+    searchHasFinished = false;
+    lastPreviewedLine = -1;
+
+    session->start(path, ui->chk_subdir->isChecked());
+    markKeywordInResults();
+    markKeywordInPreview();
+    lastSearchedPath = path;
+    return true;
 }
 
 void MainWindow::stopSearch()
 {
     const bool wasBlocked = blockSignals(true);
     ui->pushButton->setEnabled(false);
+    session->abort();
     QCoreApplication::processEvents();
     blockSignals(wasBlocked);
 }
 
+void MainWindow::appendResultLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    // One insertion per batch gives the same paragraphs as one per line, many
+    // times faster; a cursor of its own leaves the view where the user has
+    // it instead of laying out the end each time. The pane's signals stay
+    // quiet so that no preview runs.
+    const bool wasBlocked = resultEdit->blockSignals(true);
+    QTextDocument *document = resultEdit->document();
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    if (!document->isEmpty())
+        end.insertBlock();
+    end.insertText(lines.join(QLatin1Char('\n')));
+    end.endEditBlock();
+    resultEdit->blockSignals(wasBlocked);
+}
+
 void MainWindow::onTimerProgressReport()
 {
-    // Only a running search has lines and counts to report.
+    ui->statusBar->showMessage(session->currentFile());
+    appendResultLines(session->takeLines(linesPerTick));
+    showThreadReport();
+}
+
+void MainWindow::showThreadReport()
+{
+    ui->statusBar->showMessage(threadReportText(session->threadCounts()));
 }
 
 void MainWindow::searchFinished(bool aborted)
 {
-    Q_UNUSED(aborted)
+    const int hitLines = session->hitLineCount();
+    const int reportedFiles = session->resultFileCount();
+    ui->pushButton->setText(tr("表示中..."));
+
+    const QStringList rest = session->takeLines(0);
+    for (int first = 0; first < rest.size(); first += linesPerSlice) {
+        QCoreApplication::processEvents();
+        appendResultLines(rest.mid(first, linesPerSlice));
+    }
+    appendResultLines(closingLines(aborted, reportedFiles, session->searchedFileCount(), hitLines,
+                                   session->elapsed()));
+
+    takeSnapshot();
+    showThreadReport();
+    showReadErrors();
     ui->pushButton->setText(tr("現在のdraftを探す"));
     searchRunning = false;
     activateWindow();
     raise();
+    session->tearDown();
     ui->pushButton->setEnabled(true);
+    if (lastPreviewedLine == -1)
+        resultEdit->ensureCursorVisible();
     searchHasFinished = true;
+}
+
+void MainWindow::showReadErrors()
+{
+    const QStringList errors = session->readErrors();
+    if (!errors.isEmpty())
+        appendResultLines(QStringList{QStringLiteral("---------- Read Error File ------------")}
+                          + errors);
+}
+
+void MainWindow::markKeywordInResults()
+{
+    // The result pane's highlighter marks the search keyword; none is attached yet.
+}
+
+void MainWindow::markKeywordInPreview()
+{
+    // The preview's highlighter marks the search keyword; none is attached yet.
 }
 
 void MainWindow::on_pb_path_clicked()
@@ -65,5 +180,8 @@ void MainWindow::SetCompleter(QComboBox *le_keyword, QCompleter *completer)
     pathCompleter->setCompletionMode(QCompleter::PopupCompletion);
     pathCompleter->setCaseSensitivity(Qt::CaseInsensitive);
     pathCompleter->popup()->setFont(config.inpFont);
+    // With the pop-up open, keys reach the pop-up and then the combo box
+    // directly, past the combo box's event filters: Return is caught here.
+    pathCompleter->popup()->installEventFilter(this);
     le_keyword->setCompleter(pathCompleter);
 }

@@ -84,7 +84,7 @@ QStringList LineMatcher::matchText(const QString &text)
             const QString line = QString::fromRawData(data + start, end - start);
             const int position = hitPosition(line);
             if (position >= 0)
-                hits.append(resultLine(lineNumber + 1, displayColumn(line, position, tabWidth),
+                hits.append(resultLine(lineNumber + 1, matchColumn(line, position, tabWidth),
                                        QString(line.constData(), line.size())));
         }
         start = end + 1;
@@ -156,14 +156,14 @@ QStringList LineMatcher::matchLinesOfBytes(const QByteArray &bytes, int codeSet)
             if (verdict == LineStartFilter::Verdict::Undecided)
                 position = line.isEmpty() ? -1 : hitPosition(line);
             if (position >= 0)
-                hits.append(resultLine(lineNumber + 1, displayColumn(line, position, tabWidth), line));
+                hits.append(resultLine(lineNumber + 1, matchColumn(line, position, tabWidth), line));
         }
         start = end + 1;
     }
     return hits;
 }
 
-int displayColumn(const QString &line, int position, int tabWidth)
+int matchColumn(const QString &line, int position, int tabWidth)
 {
     int width = 0;
     for (int i = 0; i < position && i < line.size(); ++i) {

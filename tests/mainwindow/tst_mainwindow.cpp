@@ -1,6 +1,8 @@
 #include "AppConfig.h"
 #include "GrepEditor.h"
 #include "MainWindow.h"
+#include "SearchFixture.h"
+#include "WindowTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -33,37 +35,6 @@
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace {
-
-/// Answers every message box that opens while it lives with `answer`, and
-/// keeps the title and text of each.
-class MessageBoxAnswerer : public QObject
-{
-public:
-    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
-    {
-        connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answerOpenBox);
-        m_poll.start(10);
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    void answerOpenBox()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (!box || !box->isVisible())
-                continue;
-            titles << box->windowTitle();
-            texts << box->text();
-            QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
-        }
-    }
-
-    QMessageBox::StandardButton m_answer;
-    QTimer m_poll;
-};
 
 /// Chooses `folder` in the next folder chooser that opens, and keeps the
 /// chooser's title and the folder it started in.
@@ -108,15 +79,6 @@ public:
     QList<QUrl> urls;
 };
 
-template <typename T>
-T *child(QWidget *window, const char *name)
-{
-    T *widget = window->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
 QAction *actionWithText(QWidget *window, const QString &text)
 {
     for (QAction *action : window->findChildren<QAction *>())
@@ -149,6 +111,8 @@ private slots:
     void pathHistoryFeedsComboAndCompleter();
     void folderChooserFillsThePathBox();
     void tabStopsFollowEachEditorsFont();
+    void tabColumnBelowOneKeepsOneBlankTabStops_data();
+    void tabColumnBelowOneKeepsOneBlankTabStops();
     void helpOpensThePageBesideTheProgram();
     void versionEntryShowsNameAndVersion();
     void menusHoldTheirActions_data();
@@ -157,40 +121,19 @@ private slots:
     void helpWithoutDesktopHandlerNamesThePage();
 
 private:
-    std::unique_ptr<MainWindow> shownWindow();
-    void removeSettingsFiles();
 
     const QString m_appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 };
 
-void TestMainWindow::removeSettingsFiles()
-{
-    QDir dir(m_appDir);
-    for (const QString &name :
-         dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
-        QVERIFY(dir.remove(name));
-    dir.rmdir("postpark.ini");
-}
-
 void TestMainWindow::init()
 {
-    removeSettingsFiles();
+    QVERIFY(removeSettingsFiles(m_appDir));
     AppConfig::instance().load(m_appDir);
 }
 
 void TestMainWindow::cleanup()
 {
-    removeSettingsFiles();
-}
-
-std::unique_ptr<MainWindow> TestMainWindow::shownWindow()
-{
-    auto window = std::make_unique<MainWindow>();
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qFatal("the window did not become active");
-    return window;
+    QVERIFY(removeSettingsFiles(m_appDir));
 }
 
 void TestMainWindow::firstStartWithoutSettings()
@@ -312,7 +255,14 @@ void TestMainWindow::closingWithEditedPreviewAsks()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, stillOpen);
     QFETCH(int, questions);
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    writeFile(post, "---\ndraft: true\n---\n");
     auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + post));
     auto *preview = child<GrepEditor>(window.get(), "previewEdit");
     preview->setFocus();
     QTest::keyClicks(preview, "edited");
@@ -327,7 +277,7 @@ void TestMainWindow::closingWithEditedPreviewAsks()
     }
     window.reset();
     QCOMPARE(answerer.texts.size(), questions);
-    QVERIFY(answerer.texts.first().endsWith("は修正されています。保存しますか？"));
+    QCOMPARE(answerer.texts.first(), post + " \nは修正されています。保存しますか？");
 }
 
 void TestMainWindow::nextStartOpensWhereTheWindowWasLeft()
@@ -405,6 +355,27 @@ void TestMainWindow::tabStopsFollowEachEditorsFont()
              qreal(4 * QFontMetrics(config.grepFont).horizontalAdvance(' ')));
     QCOMPARE(selection->tabStopDistance(), results->tabStopDistance());
     QVERIFY(preview->tabStopDistance() > results->tabStopDistance());
+}
+
+void TestMainWindow::tabColumnBelowOneKeepsOneBlankTabStops_data()
+{
+    QTest::addColumn<int>("tabColm");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -3;
+}
+
+void TestMainWindow::tabColumnBelowOneKeepsOneBlankTabStops()
+{
+    QFETCH(int, tabColm);
+    AppConfig &config = AppConfig::instance();
+    config.tabColm = tabColm;
+    const auto window = shownWindow();
+
+    for (const char *name : {"resultEdit", "previewEdit", "noPostparkEdit"}) {
+        const auto *editor = child<GrepEditor>(window.get(), name);
+        QCOMPARE(editor->tabStopDistance(),
+                 QFontMetricsF(editor->font()).horizontalAdvance(QLatin1Char(' ')));
+    }
 }
 
 void TestMainWindow::helpOpensThePageBesideTheProgram()

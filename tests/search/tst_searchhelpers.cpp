@@ -8,8 +8,8 @@ class SearchHelpersTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void displayColumnCountsTabsAndWideCharacters_data();
-    void displayColumnCountsTabsAndWideCharacters();
+    void matchColumnCountsTabsAndWideCharacters_data();
+    void matchColumnCountsTabsAndWideCharacters();
     void resultLineWidensForLongNumbers_data();
     void resultLineWidensForLongNumbers();
     void splitFolderMaskSplitsAtLastSeparator_data();
@@ -18,7 +18,7 @@ private slots:
     void poolRunsOneThreadMoreThanIdeal();
 };
 
-void SearchHelpersTest::displayColumnCountsTabsAndWideCharacters_data()
+void SearchHelpersTest::matchColumnCountsTabsAndWideCharacters_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("position");
@@ -38,13 +38,13 @@ void SearchHelpersTest::displayColumnCountsTabsAndWideCharacters_data()
         << (QString::fromUcs4(U"\U0001F600") + QStringLiteral("x")) << 2 << 4 << 3;
 }
 
-void SearchHelpersTest::displayColumnCountsTabsAndWideCharacters()
+void SearchHelpersTest::matchColumnCountsTabsAndWideCharacters()
 {
     QFETCH(QString, line);
     QFETCH(int, position);
     QFETCH(int, tabWidth);
     QFETCH(int, column);
-    QCOMPARE(displayColumn(line, position, tabWidth), column);
+    QCOMPARE(matchColumn(line, position, tabWidth), column);
 }
 
 void SearchHelpersTest::resultLineWidensForLongNumbers_data()

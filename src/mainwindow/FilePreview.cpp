@@ -1,0 +1,139 @@
+#include "FilePreview.h"
+
+#include "CodeSet.h"
+#include "FileAttributes.h"
+#include "FileReplace.h"
+#include "GrepEditor.h"
+#include "Highlighter.h"
+#include "TextFile.h"
+
+#include <QFileInfo>
+#include <QTextBlock>
+#include <QTextCodec>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+QString lineBreakOf(int lineBreak)
+{
+    return QString::fromLatin1(lineBreakText(lineBreak));
+}
+
+/// The file's text with its line breaks as the editor's "\n".
+QString displayText(const QString &fileText, int lineBreak)
+{
+    if (lineBreak == LF)
+        return fileText;
+    return QString(fileText).replace(lineBreakOf(lineBreak), QStringLiteral("\n"));
+}
+
+/// The editor's text with the file's line breaks.
+QString fileText(const QString &display, int lineBreak)
+{
+    if (lineBreak == LF)
+        return display;
+    return QString(display).replace(QLatin1Char('\n'), lineBreakOf(lineBreak));
+}
+
+/// The document's text exactly as held: toPlainText() would turn no-break
+/// spaces into blanks.
+QString documentText(const QTextDocument *document)
+{
+    QString text;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin())
+            text += QLatin1Char('\n');
+        text += block.text();
+    }
+    return text;
+}
+
+} // namespace
+
+FilePreview::FilePreview(GrepEditor *editor)
+    : editor(editor)
+{
+    // Edits need a file to go to: until one is shown there is nothing to edit.
+    editor->setReadOnly(true);
+}
+
+void FilePreview::forgetFile()
+{
+    shownFile.clear();
+}
+
+void FilePreview::chooseLanguage(const QString &path)
+{
+    // The suffix is the text after the last "." of the file name.
+    editor->highlighter()->setLanguage(QFileInfo(path).suffix(), QString());
+}
+
+FilePreview::Shown FilePreview::show(const QString &path)
+{
+    shownFile = path;
+    chooseLanguage(path);
+    const TextFile file = readTextFile(path);
+    if (file.status != TextFile::Loaded) {
+        editor->setPlainText(path + QStringLiteral("プレビューできません。"));
+        editor->setReadOnly(true);
+        return NotPreviewable;
+    }
+    codeSet = file.codeSet;
+    lineBreak = file.lineBreak;
+    bom = file.bom;
+    attributes = file.attributes;
+
+    const QString display = displayText(file.text, lineBreak);
+    editor->setPlainText(display);
+    // Editable only when saving the unedited text gives the file's bytes:
+    // the decode must be exact, every line must end alike, and the editor
+    // must hold the text as given (a lone carriage return splits a line).
+    const bool writesBack = file.roundTrips && fileText(display, lineBreak) == file.text
+                            && documentText(editor->document()) == display;
+    editor->setReadOnly(!writesBack);
+    return writesBack ? Editable : ReadOnly;
+}
+
+void FilePreview::moveToLine(int line)
+{
+    const QTextBlock block = editor->document()->findBlockByNumber(line - 1);
+    QTextCursor cursor(editor->document());
+    if (line > 0 && block.isValid())
+        cursor.setPosition(block.position());
+    editor->setTextCursor(cursor);
+    editor->ensureCursorVisible();
+}
+
+FilePreview::Saved FilePreview::save(const QString &path)
+{
+    if (path.isEmpty())
+        return NoPath;
+    if (editor->isReadOnly())
+        return WriteFailed;
+    const QString text = fileText(documentText(editor->document()), lineBreak);
+    // A character the file's encoding cannot hold would be written as a
+    // substitute: refuse rather than change the text behind the user's back.
+    if (!codecForCodeSet(codeSet)->canEncode(text))
+        return Unencodable;
+
+    const bool existed = QFileInfo::exists(path);
+    const ReplaceOutcome outcome = replaceWithBackup(path, encodeText(text, codeSet, bom), backupName(path));
+    switch (outcome.result) {
+    case ReplaceOutcome::Replaced:
+        break;
+    case ReplaceOutcome::BackupFailed:
+        return BackupFailed;
+    case ReplaceOutcome::WriteFailed:
+        return WriteFailed;
+    }
+    editor->document()->setModified(false);
+    if (existed)
+        writeFileAttributes(path, attributes);
+    return Written;
+}
+
+QString FilePreview::backupName(const QString &path)
+{
+    return path + QStringLiteral(".bak");
+}

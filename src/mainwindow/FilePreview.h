@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+class GrepEditor;
+
+/// The preview pane's file: loads it into the editor in its own encoding,
+/// moves to a line, and saves the edited text back in the file's encoding,
+/// line breaks and byte-order mark with one ".bak" beside it. A file whose
+/// text would not write back to the same bytes, and a file that cannot be
+/// shown, stay read-only, so that a save can never change what was not edited.
+class FilePreview
+{
+public:
+    /// How a file was shown.
+    enum Shown {
+        Editable,
+        /// Shown, but saving the unedited text would change the file.
+        ReadOnly,
+        /// Binary or unreadable: the editor holds the "cannot preview" line.
+        NotPreviewable,
+    };
+    /// What a save did.
+    enum Saved {
+        Written,
+        NoPath,
+        BackupFailed,
+        WriteFailed,
+        /// The text holds a character the file's encoding cannot hold.
+        Unencodable,
+    };
+
+    explicit FilePreview(GrepEditor *editor);
+
+    /// The file shown, or empty when none is.
+    QString file() const { return shownFile; }
+    /// Makes the next `show` load its file even if it is the one shown.
+    void forgetFile();
+    /// Loads `path` into the editor.
+    Shown show(const QString &path);
+    /// Puts the cursor at the start of 1-based `line` and makes it visible;
+    /// a line beyond the end, or 0, goes to the start.
+    void moveToLine(int line);
+    /// Writes the editor's text to `path` in the encoding, line breaks and
+    /// byte-order mark of the file shown; the file is replaced only after the
+    /// new content is complete, keeping the old one as `backupName(path)`, and
+    /// gets its attribute word back. On failure the file and the editor's
+    /// modified mark are unchanged.
+    Saved save(const QString &path);
+
+    /// The name of the backup a save keeps.
+    static QString backupName(const QString &path);
+
+private:
+    /// Gives the editor's highlighter the language of the file's suffix.
+    void chooseLanguage(const QString &path);
+
+    GrepEditor *editor;
+    QString shownFile;
+    int codeSet = 0;
+    int lineBreak = 2;
+    bool bom = false;
+    quint32 attributes = 0;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "DraftRecord.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QThread;
+class QTimer;
+class SignalSpool;
+
+/// One search as the window runs it: the relay in a thread of its own, the
+/// drain timer, and the figures the end of the search reports. The window
+/// calls it from its slots and shows what it returns; it touches no widget.
+class SearchSession : public QObject
+{
+    Q_OBJECT
+public:
+    /// The expression every search looks for.
+    static const QString keyword;
+    /// The files every search reads.
+    static const QString fileMask;
+    /// Interval of the drain timer in milliseconds.
+    static constexpr int drainInterval = 150;
+
+    explicit SearchSession(QObject *parent = nullptr);
+    /// Aborts a running search and waits for its threads to end.
+    ~SearchSession() override;
+
+    /// Starts a search of `folder` (and its subfolders with `subdir`) and the
+    /// drain timer. Empties the hit-file list first.
+    void start(const QString &folder, bool subdir);
+    /// True from `start` until `tearDown`.
+    bool hasRelay() const { return relay != nullptr; }
+    /// Asks the running search to stop; it then ends with `finished(true)`.
+    void abort();
+    /// Aborts a running search and waits until its threads have ended; the
+    /// relay is gone afterwards and no `finished` follows.
+    void abortAndWait();
+    /// Stops the drain timer, stops the relay's thread and deletes the relay.
+    void tearDown();
+
+    /// Moves the oldest queued result lines, at most `maximum` (all with 0).
+    QStringList takeLines(int maximum);
+    /// The file the search reads now.
+    QString currentFile() const;
+    /// Thread id → files handled, as the workers last reported.
+    QMap<int, int> threadCounts() const;
+    int resultFileCount() const;
+    int hitLineCount() const;
+    int searchedFileCount() const;
+    /// The messages of the files that could not be searched, in arrival order.
+    QStringList readErrors() const;
+    /// Appends the draft record of every file with hits; returns how many.
+    int copyDraftRecords(QList<DraftRecord> &target) const;
+    /// Paths of the files with hits of the latest search.
+    const QStringList &hitFiles() const { return hitFileList; }
+    /// Milliseconds since the latest `start`.
+    qint64 elapsed() const { return stopwatch.elapsed(); }
+
+signals:
+    /// Every drain interval while the search runs.
+    void drainDue();
+    /// Once per search, after its last result; true when it was aborted.
+    void finished(bool aborted);
+
+private:
+    void drainTick();
+    void relayFinished(bool aborted);
+    void stopRelayThread();
+
+    SignalSpool *relay = nullptr;
+    QThread *relayThread = nullptr;
+    QTimer *drainTimer = nullptr;
+    QElapsedTimer stopwatch;
+    QStringList hitFileList;
+    // An abort given before the core has started would be lost: it is given
+    // again on every drain tick until the search ends.
+    bool abortRequested = false;
+};
+
+/// The status-bar text of the per-thread counts.
+QString threadReportText(const QMap<int, int> &counts);
+/// The path the search is given: "/" separators and one trailing "/".
+QString normalizedSearchPath(const QString &typed);
+/// The lines that close the result pane: the end line (the abort line when
+/// `aborted`), the file and hit-line summary, the time and an empty line.
+QStringList closingLines(bool aborted, int reportedFiles, int searchedFiles, int hitLines,
+                         qint64 elapsedMs);

@@ -1,0 +1,127 @@
+#include "WindowTestSupport.h"
+
+#include "GrepEditor.h"
+#include "MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+// Long enough for a search of a few thousand posts on a loaded machine.
+constexpr int searchTimeoutMs = 120000;
+} // namespace
+
+MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer)
+    : m_answer(answer)
+{
+    connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answerOpenBox);
+    m_poll.start(10);
+}
+
+void MessageBoxAnswerer::answerOpenBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (!box || !box->isVisible())
+            continue;
+        titles << box->windowTitle();
+        texts << box->text();
+        QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
+    }
+}
+
+bool removeSettingsFiles(const QString &appDir)
+{
+    QDir dir(appDir);
+    bool removed = true;
+    for (const QString &name : dir.entryList({"postpark.ini*", "keywordhistory.ini"}, QDir::Files))
+        removed = dir.remove(name) && removed;
+    // A test may have blocked the settings file with a folder of its name.
+    dir.rmdir(QStringLiteral("postpark.ini"));
+    return removed;
+}
+
+std::unique_ptr<MainWindow> shownWindow()
+{
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qFatal("the window did not become active");
+    return window;
+}
+
+bool waitForSearchEnd(MainWindow *window)
+{
+    const auto *pane = child<GrepEditor>(window, "resultEdit");
+    const auto *button = child<QPushButton>(window, "pushButton");
+    return QTest::qWaitFor(
+        [&] {
+            return button->isEnabled() && button->text() == QStringLiteral("現在のdraftを探す")
+                   && pane->toPlainText().contains(QStringLiteral("処理時間: "));
+        },
+        searchTimeoutMs);
+}
+
+bool searchFolder(MainWindow *window, const QString &path)
+{
+    auto *pathBox = child<QComboBox>(window, "le_pathmask");
+    pathBox->setFocus();
+    QTest::keyClicks(pathBox, path);
+    QTest::keyClick(pathBox, Qt::Key_Return);
+    return waitForSearchEnd(window);
+}
+
+int lineOf(const GrepEditor *pane, const QString &text)
+{
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next())
+        if (block.text() == text)
+            return block.blockNumber();
+    return -1;
+}
+
+void clickLine(GrepEditor *pane, int line)
+{
+    // The pane never wraps: one scroll step is one line.
+    pane->verticalScrollBar()->setValue(line);
+    const QTextCursor at(pane->document()->findBlockByNumber(line));
+    const QRect rect = pane->cursorRect(at);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rect.left() + 1, rect.center().y()));
+}
+
+ResultPane readResultPane(const GrepEditor *pane)
+{
+    ResultPane result;
+    const QStringList lines = pane->toPlainText().split(QLatin1Char('\n'));
+    QString file;
+    int i = 0;
+    for (; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.startsWith(QLatin1String("::"))) {
+            file = line.mid(2);
+            if (result.hitsByFile.contains(file))
+                result.wellFormed = false;
+            result.hitsByFile[file];
+        } else if (line.startsWith(QLatin1Char(' '))) {
+            if (file.isEmpty())
+                result.wellFormed = false;
+            result.hitsByFile[file] << line;
+        } else {
+            break;
+        }
+    }
+    result.tail = lines.mid(i);
+    return result;
+}
+
+QString hitLine(int line, int column, const QString &text)
+{
+    return QStringLiteral("  %1:%2:%3").arg(line, 5).arg(column, 5).arg(text);
+}

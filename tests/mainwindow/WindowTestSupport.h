@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QMap>
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class GrepEditor;
+class MainWindow;
+class QWidget;
+
+/// Answers every message box that opens while it lives with `answer`, and
+/// keeps the title and text of each.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer);
+
+    QStringList titles;
+    QStringList texts;
+
+private:
+    void answerOpenBox();
+
+    QMessageBox::StandardButton m_answer;
+    QTimer m_poll;
+};
+
+/// The child widget of `window` named `name`; the test stops without it.
+template <typename T>
+T *child(QWidget *window, const char *name)
+{
+    T *widget = window->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+/// Removes the settings files the window writes beside the executable in
+/// `appDir`; false when one cannot be removed.
+bool removeSettingsFiles(const QString &appDir);
+
+/// A new main window, shown and active.
+std::unique_ptr<MainWindow> shownWindow();
+
+/// Waits until the search of `window` has ended and written its summary;
+/// false when it has not within a generous time.
+bool waitForSearchEnd(MainWindow *window);
+
+/// Types `path` into the path box, presses Return and waits for the end of
+/// the search; false when it does not end.
+bool searchFolder(MainWindow *window, const QString &path);
+
+/// The number of the first line of `pane` that reads `text`, or -1.
+int lineOf(const GrepEditor *pane, const QString &text);
+
+/// Clicks at the start of line `line` of `pane`, scrolling it into view first.
+void clickLine(GrepEditor *pane, int line);
+
+/// The result pane read back: every file line's path with the hit lines
+/// below it, and the lines after the last file's hits.
+struct ResultPane
+{
+    QMap<QString, QStringList> hitsByFile;
+    QStringList tail;
+    /// A file listed twice, or a hit line before any file line.
+    bool wellFormed = true;
+};
+ResultPane readResultPane(const GrepEditor *pane);
+
+/// A hit line as the search writes it.
+QString hitLine(int line, int column, const QString &text);
