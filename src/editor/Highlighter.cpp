@@ -113,6 +113,12 @@ void Highlighter::applyLanguage(const LanguageOption &option)
 
 void Highlighter::setFindPattern(const QRegExp &pattern)
 {
+    // The window hands the same pattern again on every move in the result
+    // pane: only a change is worth colouring the whole document anew.
+    const auto current = highlightingRules.constFind(findRuleName);
+    const bool hasPattern = !pattern.pattern().isEmpty();
+    if (current == highlightingRules.constEnd() ? !hasPattern : current->pattern == pattern)
+        return;
     highlightingRules.remove(findRuleName);
     if (!pattern.pattern().isEmpty())
         highlightingRules.insert(findRuleName, HighlightingRule{pattern, findFormat});
