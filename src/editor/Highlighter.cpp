@@ -363,7 +363,7 @@ Highlighter::Match Highlighter::find(const HighlightingRule &rule, const QString
         return {0, feed < 0 ? text.size() : feed};
     }
     case HighlightingRule::Scan::Value: {
-        // Every alternative is bounded by \\b on both sides and made of word
+        // Every alternative is bounded by \b on both sides and made of word
         // characters only, so a match is always one whole word.
         int at = from;
         if (at > 0)

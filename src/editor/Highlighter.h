@@ -11,8 +11,8 @@
 class QTextDocument;
 struct LanguageOption;
 
-/// A named expression and the format its matches get. The result pane's two
-/// fixed expressions also have a hand-written scan that finds the same matches
+/// A named expression and the format its matches get. The fixed file line and
+/// value expressions also have a hand-written scan that finds the same matches
 /// for a fraction of the expression's cost.
 struct HighlightingRule
 {
