@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Times postpark's search against GNU grep on a generated 20,000-post site.
+# Times postpark's search against GNU grep on a generated site of 20,000 posts.
 #
-#   bash bench/search-vs-grep.sh [--mixed] [SITE_DIR]
+#   bash bench/search-vs-grep.sh [--mixed] [--files N] [SITE_DIR]
 #
 # The site is generated on the first run (UTF-8 only; every encoding with
-# --mixed) and reused afterwards. After one warm-up run each, both tools run
-# RUNS times (default 5), alternating, with grep's output going to a file. The
-# hit lines of both must agree (on a mixed site grep cannot read UTF-16/32, so
-# its hits must be a subset of postpark's, and postpark's must equal the
-# manifest's). Ends with one line:
-#   RESULT ratio=R peak_mb=M files=N hits=H
-# R is the ratio of the median wall times, postpark / grep; M is postpark's
-# peak resident memory.
+# --mixed; N posts, default 20000) and reused afterwards. After one warm-up run
+# each, both tools run RUNS times (default 5), alternating, each writing its
+# result lines to a file. The hit lines of both must agree (on a mixed site grep
+# cannot read UTF-16/32, so its hits must be a subset of postpark's, and
+# postpark's must equal the manifest's). Prints the machine's load before the
+# runs and ends with one line:
+#   RESULT ratio=R cpu_ratio=C peak_mb=M files=N hits=H
+# R is the ratio of the median wall times, postpark / grep; C the ratio of the
+# median CPU times (user + system); M is postpark's peak resident memory.
 #
 # The site comes from tools/make_site.py.
 # Environment: POSTPARK_BUILD_DIR (default build), RUNS.
@@ -23,11 +24,17 @@ source bench/timing.sh
 build=${POSTPARK_BUILD_DIR:-build}
 runs=${RUNS:-5}
 mixed=0
-if [ "${1:-}" = "--mixed" ]; then
-  mixed=1
-  shift
-fi
-site=${1:-/tmp/postpark-bench-$([ "$mixed" = 1 ] && echo mixed || echo utf8)}
+posts=20000
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --mixed) mixed=1; shift ;;
+    --files) posts=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+default_site=/tmp/postpark-bench-$([ "$mixed" = 1 ] && echo mixed || echo utf8)
+[ "$posts" = 20000 ] || default_site+=-$posts
+site=${1:-$default_site}
 searchbench=$build/bench/searchbench
 if [ ! -x "$searchbench" ]; then
   echo "searchbench is not built: $searchbench (make build, or set POSTPARK_BUILD_DIR)" >&2
@@ -35,7 +42,7 @@ if [ ! -x "$searchbench" ]; then
 fi
 
 if [ ! -f "$site/manifest.tsv" ]; then
-  gen_args=(--files 20000 --seed 7)
+  gen_args=(--files "$posts" --seed 7)
   [ "$mixed" = 1 ] || gen_args+=(--only-utf8)
   echo "generating $site ..." >&2
   python3 tools/make_site.py "$site" "${gen_args[@]}"
@@ -44,22 +51,35 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-run_postpark() { "$searchbench" "$site" > "$work/postpark.last"; }
+run_postpark() { "$searchbench" --print "$site" > "$work/postpark.out"; }
 run_grep() { grep_site "$site" "$work/grep.out"; }
 
+# Wall time and CPU time (user + system, children included) of one command,
+# in milliseconds: "WALL CPU". The command's own messages go to runs.err.
+time_run() {
+  local TIMEFORMAT='%3R %3U %3S'
+  { time "$@" 2>>"$work/runs.err"; } 2>&1 | awk '{ printf "%.0f %.0f\n", $1 * 1000, ($2 + $3) * 1000 }'
+}
+
+echo "load: $(uptime)"
 run_postpark
 run_grep
 postpark_ms=()
 grep_ms=()
+postpark_cpu=()
+grep_cpu=()
 peak_mb=0
 for _ in $(seq "$runs"); do
-  postpark_ms+=("$(time_ms run_postpark)")
-  peak=$(sed -n 's/^peak_mb=//p' "$work/postpark.last")
+  read -r wall cpu < <(time_run run_postpark)
+  postpark_ms+=("$wall")
+  postpark_cpu+=("$cpu")
+  peak=$(sed -n 's/^peak_mb=//p' "$work/postpark.out")
   peak_mb=$(echo "$peak $peak_mb" | awk '{ print ($1 > $2) ? $1 : $2 }')
-  grep_ms+=("$(time_ms run_grep)")
+  read -r wall cpu < <(time_run run_grep)
+  grep_ms+=("$wall")
+  grep_cpu+=("$cpu")
 done
 
-"$searchbench" --print "$site" > "$work/postpark.out"
 python3 - "$work/postpark.out" "$work/grep.out" "$site" "$mixed" <<'PYTHON'
 import re, sys
 postpark_out, grep_out, site, mixed = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1"
@@ -89,9 +109,12 @@ PYTHON
 
 pp_median=$(median "${postpark_ms[@]}")
 grep_median=$(median "${grep_ms[@]}")
-echo "postpark ms: ${postpark_ms[*]} (median $pp_median)"
-echo "grep ms:     ${grep_ms[*]} (median $grep_median)"
-files=$(sed -n 's/^RESULT files=\([0-9]*\).*/\1/p' "$work/postpark.last")
-hits=$(sed -n 's/^RESULT .*hits=\([0-9]*\).*/\1/p' "$work/postpark.last")
+pp_cpu_median=$(median "${postpark_cpu[@]}")
+grep_cpu_median=$(median "${grep_cpu[@]}")
+echo "postpark ms: ${postpark_ms[*]} (median $pp_median), cpu ms: ${postpark_cpu[*]} (median $pp_cpu_median)"
+echo "grep ms:     ${grep_ms[*]} (median $grep_median), cpu ms: ${grep_cpu[*]} (median $grep_cpu_median)"
+files=$(sed -n 's/^RESULT files=\([0-9]*\).*/\1/p' "$work/postpark.out")
+hits=$(sed -n 's/^RESULT .*hits=\([0-9]*\).*/\1/p' "$work/postpark.out")
 ratio=$(echo "$pp_median $grep_median" | awk '{ printf "%.2f", $1 / $2 }')
-echo "RESULT ratio=$ratio peak_mb=$peak_mb files=$files hits=$hits"
+cpu_ratio=$(echo "$pp_cpu_median $grep_cpu_median" | awk '{ printf "%.2f", $1 / $2 }')
+echo "RESULT ratio=$ratio cpu_ratio=$cpu_ratio peak_mb=$peak_mb files=$files hits=$hits"

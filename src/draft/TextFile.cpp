@@ -17,9 +17,6 @@
 
 namespace {
 
-// Larger files could not be held as text; nobody keeps a post that size.
-constexpr qint64 kMaxTextFileBytes = qint64(256) << 20;
-
 bool isUnicodeCodeSet(int codeSet)
 {
     return codeSet >= kUtf8 && codeSet <= kUtf32Le;
@@ -65,7 +62,7 @@ bool readWhole(const QString &path, QByteArray &bytes, quint32 &mode)
     if (fd < 0)
         return false;
     struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxTextFileBytes;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxTextFileSize;
     if (ok) {
         mode = info.st_mode;
         bytes.resize(int(info.st_size));

@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 const QString valuePattern = QStringLiteral("\\btrue\\b|\\bfalse\\b|\\b[0-9]+\\b|\\b0x[0-9A-Fa-f]+\\b");
@@ -15,6 +17,40 @@ const QString findRuleName = QStringLiteral("zFind_1");
 QRegExp expression(const QString &pattern)
 {
     return QRegExp(pattern, Qt::CaseSensitive, QRegExp::RegExp);
+}
+
+/// Whether `ch` is a word character to the expressions' \b.
+bool isWordCharacter(QChar ch)
+{
+    const ushort unit = ch.unicode();
+    if (unit < 0x80)
+        return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') || (unit >= '0' && unit <= '9') || unit == '_';
+    return ch.isLetterOrNumber() || ch.isMark();
+}
+
+bool allOf(QStringView text, bool (*test)(QChar))
+{
+    return std::all_of(text.begin(), text.end(), test);
+}
+
+bool isDigit(QChar ch)
+{
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+bool isHexDigit(QChar ch)
+{
+    return isDigit(ch) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
+}
+
+/// Whether a whole word is what the value expression matches.
+bool isValueWord(QStringView word)
+{
+    if (word == QLatin1String("true") || word == QLatin1String("false"))
+        return true;
+    if (word.size() > 2 && word.startsWith(QLatin1String("0x")))
+        return allOf(word.mid(2), isHexDigit);
+    return allOf(word, isDigit);
 }
 
 QTextCharFormat colourFormat(const QColor &foreground)
@@ -113,10 +149,25 @@ void Highlighter::applyLanguage(const LanguageOption &option)
 
 void Highlighter::setFindPattern(const QRegExp &pattern)
 {
+    // The window hands the same pattern again on every move in the result
+    // pane: only a change is worth colouring the whole document anew.
+    const auto current = highlightingRules.constFind(findRuleName);
+    const bool hasPattern = !pattern.pattern().isEmpty();
+    if (current == highlightingRules.constEnd() ? !hasPattern : current->pattern == pattern)
+        return;
     highlightingRules.remove(findRuleName);
     if (!pattern.pattern().isEmpty())
         highlightingRules.insert(findRuleName, HighlightingRule{pattern, findFormat});
     rehighlight();
+}
+
+HighlightingRule::Scan Highlighter::scanFor(const QString &pattern)
+{
+    if (pattern == fileLinePattern)
+        return HighlightingRule::Scan::FileLine;
+    if (pattern == valuePattern)
+        return HighlightingRule::Scan::Value;
+    return HighlightingRule::Scan::Expression;
 }
 
 void Highlighter::setRule(const QString &name, const QString &pattern, const QTextCharFormat &format)
@@ -124,7 +175,7 @@ void Highlighter::setRule(const QString &name, const QString &pattern, const QTe
     if (pattern.isEmpty())
         highlightingRules.remove(name);
     else
-        highlightingRules.insert(name, HighlightingRule{expression(pattern), format});
+        highlightingRules.insert(name, HighlightingRule{expression(pattern), format, scanFor(pattern)});
 }
 
 void Highlighter::highlightBlock(const QString &text)
@@ -147,7 +198,7 @@ void Highlighter::applyRules(const QString &text)
 {
     // In name order: a later rule's colour wins where two overlap.
     for (const HighlightingRule &rule : qAsConst(highlightingRules)) {
-        for (Match m = find(rule.pattern, text, 0); m.pos >= 0; m = find(rule.pattern, text, m.end()))
+        for (Match m = find(rule, text, 0); m.pos >= 0; m = find(rule, text, m.end()))
             setFormat(m.pos, m.length, rule.format);
     }
 }
@@ -164,6 +215,9 @@ void Highlighter::markComments(const QString &text, int openCommentDepth)
 
 void Highlighter::markStrings(const QString &text)
 {
+    // Most lines hold no quote at all: spare them the expressions.
+    if (!text.contains(QLatin1Char('"')) && (singleQuoteIsComment || !text.contains(QLatin1Char('\''))))
+        return;
     int from = 0;
     for (StringSpan s = nextString(text, from); s.open >= 0; s = nextString(text, from)) {
         // A quote in a comment starts no string.
@@ -296,4 +350,38 @@ Highlighter::Match Highlighter::find(const QRegExp &expression, const QString &t
         at = pos + 1;
     }
     return {};
+}
+
+Highlighter::Match Highlighter::find(const HighlightingRule &rule, const QString &text, int from)
+{
+    switch (rule.scan) {
+    case HighlightingRule::Scan::FileLine: {
+        // The expression is anchored at the start and runs to a line feed.
+        if (from > 0 || !text.startsWith(QLatin1String("::")))
+            return {};
+        const int feed = text.indexOf(QLatin1Char('\n'));
+        return {0, feed < 0 ? text.size() : feed};
+    }
+    case HighlightingRule::Scan::Value: {
+        // Every alternative is bounded by \b on both sides and made of word
+        // characters only, so a match is always one whole word.
+        int at = from;
+        if (at > 0)
+            while (at < text.size() && isWordCharacter(text.at(at - 1)) && isWordCharacter(text.at(at)))
+                ++at;
+        while (at < text.size()) {
+            while (at < text.size() && !isWordCharacter(text.at(at)))
+                ++at;
+            const int start = at;
+            while (at < text.size() && isWordCharacter(text.at(at)))
+                ++at;
+            if (at > start && isValueWord(QStringView(text).mid(start, at - start)))
+                return {start, at - start};
+        }
+        return {};
+    }
+    case HighlightingRule::Scan::Expression:
+        break;
+    }
+    return find(rule.pattern, text, from);
 }

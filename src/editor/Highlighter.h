@@ -11,11 +11,16 @@
 class QTextDocument;
 struct LanguageOption;
 
-/// A named expression and the format its matches get.
+/// A named expression and the format its matches get. The fixed file line and
+/// value expressions also have a hand-written scan that finds the same matches
+/// for a fraction of the expression's cost.
 struct HighlightingRule
 {
+    enum class Scan { Expression, FileLine, Value };
+
     QRegExp pattern;
     QTextCharFormat format;
+    Scan scan = Scan::Expression;
 };
 
 /// Colours a pane block by block. In result mode it shows file lines bold and
@@ -70,6 +75,7 @@ private:
     };
 
     void resetRules();
+    static HighlightingRule::Scan scanFor(const QString &pattern);
     void setRule(const QString &name, const QString &pattern, const QTextCharFormat &format);
     void applyRules(const QString &text);
     void markComments(const QString &text, int openCommentDepth);
@@ -81,6 +87,7 @@ private:
     Match findCommentStart(const QString &text, int from) const;
     bool isCommentFormat(const QTextCharFormat &format) const;
     static Match find(const QRegExp &expression, const QString &text, int from);
+    static Match find(const HighlightingRule &rule, const QString &text, int from);
 
     QRegExp commentStartExpression;
     QRegExp commentEndExpression;

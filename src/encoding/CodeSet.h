@@ -21,6 +21,13 @@ enum CodeSetIndex : int {
     kUtf32Le = 8,
 };
 
+/// The largest file read as text anywhere in the program, in bytes: the search
+/// lists no larger file, and the preview and the rewrite read none, so every
+/// file the search lists can be read by both. Far above any real post, small
+/// enough that a few files held at once with their text stay within a few
+/// hundred megabytes.
+constexpr qint64 kMaxTextFileSize = qint64(32) << 20;
+
 /// Line-break kind of a file.
 enum LineBreak : int { CR = 0, LF = 1, CRLF = 2 };
 

@@ -1,3 +1,5 @@
+#include "SampleClassifier.h"
+
 #include "CodeSet.h"
 
 #include "AppConfig.h"
@@ -170,22 +172,28 @@ int codeSetByWideProbes(const uchar *bytes, quint32 length)
     return kDefaultCodeSet;
 }
 
-// A short sample with CR or CRLF line ends whose high bytes are all common to
-// Shift-JIS and the other 8-bit forms is taken for Shift-JIS untested.
-bool needsMultiByteTests(const ByteCounts &counts, quint32 length, int lineBreak)
+// What the rules after the byte-order marks and the wide probes ask of a sample.
+struct NarrowTraits
 {
-    return qint64(length) > AppConfig::instance().newfileDetectSize || lineBreak == LF
-        || counts[0x80] != 0 || counts[0xFD] != 0 || counts[0xFE] != 0 || counts[0xFF] != 0;
-}
+    bool highBytes = false;     // a byte of 0x80 or above
+    bool escape = false;        // an ESC byte
+    bool eucExcluded = false;   // a byte in 0x7F..0x8D or 0x90..0xA0: EUC-JP never uses
+                                // the C1 bytes apart from its single shifts 0x8E and 0x8F
+    bool multiByteSign = false; // 0x80, 0xFD, 0xFE or 0xFF, rare in Shift-JIS
+};
 
-// EUC-JP never uses the C1 bytes apart from its single shifts 0x8E and 0x8F.
-bool looksLikeEucJp(const ByteCounts &counts)
+NarrowTraits traitsOfCounts(const ByteCounts &counts)
 {
-    return !occursInRange(counts, 0x7F, 0x8D) && !occursInRange(counts, 0x90, 0xA0);
+    NarrowTraits traits;
+    traits.highBytes = occursInRange(counts, 0x80, 0xFF);
+    traits.escape = counts[kEscape] != 0;
+    traits.eucExcluded = occursInRange(counts, 0x7F, 0x8D) || occursInRange(counts, 0x90, 0xA0);
+    traits.multiByteSign = counts[0x80] != 0 || counts[0xFD] != 0 || counts[0xFE] != 0 || counts[0xFF] != 0;
+    return traits;
 }
 
 // The length a UTF-8 lead byte announces, or 0 for a byte no character starts with.
-quint32 utf8SequenceLength(uchar lead)
+constexpr quint32 utf8SequenceLength(uchar lead)
 {
     if (lead < 0x80)
         return 1;
@@ -204,52 +212,77 @@ quint32 utf8SequenceLength(uchar lead)
     return 0;
 }
 
+constexpr std::array<uchar, 256> utf8SequenceLengthTable()
+{
+    std::array<uchar, 256> table{};
+    for (int lead = 0; lead < 256; ++lead)
+        table[size_t(lead)] = uchar(utf8SequenceLength(uchar(lead)));
+    return table;
+}
+
+// Looked up rather than compared: the test runs over most samples.
+constexpr std::array<uchar, 256> kUtf8SequenceLengths = utf8SequenceLengthTable();
+
+// True when none of the 8 bytes at `at` is 0x80 or above.
+bool isAsciiWord(const uchar *at)
+{
+    quint64 word;
+    std::memcpy(&word, at, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+// True when the `count` bytes after the lead byte at `at` are continuation
+// bytes (10xxxxxx); `count` is at most 3 and the bytes are all there. One
+// masked compare of a word instead of a loop over the bytes.
+bool continuesSequence(const uchar *at, quint32 count)
+{
+    quint32 word;
+    std::memcpy(&word, at, sizeof word);
+    word = qFromLittleEndian(word) >> 8; // the bytes after the lead, first lowest
+    const quint32 mask = (quint32(1) << (8 * count)) - 1;
+    return (word & 0x00C0C0C0u & mask) == (0x00808080u & mask);
+}
+
 // Checks the lead and continuation bytes only; a character cut off by the end
 // of the sample passes, because the sample may end anywhere in the file.
 bool looksLikeUtf8(const uchar *bytes, quint32 length)
 {
     quint32 i = 0;
     while (i < length) {
-        const quint32 sequenceLength = utf8SequenceLength(bytes[i]);
+        if (bytes[i] < 0x80) {
+            // Runs of ASCII are passed over a word at a time.
+            ++i;
+            while (i + 8 <= length && isAsciiWord(bytes + i))
+                i += 8;
+            continue;
+        }
+        const quint32 sequenceLength = kUtf8SequenceLengths[bytes[i]];
         if (sequenceLength == 0)
             return false;
-        for (quint32 k = 1; k < sequenceLength && i + k < length; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80)
+        if (sequenceLength <= 4 && i + 4 <= length) {
+            if (!continuesSequence(bytes + i, sequenceLength - 1))
                 return false;
+        } else {
+            for (quint32 k = 1; k < sequenceLength && i + k < length; ++k) {
+                if ((bytes[i + k] & 0xC0) != 0x80)
+                    return false;
+            }
         }
         i += sequenceLength;
     }
     return true;
 }
 
-} // namespace
-
-int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+// The rules for a sample that is neither marked nor wide.
+int classifyNarrow(const uchar *bytes, quint32 length, const NarrowTraits &traits, int lineBreak)
 {
-    lineBreak = CRLF;
-    if (length <= 4)
-        return kShiftJis;
-
-    const ByteCounts counts = countBytes(bytes, length);
-    const bool hasHighBytes = occursInRange(counts, 0x80, 0xFF);
-    lineBreak = voteLineBreak(counts[kCarriageReturn], counts[kLineFeed]);
-
-    bom = false;
-    if (const int marked = codeSetByMark(bytes, length)) {
-        bom = true;
-        lineBreak = voteWideLineBreak(bytes, length, marked, lineBreak);
-        return marked;
-    }
-    if (!hasHighBytes && counts[kEscape] != 0)
+    if (!traits.highBytes && traits.escape)
         return kIso2022Jp;
-    if (counts[0] != 0) {
-        if (const int wide = codeSetByWideProbes(bytes, length)) {
-            lineBreak = voteWideLineBreak(bytes, length, wide, lineBreak);
-            return wide;
-        }
-    }
-    if (hasHighBytes && needsMultiByteTests(counts, length, lineBreak)) {
-        if (looksLikeEucJp(counts))
+    // A short sample with CR or CRLF line ends whose high bytes are all common
+    // to Shift-JIS and the other 8-bit forms is taken for Shift-JIS untested.
+    if (traits.highBytes
+        && (qint64(length) > AppConfig::instance().newfileDetectSize || lineBreak == LF || traits.multiByteSign)) {
+        if (!traits.eucExcluded)
             return kEucJp;
         if (looksLikeUtf8(bytes, length))
             return kUtf8;
@@ -259,4 +292,109 @@ int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
     }
     // Plain 7-bit text: LF line ends suggest a Unix-born UTF-8 file.
     return lineBreak == LF ? kUtf8 : kShiftJis;
+}
+
+// The traits and line-break counts of a sample, gathered in one pass.
+struct QuickTally
+{
+    uchar high = 0;   // the OR of every byte: bit 7 tells of high bytes
+    uchar escape = 0; // the others are nonzero when some byte shows the trait
+    uchar zero = 0;
+    uchar eucExcluded = 0;
+    uchar multiByteSign = 0;
+    quint32 cr = 0;
+    quint32 lf = 0;
+};
+
+// Blocks of a fixed size, each with byte-sized sums, let the compiler handle
+// many bytes per instruction.
+constexpr quint32 kTallyBlock = 64;
+
+template <quint32 Size>
+void tallyBlock(const uchar *bytes, QuickTally &tally)
+{
+    uchar high = 0, escape = 0, zero = 0, eucExcluded = 0, sign = 0, cr = 0, lf = 0;
+    for (quint32 i = 0; i < Size; ++i) {
+        const uchar byte = bytes[i];
+        high |= byte;
+        escape |= byte == kEscape;
+        zero |= byte == 0;
+        eucExcluded |= (uchar(byte - 0x7F) <= 0x8D - 0x7F) | (uchar(byte - 0x90) <= 0xA0 - 0x90);
+        sign |= (byte == 0x80) | (byte >= 0xFD);
+        cr += byte == kCarriageReturn;
+        lf += byte == kLineFeed;
+    }
+    tally.high |= high;
+    tally.escape |= escape;
+    tally.zero |= zero;
+    tally.eucExcluded |= eucExcluded;
+    tally.multiByteSign |= sign;
+    tally.cr += cr;
+    tally.lf += lf;
+}
+
+QuickTally quickTally(const uchar *bytes, quint32 length)
+{
+    QuickTally tally;
+    quint32 at = 0;
+    for (; at + kTallyBlock <= length; at += kTallyBlock)
+        tallyBlock<kTallyBlock>(bytes + at, tally);
+    for (; at < length; ++at)
+        tallyBlock<1>(bytes + at, tally);
+    return tally;
+}
+
+} // namespace
+
+int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+{
+    if (length <= 4 || codeSetByMark(bytes, length))
+        return kUndecidedCodeSet;
+    // One pass without counters per byte value: the traits are flags to OR
+    // together, and only the two line-break bytes are counted.
+    const QuickTally tally = quickTally(bytes, length);
+    if (tally.zero)
+        return kUndecidedCodeSet;
+    NarrowTraits traits;
+    traits.highBytes = tally.high & 0x80;
+    traits.escape = tally.escape;
+    traits.eucExcluded = tally.eucExcluded;
+    traits.multiByteSign = tally.multiByteSign;
+    lineBreak = voteLineBreak(tally.cr, tally.lf);
+    bom = false;
+    return classifyNarrow(bytes, length, traits, lineBreak);
+}
+
+int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+{
+    lineBreak = CRLF;
+    if (length <= 4)
+        return kShiftJis;
+
+    const ByteCounts counts = countBytes(bytes, length);
+    const NarrowTraits traits = traitsOfCounts(counts);
+    lineBreak = voteLineBreak(counts[kCarriageReturn], counts[kLineFeed]);
+
+    bom = false;
+    if (const int marked = codeSetByMark(bytes, length)) {
+        bom = true;
+        lineBreak = voteWideLineBreak(bytes, length, marked, lineBreak);
+        return marked;
+    }
+    if (!traits.highBytes && traits.escape)
+        return kIso2022Jp;
+    if (counts[0] != 0) {
+        if (const int wide = codeSetByWideProbes(bytes, length)) {
+            lineBreak = voteWideLineBreak(bytes, length, wide, lineBreak);
+            return wide;
+        }
+    }
+    return classifyNarrow(bytes, length, traits, lineBreak);
+}
+
+int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+{
+    lineBreak = CRLF;
+    const int quick = quickCodeSet(bytes, length, lineBreak, bom);
+    return quick != kUndecidedCodeSet ? quick : fullTallyCodeSet(bytes, length, lineBreak, bom);
 }

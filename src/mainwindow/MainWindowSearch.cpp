@@ -7,6 +7,7 @@
 #include "AppConfig.h"
 #include "FilePreview.h"
 #include "GrepEditor.h"
+#include "Highlighter.h"
 #include "SearchSession.h"
 
 #include <QAbstractItemView>
@@ -70,6 +71,9 @@ bool MainWindow::startSearch()
     lastPreviewedLine = -1;
 
     session->start(path, ui->chk_subdir->isChecked());
+    // The sibling search tool, started from either pane, looks where we looked.
+    resultEdit->setSearchPath(path);
+    previewEdit->setSearchPath(path);
     markKeywordInResults();
     markKeywordInPreview();
     lastSearchedPath = path;
@@ -155,12 +159,12 @@ void MainWindow::showReadErrors()
 
 void MainWindow::markKeywordInResults()
 {
-    // The result pane's highlighter marks the search keyword; none is attached yet.
+    resultEdit->highlighter()->setFindPattern(resultEdit->keywordExpression(SearchSession::keyword));
 }
 
 void MainWindow::markKeywordInPreview()
 {
-    // The preview's highlighter marks the search keyword; none is attached yet.
+    previewEdit->highlighter()->setFindPattern(previewEdit->keywordExpression(SearchSession::keyword));
 }
 
 void MainWindow::on_pb_path_clicked()

@@ -1,21 +1,23 @@
 #include "FileLoader.h"
 
 #include "AppConfig.h"
-#include "CodeSet.h"
 #include "Platform.h"
 
 #include <QTextCodec>
 
 namespace {
 
-// The code set of a file from its first bytes, classified exactly as
+// Files up to this size are read in one go, sample and all: one system call
+// less per file on a site of small posts. Larger ones show their sample first.
+constexpr qint64 kOneReadSize = qint64(1) << 20;
+
+// The code set of a file from its first `length` bytes, classified exactly as
 // getFileCodeSet would, without opening the file a second time.
-int codeSetOfSample(const QByteArray &sample)
+int codeSetOfSample(const QByteArray &bytes, qint64 length)
 {
     int lineBreak = CRLF;
     bool bom = false;
-    return getSampleCodeSet(reinterpret_cast<const uchar *>(sample.constData()), quint32(sample.size()),
-                            lineBreak, bom);
+    return getSampleCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(length), lineBreak, bom);
 }
 
 // Appends up to `length` more bytes of `file` to `bytes`; false on a read error.
@@ -26,46 +28,45 @@ bool readMore(platform::ReadOnlyFile &file, QByteArray &bytes, qint64 length)
     const qint64 got = file.read(bytes.data() + start, length);
     if (got < 0)
         return false;
-    bytes.truncate(start + int(got));
+    bytes.resize(start + int(got));
     return true;
-}
-
-LoadedText withStatus(LoadedText::Status status)
-{
-    LoadedText loaded;
-    loaded.status = status;
-    return loaded;
 }
 
 } // namespace
 
-LoadedText loadText(const QString &path, qint64 maxBytes)
+ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, qint64 maxBytes)
 {
     platform::ReadOnlyFile file(path);
+    return readFileBytes(file, bytes, codeSet, maxBytes);
+}
+
+ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet, qint64 maxBytes)
+{
+    bytes.resize(0);
     if (!file.isOpen())
-        return withStatus(LoadedText::Unreadable);
+        return ReadStatus::Unreadable;
 
-    // The sample decides first, so that a binary file costs only its sample
-    // whatever its size; the rest is read only for a text within the limit.
-    const qint64 limit = qMin(maxBytes, kMaxSearchFileSize);
+    const qint64 limit = qMin(maxBytes, kMaxTextFileSize);
     const qint64 sampleLength = qBound<qint64>(0, AppConfig::instance().codeChkSize, qMin(file.size(), limit));
-    QByteArray bytes;
-    if (!readMore(file, bytes, sampleLength))
-        return withStatus(LoadedText::Unreadable);
-    LoadedText loaded;
-    loaded.codeSet = codeSetOfSample(bytes);
-    if (loaded.codeSet == kBinaryCodeSet)
-        return withStatus(LoadedText::Binary);
+    const bool whole = file.size() <= qMin(limit, kOneReadSize);
+    if (!readMore(file, bytes, whole ? file.size() : sampleLength))
+        return ReadStatus::Unreadable;
+    codeSet = codeSetOfSample(bytes, qMin<qint64>(sampleLength, bytes.size()));
+    if (codeSet == kBinaryCodeSet)
+        return ReadStatus::Binary;
     if (file.size() > limit)
-        return withStatus(LoadedText::TooLarge);
-    if (bytes.size() == sampleLength && !readMore(file, bytes, file.size() - sampleLength))
-        return withStatus(LoadedText::Unreadable);
+        return ReadStatus::TooLarge;
+    if (!whole && bytes.size() == sampleLength && !readMore(file, bytes, file.size() - sampleLength))
+        return ReadStatus::Unreadable;
+    return ReadStatus::Loaded;
+}
 
+QString decodeText(const QByteArray &bytes, int codeSet)
+{
     // Decode first and drop carriage returns afterwards: dropping them from
     // the bytes would tear UTF-16 and UTF-32 text apart.
-    loaded.text = codecForCodeSet(loaded.codeSet)->toUnicode(bytes);
-    if (loaded.text.contains(QLatin1Char('\r'))) // most files have none: a quick scan first
-        loaded.text.remove(QLatin1Char('\r'));
-    loaded.status = LoadedText::Loaded;
-    return loaded;
+    QString text = codecForCodeSet(codeSet)->toUnicode(bytes);
+    if (text.contains(QLatin1Char('\r'))) // most files have none: a quick scan first
+        text.remove(QLatin1Char('\r'));
+    return text;
 }

@@ -1,28 +1,35 @@
 #pragma once
 
+#include "CodeSet.h"
+
+#include <QByteArray>
 #include <QString>
 
-/// The largest file the search reads, in bytes. Far above any real post, and
-/// small enough that a few loaders holding a file, its text and their hits
-/// stay within a few hundred megabytes.
-constexpr qint64 kMaxSearchFileSize = qint64(32) << 20;
-
-/// One file read for the search, decoded with its detected encoding.
-struct LoadedText
-{
-    enum Status {
-        Loaded,
-        Binary,     // the sample looks binary; the file is not decoded
-        TooLarge,   // the file is larger than the limit; it is not read
-        Unreadable, // the file could not be opened or read
-    };
-    Status status = Unreadable;
-    int codeSet = 0;
-    QString text; // lines separated by line feeds, carriage returns removed
+/// What became of reading one file for the search.
+enum class ReadStatus {
+    Loaded,
+    Binary,     // the sample looks binary; the file is not decoded
+    TooLarge,   // the file is larger than the limit; it is not read
+    Unreadable, // the file could not be opened or read
 };
 
-/// Reads the file at `path` once, detects its encoding from the first bytes
-/// and decodes it whole. A binary file is read no further than its first
-/// bytes, a text larger than `maxBytes` (never more than kMaxSearchFileSize)
-/// not at all.
-LoadedText loadText(const QString &path, qint64 maxBytes = kMaxSearchFileSize);
+namespace platform {
+class ReadOnlyFile;
+}
+
+/// Reads the open `file` into `bytes` (whose memory is reused) and sets
+/// `codeSet` as the overload for a path does.
+ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet,
+                         qint64 maxBytes = kMaxTextFileSize);
+
+/// Reads the file at `path` into `bytes` (whose memory is reused) and sets
+/// `codeSet` from its first bytes, classified as getFileCodeSet does. A binary
+/// file costs no more than one read of at most its first megabyte, a text
+/// larger than `maxBytes` (never more than kMaxTextFileSize) no read beyond
+/// its sample.
+ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet,
+                         qint64 maxBytes = kMaxTextFileSize);
+
+/// `bytes` decoded with code set `codeSet`, lines separated by line feeds,
+/// carriage returns removed.
+QString decodeText(const QByteArray &bytes, int codeSet);

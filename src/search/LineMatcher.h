@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LineStartFilter.h"
+
+#include <QByteArray>
 #include <QRegExp>
 #include <QString>
 #include <QStringList>
@@ -23,7 +26,14 @@ public:
     /// feeds and numbered from 1. Empty lines are never reported.
     QStringList matchText(const QString &text);
 
+    /// The same for a file's `bytes` in code set `codeSet`. Where the encoding
+    /// and the expression allow, lines that cannot match are ruled out before
+    /// they are decoded; the hits are those of matchText on the decoded text.
+    QStringList matchBytes(const QByteArray &bytes, int codeSet);
+
 private:
+    QStringList matchLinesOfBytes(const QByteArray &bytes, int codeSet);
+
     QString keyword;
     bool regexpMode;
     bool wordMode;
@@ -31,6 +41,7 @@ private:
     int tabWidth;
     QRegExp expression;
     QRegExp wordBoundary;
+    LineStartFilter lineFilter;
 };
 
 /// 1 + the display width of the first `position` characters of `line`: a

@@ -117,6 +117,12 @@ int openPath(const QByteArray &path, int flags)
 
 } // namespace
 
+FolderHandle::~FolderHandle()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
 OpenFolder::OpenFolder(const QString &path)
     : fd(openPath(QFile::encodeName(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
@@ -128,6 +134,11 @@ OpenFolder::~OpenFolder()
         ::close(fd);
 }
 
+int OpenFolder::duplicateDescriptor() const
+{
+    return fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+}
+
 FolderId OpenFolder::id() const
 {
     struct stat info;
@@ -136,35 +147,55 @@ FolderId OpenFolder::id() const
     return {quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-QVector<FolderEntry> OpenFolder::entries(const std::atomic<bool> &stop)
+bool OpenFolder::listEntries(const std::atomic<bool> &stop, QVector<FolderEntry> &entries)
 {
-    QVector<FolderEntry> entries;
     DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir)
-        return entries;
+        return false;
     fd = -1; // the listing owns it now
     const int folderFd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
+    bool listed = true;
+    for (;;) {
+        // readdir tells its end from an error only through errno.
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            listed = errno == 0;
+            break;
+        }
         entries.append(entryOf(entry, folderFd));
         if (entries.size() % kStopCheckInterval == 0 && stop.load(std::memory_order_relaxed))
             break;
     }
     ::closedir(dir);
-    return entries;
+    return listed;
 }
 
+// Plain system calls: a QFile costs two more status queries per file, which
+// shows on a search of thousands of small files. A FIFO must not block the open.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
 ReadOnlyFile::ReadOnlyFile(const QString &path)
-    // Plain system calls: a QFile costs two more status queries per file,
-    // which shows on a search of thousands of small files. A FIFO must not
-    // block the open.
-    : fd(openPath(QFile::encodeName(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+{
+    takeRegularFile(openPath(QFile::encodeName(path), kReadFlags));
+}
+
+ReadOnlyFile::ReadOnlyFile(const FolderHandle *folder, const QString &name, const QString &path)
+{
+    if (folder)
+        takeRegularFile(::openat(folder->descriptor(), QFile::encodeName(name).constData(), kReadFlags));
+    else
+        takeRegularFile(openPath(QFile::encodeName(path), kReadFlags));
+}
+
+void ReadOnlyFile::takeRegularFile(int openedFd)
 {
     struct stat info;
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (openedFd >= 0 && ::fstat(openedFd, &info) == 0 && S_ISREG(info.st_mode)) {
+        fd = openedFd;
         fileSize = qint64(info.st_size);
-    } else if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
+    } else if (openedFd >= 0) {
+        ::close(openedFd);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 
 /// The few operating-system services the search needs, kept apart so that the
 /// engine itself stays portable Qt code.
@@ -33,6 +34,26 @@ struct FolderId
     }
 };
 
+/// An open folder that files are opened relative to, so that the system does
+/// not walk the folder's whole path again for every file in it.
+class FolderHandle
+{
+public:
+    /// Takes over the descriptor `fd` of an open folder.
+    explicit FolderHandle(int fd)
+        : fd(fd)
+    {
+    }
+    ~FolderHandle();
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+
+    int descriptor() const { return fd; }
+
+private:
+    int fd;
+};
+
 /// A folder opened for listing, also when its path is longer than the system
 /// allows in one call. Entries are looked at relative to the open folder.
 class OpenFolder
@@ -45,11 +66,14 @@ public:
     OpenFolder &operator=(const OpenFolder &) = delete;
 
     bool isOpen() const { return fd >= 0; }
+    /// A descriptor of its own for the open folder, or -1; for a FolderHandle.
+    int duplicateDescriptor() const;
     /// The folder's identity; only for an open folder.
     FolderId id() const;
-    /// The entries in the order the system lists them, "." and ".." included.
-    /// Stops early, with what it has, once `stop` is set. Only once.
-    QVector<FolderEntry> entries(const std::atomic<bool> &stop);
+    /// Puts the entries into `entries` in the order the system lists them, "."
+    /// and ".." included; stops early, with what it has, once `stop` is set.
+    /// False when the folder could not be listed (or only in part). Only once.
+    bool listEntries(const std::atomic<bool> &stop, QVector<FolderEntry> &entries);
 
 private:
     int fd = -1;
@@ -63,6 +87,9 @@ public:
     /// Opens the file at `path`; see `isOpen`. Anything but a regular file
     /// (a pipe, a device) counts as not opened.
     explicit ReadOnlyFile(const QString &path);
+    /// Opens the file `name` in the folder of `folder`; `path` (the same file)
+    /// when `folder` is null.
+    ReadOnlyFile(const FolderHandle *folder, const QString &name, const QString &path);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile &) = delete;
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
@@ -75,6 +102,9 @@ public:
     qint64 read(char *buffer, qint64 length);
 
 private:
+    // Keeps the descriptor of a regular file and its size; closes anything else.
+    void takeRegularFile(int openedFd);
+
     int fd = -1;
     qint64 fileSize = 0;
 };

@@ -3,12 +3,18 @@
 #include "VisitedFolders.h"
 #include "WorkQueue.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <memory>
+
+namespace platform {
+class FolderHandle;
+class OpenFolder;
+}
 
 class FileMask;
 class LineMatcher;
@@ -20,6 +26,15 @@ struct QueuedFolder
 {
     QString path; // ends in "/"
     QString mask;
+};
+
+/// A file waiting to be loaded, with the folder it is in when the walk could
+/// keep that open: the file is then opened relative to it, by its name.
+struct QueuedFile
+{
+    QString path;
+    std::shared_ptr<const platform::FolderHandle> folder;
+    QString name;
 };
 
 /// The search engine: walks folders, loads every file that passes the mask and
@@ -93,17 +108,20 @@ private:
     void seedFromList();
     void walkFolder(const QueuedFolder &folder, const FileMask &fileMask, int &listedEntries);
     void queueFolder(const QString &path, const QString &mask, const QString &shownPath);
+    std::shared_ptr<const platform::FolderHandle> keepOpen(const platform::OpenFolder &folder);
 
     // The end of a search.
     void waitForCompletion();
     void endWorkers();
 
     // Loading and matching (TextGrepLoad.cpp).
-    void loadFile(const QString &path, LineMatcher &matcher, int &loadedFiles);
-    void matchFile(const QString &path, const QString &text, LineMatcher &matcher);
+    void loadFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, int &loadedFiles);
 
+    // Folders kept open for the files queued from them; declared before the
+    // queue so that it outlives every handle the queue holds.
+    std::atomic<int> openFolderHandles{0};
     WorkQueue<QueuedFolder> dirQueue;
-    WorkQueue<QString> fileQueue;
+    WorkQueue<QueuedFile> fileQueue;
     std::atomic<bool> abortFlag{false};
     std::atomic<bool> walkEnded{false};
 

@@ -5,14 +5,33 @@
 #include "Platform.h"
 #include "ThreadPoolTask.h"
 
+namespace {
+
+// A loader yields the processor, and looks for threads the walk has freed,
+// once per so many files: the threads already run below the desktop's
+// priority, and both cost a system call or a lock of the pool each time.
+constexpr int kFilesPerYield = 32;
+
+// A loader keeps its read buffer between files unless a large file has grown
+// it beyond this.
+constexpr int kKeptBufferSize = 1 << 20;
+
+} // namespace
+
 void TextGrepCore::doLoadFile()
 {
     LineMatcher matcher(keyword1, regexpMode, wordMode, caseSensitivity, tabWidth);
+    QByteArray buffer;
     int loadedFiles = 0;
-    QString path;
-    while (!isAborted() && fileQueue.take(path)) {
-        loadFile(path, matcher, loadedFiles);
+    QueuedFile file;
+    for (int taken = 1; !isAborted() && fileQueue.take(file); ++taken) {
+        loadFile(file, buffer, matcher, loadedFiles);
+        file = QueuedFile(); // lets go of its folder
+        if (buffer.capacity() > kKeptBufferSize)
+            buffer = QByteArray();
         fileQueue.finishEntry();
+        if (taken % kFilesPerYield != 0)
+            continue;
         platform::yieldProcessor();
         // Once the walk is over its threads are free: loaders take them.
         if (walkEnded.load(std::memory_order_relaxed) && !linecount) {
@@ -22,37 +41,34 @@ void TextGrepCore::doLoadFile()
     }
 }
 
-void TextGrepCore::loadFile(const QString &path, LineMatcher &matcher, int &loadedFiles)
+void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, int &loadedFiles)
 {
     emit progressLoadCount();
-    const LoadedText loaded = loadText(path);
-    switch (loaded.status) {
-    case LoadedText::Binary:
+    const QString &path = file.path;
+    platform::ReadOnlyFile opened(file.folder.get(), file.name, path);
+    int codeSet = kDefaultCodeSet;
+    switch (readFileBytes(opened, buffer, codeSet)) {
+    case ReadStatus::Binary:
         emit ErrorMsg(QStringLiteral("Error Binary File:") + path);
         return;
-    case LoadedText::TooLarge:
+    case ReadStatus::TooLarge:
         emit ErrorMsg(QStringLiteral("Error File Size:") + path);
         return;
-    case LoadedText::Unreadable:
+    case ReadStatus::Unreadable:
         emit ErrorMsg(QStringLiteral("Error File Open:") + path);
         return;
-    case LoadedText::Loaded:
+    case ReadStatus::Loaded:
         break;
     }
 
     if (linecount) {
-        emit linecntAt(path, loaded.text.count(QLatin1Char('\n')) + 1);
+        emit linecntAt(path, decodeText(buffer, codeSet).count(QLatin1Char('\n')) + 1);
         return;
     }
     emit ThreadCount(platform::currentThreadNumber(), ++loadedFiles);
-    matchFile(path, loaded.text, matcher);
-}
-
-void TextGrepCore::matchFile(const QString &path, const QString &text, LineMatcher &matcher)
-{
     emit progressSrchCount();
     emit progressFileReport(path);
-    QStringList hits = matcher.matchText(text);
+    QStringList hits = matcher.matchBytes(buffer, codeSet);
     if (hits.isEmpty()) {
         if (fnameflg)
             emit foundAtFile(path);

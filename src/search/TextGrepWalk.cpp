@@ -12,9 +12,15 @@ namespace {
 // Abort is tested once per so many entries of a folder or a list.
 constexpr int kAbortCheckInterval = 100;
 
+// At most so many folders are kept open for the files queued from them, far
+// below the usual limit of 1024 open files; beyond it files are queued by
+// path alone.
+constexpr int kMaxOpenFolderHandles = 256;
+
 const QString kExcludedFolderWarning = QStringLiteral("Warning exclution folder:");
 const QString kExcludedFileWarning = QStringLiteral("Warning exclution file:");
 const QString kNameError = QStringLiteral("Error File Name:");
+const QString kFolderError = QStringLiteral("Error Folder Open:");
 
 // Start folders are walked as absolute paths ending in "/", so that every
 // path built from them is absolute too.
@@ -83,7 +89,7 @@ void TextGrepCore::seedFromList()
             } else if (listMask.matchesMask(name)) {
                 if (isListableText(entry)) {
                     emit progressFileReport(entry);
-                    fileQueue.append(entry);
+                    fileQueue.append({entry, nullptr, QString()});
                     emit progressLoadCount();
                 } else {
                     emit ErrorMsg(kNameError + escapedText(entry));
@@ -135,11 +141,21 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
     platform::yieldProcessor();
     if (isAborted())
         return;
+    // A folder that cannot be read is named, so that its posts are not missed
+    // unnoticed; the rest of the walk goes on.
     platform::OpenFolder open(folder.path);
-    if (!open.isOpen() || !visitedFolders.enter(open.id()))
+    if (!open.isOpen()) {
+        emit ErrorMsg(kFolderError + escapedText(folder.path));
+        return;
+    }
+    if (!visitedFolders.enter(open.id()))
         return;
 
-    const QVector<platform::FolderEntry> entries = open.entries(abortFlag);
+    // Taken before the listing, which uses up the open folder.
+    const std::shared_ptr<const platform::FolderHandle> handle = keepOpen(open);
+    QVector<platform::FolderEntry> entries;
+    if (!open.listEntries(abortFlag, entries))
+        emit ErrorMsg(kFolderError + escapedText(folder.path));
     listedEntries += entries.size();
     emit ThreadCount(platform::currentThreadNumber(), listedEntries);
 
@@ -157,8 +173,7 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
                 emit WarningMsg(kExcludedFileWarning + entry.name);
             } else if (fileMask.matchesMask(entry.name)) {
                 if (isListableName(entry)) {
-                    emit progressFileReport(path);
-                    fileQueue.append(path);
+                    fileQueue.append({path, handle, entry.name}); // reported as the current file above
                 } else {
                     emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry));
                 }
@@ -176,4 +191,23 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
         }
         // Anything else (a pipe, a socket, a dangling link) holds no text.
     }
+}
+
+std::shared_ptr<const platform::FolderHandle> TextGrepCore::keepOpen(const platform::OpenFolder &folder)
+{
+    if (openFolderHandles.fetch_add(1) >= kMaxOpenFolderHandles) {
+        openFolderHandles.fetch_sub(1);
+        return nullptr;
+    }
+    const int fd = folder.duplicateDescriptor();
+    if (fd < 0) {
+        openFolderHandles.fetch_sub(1);
+        return nullptr;
+    }
+    std::atomic<int> *count = &openFolderHandles;
+    return std::shared_ptr<const platform::FolderHandle>(new platform::FolderHandle(fd),
+                                                         [count](const platform::FolderHandle *handle) {
+                                                             delete handle;
+                                                             count->fetch_sub(1);
+                                                         });
 }

@@ -1,3 +1,4 @@
+#include "AppConfig.h"
 #include "CodeSet.h"
 #include "DraftFixture.h"
 #include "FileAttributes.h"
@@ -35,6 +36,8 @@ private slots:
     void lossyDecodeDoesNotRoundTrip_data();
     void lossyDecodeDoesNotRoundTrip();
     void binaryAndUnreadableFiles();
+    void fileOverTheSearchLimitIsNotRead_data();
+    void fileOverTheSearchLimitIsNotRead();
 
     void readFileAttributes_data();
     void readFileAttributes();
@@ -146,6 +149,30 @@ void TestTextFile::binaryAndUnreadableFiles()
     QCOMPARE(readTextFile(m_dir->filePath("missing.md")).status, TextFile::Unreadable);
     QVERIFY(QDir(m_dir->path()).mkdir("folder.md"));
     QCOMPARE(readTextFile(m_dir->filePath("folder.md")).status, TextFile::Unreadable);
+}
+
+void TestTextFile::fileOverTheSearchLimitIsNotRead_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("status");
+    QTest::newRow("at the limit") << kMaxTextFileSize << int(TextFile::Loaded);
+    QTest::newRow("one byte over") << kMaxTextFileSize + 1 << int(TextFile::Unreadable);
+}
+
+// The search lists no file above the limit; the rewrite must read every file
+// the search lists, and none it leaves out.
+void TestTextFile::fileOverTheSearchLimitIsNotRead()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, status);
+    // Text for the whole sample, then zeros that take no disk space.
+    QByteArray head;
+    while (head.size() < AppConfig::instance().codeChkSize)
+        head += "draft: a line of the post\n";
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size() && file.resize(size));
+    file.close();
+    QCOMPARE(int(readTextFile(path()).status), status);
 }
 
 void TestTextFile::readFileAttributes_data()

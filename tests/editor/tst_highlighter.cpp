@@ -205,6 +205,10 @@ void HighlighterTest::colouring_data()
                                                << "....VV.....V.XXXXX..VVVV" << "-1";
     QTest::newRow("result string") << "result" << none << "     3:    1:title: \"x\""
                                    << ".....V.....V........SSS" << "-1";
+    QTest::newRow("result values are whole words") << "result" << none << "0x1F 0X1F x12 12abc _12 truex 第12回 (7) 0x false"
+                                                   << "VVVV................................V.....VVVVV" << "-1";
+    QTest::newRow("result file line with value and string") << "result" << none << "::/site/2024/\"a\".md"
+                                                            << "ffffffffVVVVfSSSfff" << "-1";
 }
 
 void HighlighterTest::colouring()

@@ -155,6 +155,13 @@ void EncodingDetectionTest::classifiesSamples_data()
     QTest::newRow("UTF-8 with LF") << kUtf8Nihongo + "\n" << int(kUtf8) << int(LF) << false;
     QTest::newRow("UTF-8 with CRLF and byte 0x80") << kUtf8Sentence + "\r\n" << int(kUtf8) << int(CRLF) << false;
     QTest::newRow("UTF-8 five-byte form") << QByteArray("\xF8\x88\x80\x80\x80 abc\n") << int(kUtf8) << int(LF) << false;
+    // Every byte of a character is checked, the last one too.
+    QTest::newRow("two-byte character ending in ASCII") << kUtf8Nihongo + "\xC3" "A abc\n" << int(kShiftJis) << int(LF) << false;
+    QTest::newRow("three-byte character ending in ASCII") << kUtf8Nihongo + "\xE6\x97" "A abc\n" << int(kShiftJis) << int(LF) << false;
+    QTest::newRow("four-byte character ending in ASCII")
+        << kUtf8Nihongo + "\xF0\x9F\x98" "A abc\n" << int(kShiftJis) << int(LF) << false;
+    QTest::newRow("five-byte form ending in ASCII")
+        << QByteArray("\xF8\x88\x80\x80" "A abc\n") << int(kShiftJis) << int(LF) << false;
 
     QTest::newRow("short EUC-JP with CRLF is taken for Shift-JIS") << kEucNihongo + "\r\n" << int(kShiftJis) << int(CRLF) << false;
     QTest::newRow("EUC-JP with LF") << kEucNihongo + "\n" << int(kEucJp) << int(LF) << false;

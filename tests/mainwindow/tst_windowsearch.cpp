@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 #include "GrepEditor.h"
+#include "ToolLaunch.h"
 #include "MainWindow.h"
 #include "SearchFixture.h"
 #include "SearchSession.h"
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using HitMap = QMap<QString, QStringList>;
@@ -57,6 +60,7 @@ private slots:
     void threadReport();
     void closingLines_data();
     void closingLines();
+    void resultPaneIsColouredAndPanesKnowTheSearchPath();
 
 private:
     /// Types `path` into the path box and starts the search.
@@ -344,6 +348,45 @@ void TestWindowSearch::closingLines()
     QFETCH(qint64, elapsedMs);
     QFETCH(QStringList, lines);
     QCOMPARE(::closingLines(aborted, 3, 4, 5, elapsedMs), lines);
+}
+
+namespace {
+
+// The format the highlighter gave the character at `position` of `block`.
+QTextCharFormat formatAt(const QTextBlock &block, int position)
+{
+    const QVector<QTextLayout::FormatRange> ranges = block.layout()->formats();
+    for (const QTextLayout::FormatRange &range : ranges) {
+        if (position >= range.start && position < range.start + range.length)
+            return range.format;
+    }
+    return QTextCharFormat();
+}
+
+} // namespace
+
+void TestWindowSearch::resultPaneIsColouredAndPanesKnowTheSearchPath()
+{
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), m_site));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+
+    const int fileLine = lineOf(results, "::" + m_site + "/a.md");
+    QVERIFY(fileLine >= 0);
+    QCOMPARE(formatAt(results->document()->findBlockByNumber(fileLine), 2).fontWeight(), int(QFont::Bold));
+
+    // A hit line's number is a value.
+    QCOMPARE(formatAt(results->document()->findBlockByNumber(fileLine + 1), 6).foreground().color(),
+             AppConfig::instance().valueColor);
+
+    const QString searched = m_site + "/";
+    clickLine(results, fileLine + 1);
+    QTRY_VERIFY(!preview->document()->isEmpty());
+    preview->selectAll();
+    QCOMPARE(preview->siblingToolLaunch().arguments.value(0), searched);
+    results->selectAll();
+    QCOMPARE(results->siblingToolLaunch().arguments.value(0), searched);
 }
 
 QTEST_MAIN(TestWindowSearch)

@@ -138,7 +138,7 @@ QString SearchAwkwardTest::newFolder()
 void SearchAwkwardTest::oversizedTextFileIsReportedNotRead_data()
 {
     QTest::addColumn<qint64>("size");
-    QTest::newRow("one byte over the limit") << kMaxSearchFileSize + 1;
+    QTest::newRow("one byte over the limit") << kMaxTextFileSize + 1;
     QTest::newRow("just under 2 GiB") << qint64(INT_MAX) - 1;
     QTest::newRow("over 4 GiB") << (qint64(1) << 32) + 10;
 }
@@ -162,7 +162,7 @@ void SearchAwkwardTest::binaryFileIsJudgedByItsSample_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::newRow("small") << qint64(64);
-    QTest::newRow("over the size limit") << kMaxSearchFileSize + 1;
+    QTest::newRow("over the size limit") << kMaxTextFileSize + 1;
     QTest::newRow("over 4 GiB") << (qint64(1) << 32) + 10;
 }
 
@@ -186,10 +186,10 @@ void SearchAwkwardTest::loaderReadsUpToItsLimit_data()
     QTest::addColumn<int>("status");
 
     const QByteArray post = longPost();
-    QTest::newRow("at the limit") << post << post.size() << int(LoadedText::Loaded);
-    QTest::newRow("one byte over") << post << post.size() - 1 << int(LoadedText::TooLarge);
-    QTest::newRow("sample alone over the limit") << post << 100 << int(LoadedText::TooLarge);
-    QTest::newRow("binary over the limit") << QByteArray(200, '\0') << 100 << int(LoadedText::Binary);
+    QTest::newRow("at the limit") << post << post.size() << int(ReadStatus::Loaded);
+    QTest::newRow("one byte over") << post << post.size() - 1 << int(ReadStatus::TooLarge);
+    QTest::newRow("sample alone over the limit") << post << 100 << int(ReadStatus::TooLarge);
+    QTest::newRow("binary over the limit") << QByteArray(200, '\0') << 100 << int(ReadStatus::Binary);
 }
 
 void SearchAwkwardTest::loaderReadsUpToItsLimit()
@@ -199,12 +199,11 @@ void SearchAwkwardTest::loaderReadsUpToItsLimit()
     QFETCH(int, status);
     const QString path = newFolder() + QStringLiteral("post.md");
     writeFile(path, bytes);
-    const LoadedText loaded = loadText(path, limit);
-    QCOMPARE(int(loaded.status), status);
-    if (status == LoadedText::Loaded)
-        QCOMPARE(loaded.text, QString::fromUtf8(bytes));
-    else
-        QCOMPARE(loaded.text, QString());
+    QByteArray read;
+    int codeSet = kDefaultCodeSet;
+    QCOMPARE(int(readFileBytes(path, read, codeSet, limit)), status);
+    if (status == int(ReadStatus::Loaded))
+        QCOMPARE(decodeText(read, codeSet), QString::fromUtf8(bytes));
 }
 
 void SearchAwkwardTest::nameThatCannotBeShownIsReportedEscaped_data()

@@ -143,7 +143,11 @@ void SearchRelayTest::abortKeepsQueuedLines()
     for (int attempt = 0; attempt < 5 && !cutShort; ++attempt) {
         SearchRun run;
         run.start(searchOf(manyRoot));
-        QTRY_VERIFY_WITH_TIMEOUT(run.relay->pendingLineCount() > 0 || !run.finishedSpy.isEmpty(), 60000);
+        // Watched without QTRY's pauses of 50 ms: the whole search takes
+        // little longer than one of them.
+        QDeadlineTimer deadline(60000);
+        while (run.relay->pendingLineCount() == 0 && run.finishedSpy.isEmpty() && !deadline.hasExpired())
+            QCoreApplication::processEvents();
         run.relay->abortSearch();
         QVERIFY(run.waitFinished());
         const bool aborted = run.finishedSpy.at(0).at(0).toBool();

@@ -26,7 +26,7 @@ private slots:
     void searchWithoutWorkEnds_data();
     void searchWithoutWorkEnds();
     void linkLoopIsWalkedOnce();
-    void folderThatCannotBeListedIsPassedOver();
+    void folderThatCannotBeListedIsReported();
     void completionWaitsForWalkerListingLargeFolder();
 
 private:
@@ -162,18 +162,21 @@ void SearchWalkTest::listModeReadsFilesAndFolders_data()
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<bool>("subdir");
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("errors");
 
     QTest::newRow("files before any folder do not pass")
-        << QStringList{"%R/a.md"} << true << QStringList{};
+        << QStringList{"%R/a.md"} << true << QStringList{} << QStringList{};
     QTest::newRow("files take the latest folder's mask")
         << QStringList{"%R/sub/*.md", "%R/a.md", "%R/notes.txt"} << true
-        << QStringList{"a.md", "sub/c.md", "sub/deeper/d.md"};
+        << QStringList{"a.md", "sub/c.md", "sub/deeper/d.md"} << QStringList{};
     QTest::newRow("without subdir folder entries are ignored")
-        << QStringList{"%R/sub/*.md", "%R/a.md"} << false << QStringList{};
+        << QStringList{"%R/sub/*.md", "%R/a.md"} << false << QStringList{} << QStringList{};
     QTest::newRow("each folder keeps its own mask")
-        << QStringList{"%R/sub/*.txt", "%R/skip/*.md"} << true << QStringList{"skip/x.md", "sub/e.txt"};
-    QTest::newRow("missing folder gives nothing")
-        << QStringList{"%R/missing/*.md"} << true << QStringList{};
+        << QStringList{"%R/sub/*.txt", "%R/skip/*.md"} << true << QStringList{"skip/x.md", "sub/e.txt"}
+        << QStringList{};
+    QTest::newRow("missing folder is reported")
+        << QStringList{"%R/missing/*.md"} << true << QStringList{}
+        << QStringList{"Error Folder Open:%R/missing/"};
 }
 
 void SearchWalkTest::listModeReadsFilesAndFolders()
@@ -181,14 +184,15 @@ void SearchWalkTest::listModeReadsFilesAndFolders()
     QFETCH(QStringList, entries);
     QFETCH(bool, subdir);
     QFETCH(QStringList, files);
+    QFETCH(QStringList, errors);
     // The window ends every path with "/", the list file's too.
     const QString listPath = QLatin1Char('@') + writeListFile(withRoot(entries)) + QLatin1Char('/');
     SearchParams params;
     params.paths = QStringList{listPath};
     params.subdir = subdir;
-    QStringList errors;
-    QCOMPARE(reportedFiles(params, &errors), files);
-    QCOMPARE(errors, QStringList{});
+    QStringList gotErrors;
+    QCOMPARE(reportedFiles(params, &gotErrors), files);
+    QCOMPARE(gotErrors, withRoot(errors));
 
     SearchRun run;
     run.start(params);
@@ -237,7 +241,7 @@ void SearchWalkTest::linkLoopIsWalkedOnce()
     QVERIFY(files.contains(loopRoot + QStringLiteral("a.md")));
 }
 
-void SearchWalkTest::folderThatCannotBeListedIsPassedOver()
+void SearchWalkTest::folderThatCannotBeListedIsReported()
 {
     const QString lockedRoot = dir.path() + QStringLiteral("/locked/");
     const QString closed = lockedRoot + QStringLiteral("closed");
@@ -259,7 +263,7 @@ void SearchWalkTest::folderThatCannotBeListedIsPassedOver()
     }
     QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(linesByFile(lines).keys(), QStringList{lockedRoot + QStringLiteral("a.md")});
-    QCOMPARE(errors, QStringList{});
+    QCOMPARE(errors, QStringList{QStringLiteral("Error Folder Open:") + closed + QLatin1Char('/')});
     QCOMPARE(warnings, QStringList{});
 }
 

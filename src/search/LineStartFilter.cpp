@@ -1,0 +1,151 @@
+#include "LineStartFilter.h"
+
+#include <QStringList>
+
+#include <cstring>
+
+namespace {
+
+using Verdict = LineStartFilter::Verdict;
+
+constexpr char kCarriageReturn = '\r';
+const QString kBoundary = QStringLiteral("\\b");
+
+// Characters that stand for themselves in a QRegExp expression.
+bool isLiteral(QChar ch)
+{
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
+    return ch.unicode() >= 0x20 && ch.unicode() < 0x7F && !special.contains(ch);
+}
+
+char asciiLower(char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
+}
+
+// A word character as QRegExp's "\b" sees it, for ASCII.
+bool isWordByte(char byte)
+{
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
+           || byte == '_';
+}
+
+// The UTF-8 forms of the characters beyond ASCII that a case mapping turns
+// into ASCII (such as the Kelvin sign and the dotted capital I): only these can
+// match an ASCII letter of the expression when case is ignored. Surrogates
+// never map to ASCII, so the Basic Multilingual Plane is all there is to scan.
+const QVector<QByteArray> &asciiFoldingSequences()
+{
+    static const QVector<QByteArray> sequences = [] {
+        QVector<QByteArray> found;
+        for (uint code = 0x80; code <= 0xFFFF; ++code) {
+            if (QChar::isSurrogate(code))
+                continue;
+            if (QChar::toLower(code) < 0x80 || QChar::toUpper(code) < 0x80 || QChar::toTitleCase(code) < 0x80
+                || QChar::toCaseFolded(code) < 0x80)
+                found.append(QString(QChar(ushort(code))).toUtf8());
+        }
+        return found;
+    }();
+    return sequences;
+}
+
+// True when the bytes at `at` are the UTF-8 form of a character that may fold
+// to an ASCII one. Any other byte above 0x7F decodes to a character beyond
+// ASCII, or to the replacement character, which matches no ASCII literal.
+bool mayFoldToAscii(const char *at, int available)
+{
+    for (const QByteArray &sequence : asciiFoldingSequences()) {
+        if (available >= sequence.size() && std::memcmp(at, sequence.constData(), size_t(sequence.size())) == 0)
+            return true;
+    }
+    return false;
+}
+
+// One branch "\b^literal\b", either boundary optional; false for anything else.
+bool parseStart(QString branch, bool ignoreCase, LineStartFilter::Start &start)
+{
+    start.boundaryBefore = branch.startsWith(kBoundary);
+    if (start.boundaryBefore)
+        branch.remove(0, kBoundary.size());
+    // A final "\b" is a boundary only when its backslash is not escaped.
+    start.boundaryAfter = branch.endsWith(kBoundary) && !branch.endsWith(QLatin1Char('\\') + kBoundary);
+    if (start.boundaryAfter)
+        branch.chop(kBoundary.size());
+    if (branch.size() < 2 || branch.at(0) != QLatin1Char('^'))
+        return false;
+    for (const QChar ch : branch.midRef(1)) {
+        if (!isLiteral(ch))
+            return false;
+        const char byte = char(ch.unicode());
+        start.literal += ignoreCase ? asciiLower(byte) : byte;
+    }
+    return true;
+}
+
+Verdict judgeStart(const char *line, int length, const LineStartFilter::Start &start, bool ignoreCase, bool utf8)
+{
+    bool carriageReturns = false;
+    int at = 0;
+    for (const char wanted : start.literal) {
+        while (at < length && line[at] == kCarriageReturn) {
+            ++at;
+            carriageReturns = true;
+        }
+        if (at == length)
+            return Verdict::NoMatch;
+        const char byte = line[at];
+        if (uchar(byte) >= 0x80)
+            return !utf8 || mayFoldToAscii(line + at, length - at) ? Verdict::Undecided : Verdict::NoMatch;
+        ++at;
+        if ((ignoreCase ? asciiLower(byte) : byte) != wanted)
+            return Verdict::NoMatch;
+    }
+    if (carriageReturns)
+        return Verdict::Undecided;
+    // Before the line's start there is no word character.
+    if (start.boundaryBefore && !isWordByte(start.literal.front()))
+        return Verdict::NoMatch;
+    if (start.boundaryAfter) {
+        const bool wordBefore = isWordByte(start.literal.back());
+        if (at == length)
+            return wordBefore ? Verdict::MatchAtStart : Verdict::NoMatch;
+        const char next = line[at];
+        if (uchar(next) >= 0x80 || next == kCarriageReturn)
+            return Verdict::Undecided;
+        if (isWordByte(next) == wordBefore)
+            return Verdict::NoMatch;
+    }
+    return Verdict::MatchAtStart;
+}
+
+} // namespace
+
+LineStartFilter::LineStartFilter(const QString &expression, bool regexpMode, Qt::CaseSensitivity caseSensitivity)
+    : ignoreCase(caseSensitivity == Qt::CaseInsensitive)
+{
+    if (!regexpMode)
+        return;
+    QVector<Start> parsed;
+    for (const QString &branch : expression.split(QLatin1Char('|'))) {
+        Start start;
+        if (!parseStart(branch, ignoreCase, start))
+            return;
+        parsed.append(start);
+    }
+    starts = parsed;
+}
+
+LineStartFilter::Verdict LineStartFilter::judge(const char *line, int length, bool utf8) const
+{
+    // Every start is anchored: any that matches puts the match at the start.
+    Verdict verdict = Verdict::NoMatch;
+    for (const Start &start : starts) {
+        const Verdict each = judgeStart(line, length, start, ignoreCase, utf8);
+        if (each == Verdict::MatchAtStart)
+            return each;
+        if (each == Verdict::Undecided)
+            verdict = each;
+    }
+    return verdict;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+/// Judges from a line's bytes alone whether it matches an expression made only
+/// of anchored literal starts, word boundaries allowed around them, such as
+/// "\b^categories:|^draft\b": most lines need neither decoding nor the
+/// expression. Valid for encodings in which a line starts with a character and
+/// an ASCII byte there and after ASCII bytes is that ASCII character (UTF-8,
+/// EUC-JP, Shift-JIS). Where the bytes leave it open, the expression decides.
+class LineStartFilter
+{
+public:
+    enum class Verdict {
+        NoMatch,
+        MatchAtStart, // the expression matches at the line's first character
+        Undecided,    // characters that may fold to ASCII, or carriage returns, where it matters
+    };
+
+    /// Active only in regular-expression mode for an expression of that form.
+    LineStartFilter(const QString &expression, bool regexpMode, Qt::CaseSensitivity caseSensitivity);
+
+    /// False when the expression is of another form: every line is undecided.
+    bool isActive() const { return !starts.isEmpty(); }
+
+    /// The verdict on the line of `length` bytes at `line`, without its line
+    /// feed, once carriage returns are dropped and the rest decoded. `utf8`
+    /// tells which characters beyond ASCII may fold to ASCII; in other
+    /// encodings any may.
+    Verdict judge(const char *line, int length, bool utf8) const;
+
+    /// One anchored literal of the expression.
+    struct Start
+    {
+        QByteArray literal; // ASCII, lower-cased when case is ignored
+        bool boundaryBefore = false;
+        bool boundaryAfter = false;
+    };
+
+private:
+    QVector<Start> starts;
+    bool ignoreCase;
+};

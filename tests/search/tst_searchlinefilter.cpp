@@ -1,0 +1,129 @@
+#include "CodeSet.h"
+#include "FileLoader.h"
+#include "LineMatcher.h"
+#include "LineStartFilter.h"
+#include "SearchFixture.h"
+#include "SiteFixture.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Matching the bytes of a file, with lines ruled out before decoding, against
+// matching its whole decoded text: the hits must be the same.
+class SearchLineFilterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { useDefaultSearchSettings(); }
+    void filterTakesOnlyAnchoredLiterals_data();
+    void filterTakesOnlyAnchoredLiterals();
+    void bytePathGivesDecodedPathHits_data();
+    void bytePathGivesDecodedPathHits();
+    void bytePathGivesDecodedPathHitsOnGeneratedSite();
+};
+
+namespace {
+
+// The window's expression as the core builds it in whole-word mode.
+const QString kWindowExpression = QStringLiteral("\\b^categories:|^draft\\b");
+
+} // namespace
+
+void SearchLineFilterTest::filterTakesOnlyAnchoredLiterals_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("regexpMode");
+    QTest::addColumn<bool>("active");
+
+    QTest::newRow("window's expression") << kWindowExpression << true << true;
+    QTest::newRow("without boundaries") << QStringLiteral("^categories:|^draft") << true << true;
+    QTest::newRow("plain text") << QStringLiteral("^draft") << false << false;
+    QTest::newRow("unanchored branch") << QStringLiteral("^draft|title") << true << false;
+    QTest::newRow("empty branch") << QStringLiteral("^draft|") << true << false;
+    QTest::newRow("wildcard") << QStringLiteral("^dr.ft") << true << false;
+    QTest::newRow("group") << QStringLiteral("^(draft)") << true << false;
+    QTest::newRow("escaped backslash before b") << QStringLiteral("^draft\\\\b") << true << false;
+    QTest::newRow("non-ASCII") << QStringLiteral("^下書き") << true << false;
+}
+
+void SearchLineFilterTest::filterTakesOnlyAnchoredLiterals()
+{
+    QFETCH(QString, expression);
+    QFETCH(bool, regexpMode);
+    QFETCH(bool, active);
+    QCOMPARE(LineStartFilter(expression, regexpMode, Qt::CaseInsensitive).isActive(), active);
+}
+
+void SearchLineFilterTest::bytePathGivesDecodedPathHits_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("caseSensitivity");
+    QTest::addColumn<int>("codeSet");
+
+    QTest::newRow("window's expression") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf8);
+    QTest::newRow("case-sensitive") << QStringLiteral("^Draft:|^categories") << int(Qt::CaseSensitive) << int(kUtf8);
+    QTest::newRow("letters that fold from beyond ASCII")
+        << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive) << int(kUtf8);
+    QTest::newRow("boundaries around non-word characters")
+        << QStringLiteral("\\b^:|^-\\b|^draft:\\b|\\b^_1") << int(Qt::CaseInsensitive) << int(kUtf8);
+    QTest::newRow("EUC-JP") << kWindowExpression << int(Qt::CaseInsensitive) << int(kEucJp);
+    QTest::newRow("Shift-JIS") << kWindowExpression << int(Qt::CaseInsensitive) << int(kShiftJis);
+}
+
+// Random posts built from pieces that meet the awkward cases: carriage returns
+// inside a line, byte-order marks at the start of a line, broken and cut
+// characters before a line feed and at the end (in UTF-8, EUC-JP and
+// Shift-JIS), characters that fold to ASCII letters.
+void SearchLineFilterTest::bytePathGivesDecodedPathHits()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, caseSensitivity);
+    QFETCH(int, codeSet);
+    const QList<QByteArray> pieces = {
+        "draft", "Draft:", "DRAFT", "categories:", "dr\raft", "\r", "\n", "\n", "\r\n", "kit", "is", "it",
+        "\xE2\x84\xAA" /* KELVIN SIGN */, "\xC4\xB0" /* I WITH DOT */, "\xEF\xBB\xBF", "\xE3\x81", "\xF0\x9F",
+        "\xC0", "\x80", "日本", "\t", " ", "_", "x", "1", ":", "-", "\xCC\x81" /* COMBINING ACUTE */,
+        "\xA4", "\x8F\xA1", "\x8E", "\x83", "\x81\x40", "\xC6\xFC", "\x93\xFA",
+        "\xB1", QByteArray("\x00", 1)};
+    LineMatcher matcher(expression, true, true, Qt::CaseSensitivity(caseSensitivity), 4);
+    QRandomGenerator random(31415);
+    QStringList failures;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray bytes;
+        const int count = random.bounded(40);
+        for (int k = 0; k < count; ++k)
+            bytes += pieces.at(random.bounded(pieces.size()));
+        const QStringList expected = matcher.matchText(decodeText(bytes, codeSet));
+        const QStringList hits = matcher.matchBytes(bytes, codeSet);
+        if (hits != expected)
+            failures << QString::fromLatin1(bytes.toHex());
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 5).join(QLatin1Char('\n'))));
+}
+
+void SearchLineFilterTest::bytePathGivesDecodedPathHitsOnGeneratedSite()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    QString why;
+    QVERIFY2(generateSite(site.path(), {"--files", "2000", "--seed", "5"}, why), qPrintable(why));
+    LineMatcher matcher(kWindowExpression, true, true, Qt::CaseInsensitive, 4);
+    QStringList failures;
+    int compared = 0;
+    for (const ManifestEntry &entry : readManifest(site.path())) {
+        QByteArray bytes;
+        int codeSet = kDefaultCodeSet;
+        if (readFileBytes(entry.path, bytes, codeSet) != ReadStatus::Loaded)
+            continue;
+        ++compared;
+        if (matcher.matchBytes(bytes, codeSet) != matcher.matchText(decodeText(bytes, codeSet)))
+            failures << entry.relativePath;
+    }
+    QVERIFY(compared > 1000);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 5).join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(SearchLineFilterTest)
+#include "tst_searchlinefilter.moc"
