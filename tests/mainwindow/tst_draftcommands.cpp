@@ -23,6 +23,7 @@ private slots:
 
     void parkBeforeAnySearchDoesNothing();
     void clearEmptiesTheSelectionList();
+    void parkKeepsTheChosenPostAndRestoreReturnsToTheStart();
 };
 
 void TestDraftCommands::init()
@@ -64,6 +65,56 @@ void TestDraftCommands::clearEmptiesTheSelectionList()
     QCOMPARE(selection->toPlainText(), QStringLiteral("::/site/a.md"));
     QTest::mouseClick(child<QPushButton>(window.get(), "btnClear"), Qt::LeftButton);
     QCOMPARE(selection->toPlainText(), QString());
+}
+
+void TestDraftCommands::parkKeepsTheChosenPostAndRestoreReturnsToTheStart()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString drafted = site.filePath("a.md");
+    const QString parked = site.filePath("b.md");
+    const QString plain = site.filePath("c.md");
+    QVERIFY(fixture::writeFile(drafted, "---\ndraft: true\ntitle: a\n---\n"));
+    QVERIFY(fixture::writeFile(parked, "---\ndraft:park\ntitle: b\n---\n"));
+    QVERIFY(fixture::writeFile(plain, "---\ntitle: c\n---\n"));
+
+    const auto window = shownWindow();
+    QString report;
+    QVERIFY(searchFolder(window.get(), site.path(), &report));
+    QVERIFY2(report.contains(drafted) && report.contains(parked) && !report.contains(plain),
+             qPrintable(report));
+
+    // The user keeps a.md by double-clicking its file line, then parks.
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    const int fileLine = lineOf(results, "::" + drafted);
+    QVERIFY(fileLine >= 0);
+    clickLine(results, fileLine);
+    QTest::mouseDClick(results->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       results->cursorRect().center());
+    QCOMPARE(child<GrepEditor>(window.get(), "noPostparkEdit")->toPlainText(), "::" + drafted);
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(child<QPushButton>(window.get(), "btnPostpark"), Qt::LeftButton);
+        QTRY_COMPARE(child<QPushButton>(window.get(), "btnPostpark")->text(), QStringLiteral("draft:park実行"));
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    }
+    QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ntitle: a\n---\n\n"));
+    QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n\n"));
+    QCOMPARE(fixture::contentOf(plain), QByteArray("---\ntitle: c\n---\n")); // no hits: not touched
+    QCOMPARE(fixture::contentOf(site.filePath("bak/a.md.bak.1")), QByteArray("---\ndraft: true\ntitle: a\n---\n"));
+
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        auto *restore = child<QPushButton>(window.get(), "btnOriginal");
+        QVERIFY(restore->isEnabled());
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    }
+    QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft:\ntitle: a\n---\n\n"));
+    QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n\n"));
+    QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files),
+             (QStringList{"a.md.bak.1", "a.md.bak.2", "b.md.bak.1", "b.md.bak.2"}));
 }
 
 QTEST_MAIN(TestDraftCommands)
