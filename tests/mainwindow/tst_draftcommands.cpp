@@ -24,6 +24,7 @@ private slots:
     void parkBeforeAnySearchDoesNothing();
     void clearEmptiesTheSelectionList();
     void parkKeepsTheChosenPostAndRestoreReturnsToTheStart();
+    void parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike();
 };
 
 void TestDraftCommands::init()
@@ -115,6 +116,30 @@ void TestDraftCommands::parkKeepsTheChosenPostAndRestoreReturnsToTheStart()
     QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n\n"));
     QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files),
              (QStringList{"a.md.bak.1", "a.md.bak.2", "b.md.bak.1", "b.md.bak.2"}));
+}
+
+void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString drafted = site.filePath("a.md");
+    const QString parked = site.filePath("b.md");
+    QVERIFY(fixture::writeFile(drafted, "---\r\ndraft: true\r\ntitle: a\r\n"));
+    QVERIFY(fixture::writeFile(parked, "---\ndraft:park\ntitle: b\n"));
+
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *park = child<QPushButton>(window.get(), "btnPostpark");
+    for (int round = 1; round <= 2; ++round) {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(park, Qt::LeftButton);
+        QTRY_COMPARE(park->text(), QStringLiteral("draft:park実行"));
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+        QCOMPARE(fixture::contentOf(drafted), QByteArray("---\r\ntitle: a\r\n\r\n"));
+        QCOMPARE(fixture::contentOf(parked), QByteArray("---\ntitle: b\n\n"));
+        QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/a.md.bak.%1").arg(round))));
+        QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/b.md.bak.%1").arg(round))));
+    }
 }
 
 QTEST_MAIN(TestDraftCommands)
