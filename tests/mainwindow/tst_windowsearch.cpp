@@ -271,10 +271,12 @@ void TestWindowSearch::abortEndsWithAbortLine()
     const auto window = shownWindow();
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     auto *button = child<QPushButton>(window.get(), "pushButton");
+    // Answers from the start: a search that ends while the test waits for
+    // its first lines shows the start-up draft box inside that wait.
+    MessageBoxAnswerer answerer(QMessageBox::No);
     startSearch(window.get(), m_large);
     QTRY_VERIFY(!results->toPlainText().isEmpty());
     QCOMPARE(button->text(), QStringLiteral("中止"));
-    MessageBoxAnswerer answerer(QMessageBox::No);
 
     QWidget *target = child<QWidget>(window.get(), qPrintable(where));
     if (target == button) {
@@ -302,6 +304,7 @@ void TestWindowSearch::destroyingTheWindowStopsTheSearch()
 {
     auto window = shownWindow();
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    const MessageBoxAnswerer answerer(QMessageBox::Ok);
     startSearch(window.get(), m_large);
     QTRY_VERIFY(!results->toPlainText().isEmpty());
 
