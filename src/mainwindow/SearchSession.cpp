@@ -28,7 +28,6 @@ void SearchSession::start(const QString &folder, bool subdir)
     tearDown();
     stopwatch.start();
     hitFileList.clear();
-    abortRequested = false;
 
     relay = new SignalSpool(hitFileList);
     connect(relay, &SignalSpool::finished, this, &SearchSession::relayFinished);
@@ -42,16 +41,10 @@ void SearchSession::start(const QString &folder, bool subdir)
                               Q_ARG(bool, true), Q_ARG(bool, subdir), Q_ARG(bool, false));
 
     drainTimer = new QTimer(this);
-    connect(drainTimer, &QTimer::timeout, this, &SearchSession::drainTick);
+    connect(drainTimer, &QTimer::timeout, this, &SearchSession::drainDue);
     drainTimer->start(drainInterval);
 }
 
-void SearchSession::drainTick()
-{
-    if (abortRequested)
-        abort();
-    emit drainDue();
-}
 
 void SearchSession::relayFinished(bool aborted)
 {
@@ -64,7 +57,6 @@ void SearchSession::abort()
 {
     if (!relay)
         return;
-    abortRequested = true;
     relay->abortSearch();
 }
 

@@ -69,7 +69,6 @@ signals:
     void finished(bool aborted);
 
 private:
-    void drainTick();
     void relayFinished(bool aborted);
     void stopRelayThread();
 
@@ -78,9 +77,6 @@ private:
     QTimer *drainTimer = nullptr;
     QElapsedTimer stopwatch;
     QStringList hitFileList;
-    // An abort given before the core has started would be lost: it is given
-    // again on every drain tick until the search ends.
-    bool abortRequested = false;
 };
 
 /// The status-bar text of the per-thread counts.

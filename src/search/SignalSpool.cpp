@@ -32,11 +32,17 @@ void SignalSpool::scan(const QStringList &pathlist, const QString &mask, const Q
         core = newCore;
         coreThread = newThread;
     }
-    QMetaObject::invokeMethod(newCore, "scan", Qt::QueuedConnection,
-                              Q_ARG(QStringList, pathlist), Q_ARG(QString, mask),
-                              Q_ARG(QString, keyword1), Q_ARG(QString, keyword2),
-                              Q_ARG(QString, keyword3), Q_ARG(int, plusline), Q_ARG(int, flg),
-                              Q_ARG(bool, fnameflg), Q_ARG(bool, subdir), Q_ARG(bool, linecount));
+    // The core's scan clears any abort given before it: one asked for while
+    // the scan was still queued is given again as soon as it has started.
+    QMetaObject::invokeMethod(
+        newCore,
+        [=] {
+            newCore->scan(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg,
+                          subdir, linecount);
+            if (abortWanted.load())
+                newCore->abort();
+        },
+        Qt::QueuedConnection);
 }
 
 void SignalSpool::clearCollected()
@@ -113,6 +119,7 @@ void SignalSpool::stopCore()
 
 void SignalSpool::abortSearch()
 {
+    abortWanted.store(true);
     QMutexLocker lock(&coreMutex);
     if (core)
         core->abort();

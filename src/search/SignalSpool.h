@@ -53,8 +53,9 @@ public:
     int copyDraftRecords(QList<DraftRecord> &target) const;
     /// Thread id → the latest count that worker reported.
     QMap<int, int> threadCounts() const;
-    /// Asks the running search to stop; it then ends with `finished(true)`.
-    /// Does nothing before `scan` or after the end.
+    /// Asks the search to stop; it then ends with `finished(true)`. An abort
+    /// given before `scan` stops that search as soon as it starts; after the
+    /// end it does nothing.
     void abortSearch();
 
 signals:
@@ -94,6 +95,7 @@ private:
     QThread *coreThread = nullptr;
     mutable QMutex coreMutex;
 
+    std::atomic<bool> abortWanted{false};
     std::atomic<int> fileAllTotal{0};
     std::atomic<int> fileTotal{0};
     std::atomic<int> loadTotal{0};

@@ -271,11 +271,10 @@ void TestWindowSearch::abortEndsWithAbortLine()
     const auto window = shownWindow();
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     auto *button = child<QPushButton>(window.get(), "pushButton");
-    // Answers from the start: a search that ends while the test waits for
-    // its first lines shows the start-up draft box inside that wait.
     MessageBoxAnswerer answerer(QMessageBox::No);
+    // The abort follows the start without a pass of the event loop, so the
+    // search cannot have ended first however fast the machine is.
     startSearch(window.get(), m_large);
-    QTRY_VERIFY(!results->toPlainText().isEmpty());
     QCOMPARE(button->text(), QStringLiteral("中止"));
 
     QWidget *target = child<QWidget>(window.get(), qPrintable(where));

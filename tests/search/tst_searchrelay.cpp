@@ -19,6 +19,8 @@ private slots:
     void draftRecordsKeepLastDraftLine();
     void abortKeepsQueuedLines();
     void abortsAtRandomMoments();
+    void abortBeforeTheCoreStartsStopsTheSearch_data();
+    void abortBeforeTheCoreStartsStopsTheSearch();
     void secondScanOnSameCoreStartsAfresh();
     void deletingRelayMidSearchStopsItsThreads();
     void lineCountModeCountsLines();
@@ -165,6 +167,27 @@ void SearchRelayTest::abortKeepsQueuedLines()
         QCOMPARE(run.finishedSpy.size(), 1);
     }
     QVERIFY2(cutShort, "no abort landed before the search's end");
+}
+
+void SearchRelayTest::abortBeforeTheCoreStartsStopsTheSearch_data()
+{
+    QTest::addColumn<bool>("beforeScan");
+    QTest::newRow("before the scan is asked for") << true;
+    QTest::newRow("while the scan is queued") << false;
+}
+
+void SearchRelayTest::abortBeforeTheCoreStartsStopsTheSearch()
+{
+    QFETCH(bool, beforeScan);
+    SearchRun run;
+    if (beforeScan)
+        run.relay->abortSearch();
+    run.start(searchOf(manyRoot));
+    if (!beforeScan)
+        run.relay->abortSearch();
+    QVERIFY(run.waitFinished());
+    QCOMPARE(run.finishedSpy.at(0).at(0).toBool(), true);
+    QVERIFY(run.relay->resultFileCount() < manyCount);
 }
 
 void SearchRelayTest::abortsAtRandomMoments()
