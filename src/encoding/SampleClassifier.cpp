@@ -1,6 +1,7 @@
 #include "SampleClassifier.h"
 
 #include "CodeSet.h"
+#include "Utf8Shape.h"
 
 #include "AppConfig.h"
 
@@ -190,87 +191,6 @@ NarrowTraits traitsOfCounts(const ByteCounts &counts)
     traits.eucExcluded = occursInRange(counts, 0x7F, 0x8D) || occursInRange(counts, 0x90, 0xA0);
     traits.multiByteSign = counts[0x80] != 0 || counts[0xFD] != 0 || counts[0xFE] != 0 || counts[0xFF] != 0;
     return traits;
-}
-
-// The length a UTF-8 lead byte announces, or 0 for a byte no character starts with.
-constexpr quint32 utf8SequenceLength(uchar lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead < 0xC0)
-        return 0;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
-    if (lead < 0xF8)
-        return 4;
-    if (lead < 0xFC)
-        return 5;
-    if (lead < 0xFE)
-        return 6;
-    return 0;
-}
-
-constexpr std::array<uchar, 256> utf8SequenceLengthTable()
-{
-    std::array<uchar, 256> table{};
-    for (int lead = 0; lead < 256; ++lead)
-        table[size_t(lead)] = uchar(utf8SequenceLength(uchar(lead)));
-    return table;
-}
-
-// Looked up rather than compared: the test runs over most samples.
-constexpr std::array<uchar, 256> kUtf8SequenceLengths = utf8SequenceLengthTable();
-
-// True when none of the 8 bytes at `at` is 0x80 or above.
-bool isAsciiWord(const uchar *at)
-{
-    quint64 word;
-    std::memcpy(&word, at, sizeof word);
-    return (word & 0x8080808080808080ULL) == 0;
-}
-
-// True when the `count` bytes after the lead byte at `at` are continuation
-// bytes (10xxxxxx); `count` is at most 3 and the bytes are all there. One
-// masked compare of a word instead of a loop over the bytes.
-bool continuesSequence(const uchar *at, quint32 count)
-{
-    quint32 word;
-    std::memcpy(&word, at, sizeof word);
-    word = qFromLittleEndian(word) >> 8; // the bytes after the lead, first lowest
-    const quint32 mask = (quint32(1) << (8 * count)) - 1;
-    return (word & 0x00C0C0C0u & mask) == (0x00808080u & mask);
-}
-
-// Checks the lead and continuation bytes only; a character cut off by the end
-// of the sample passes, because the sample may end anywhere in the file.
-bool looksLikeUtf8(const uchar *bytes, quint32 length)
-{
-    quint32 i = 0;
-    while (i < length) {
-        if (bytes[i] < 0x80) {
-            // Runs of ASCII are passed over a word at a time.
-            ++i;
-            while (i + 8 <= length && isAsciiWord(bytes + i))
-                i += 8;
-            continue;
-        }
-        const quint32 sequenceLength = kUtf8SequenceLengths[bytes[i]];
-        if (sequenceLength == 0)
-            return false;
-        if (sequenceLength <= 4 && i + 4 <= length) {
-            if (!continuesSequence(bytes + i, sequenceLength - 1))
-                return false;
-        } else {
-            for (quint32 k = 1; k < sequenceLength && i + k < length; ++k) {
-                if ((bytes[i + k] & 0xC0) != 0x80)
-                    return false;
-            }
-        }
-        i += sequenceLength;
-    }
-    return true;
 }
 
 // The rules for a sample that is neither marked nor wide.
