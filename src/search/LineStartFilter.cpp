@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -50,11 +51,26 @@ const QVector<QByteArray> &asciiFoldingSequences()
     return sequences;
 }
 
+// The first bytes of those forms, so that most lines that start beyond ASCII
+// (in Japanese text nearly all of them) are ruled out by one look-up.
+const std::array<bool, 256> &asciiFoldingLeads()
+{
+    static const std::array<bool, 256> leads = [] {
+        std::array<bool, 256> found{};
+        for (const QByteArray &sequence : asciiFoldingSequences())
+            found[uchar(sequence.front())] = true;
+        return found;
+    }();
+    return leads;
+}
+
 // True when the bytes at `at` are the UTF-8 form of a character that may fold
 // to an ASCII one. Any other byte above 0x7F decodes to a character beyond
 // ASCII, or to the replacement character, which matches no ASCII literal.
 bool mayFoldToAscii(const char *at, int available)
 {
+    if (!asciiFoldingLeads()[uchar(*at)])
+        return false;
     for (const QByteArray &sequence : asciiFoldingSequences()) {
         if (available >= sequence.size() && std::memcmp(at, sequence.constData(), size_t(sequence.size())) == 0)
             return true;
