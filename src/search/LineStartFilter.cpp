@@ -150,10 +150,21 @@ LineStartFilter::LineStartFilter(const QString &expression, bool regexpMode, Qt:
         parsed.append(start);
     }
     starts = parsed;
+    for (const Start &start : qAsConst(starts)) {
+        const char first = start.literal.front();
+        openingBytes[uchar(first)] = true;
+        if (ignoreCase && first >= 'a' && first <= 'z')
+            openingBytes[uchar(first - 'a' + 'A')] = true;
+    }
+    openingBytes[uchar(kCarriageReturn)] = true;
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        openingBytes[size_t(byte)] = true;
 }
 
 LineStartFilter::Verdict LineStartFilter::judge(const char *line, int length, bool utf8) const
 {
+    if (!openingBytes[uchar(line[0])])
+        return Verdict::NoMatch;
     // Every start is anchored: any that matches puts the match at the start.
     Verdict verdict = Verdict::NoMatch;
     for (const Start &start : starts) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
+
 /// Judges from a line's bytes alone whether it matches an expression made only
 /// of anchored literal starts, word boundaries allowed around them, such as
 /// "\b^categories:|^draft\b": most lines need neither decoding nor the
@@ -25,8 +27,8 @@ public:
     /// False when the expression is of another form: every line is undecided.
     bool isActive() const { return !starts.isEmpty(); }
 
-    /// The verdict on the line of `length` bytes at `line`, without its line
-    /// feed, once carriage returns are dropped and the rest decoded. `utf8`
+    /// The verdict on the line of `length` (at least 1) bytes at `line`,
+    /// without its line feed, once carriage returns are dropped and the rest decoded. `utf8`
     /// tells which characters beyond ASCII may fold to ASCII; in other
     /// encodings any may.
     Verdict judge(const char *line, int length, bool utf8) const;
@@ -42,4 +44,7 @@ public:
 private:
     QVector<Start> starts;
     bool ignoreCase;
+    // The bytes a line can start with and not be ruled out at once: the first
+    // letters of the literals, a carriage return, and every byte beyond ASCII.
+    std::array<bool, 256> openingBytes{};
 };

@@ -7,10 +7,11 @@
 
 namespace {
 
-// A loader yields the processor, and looks for threads the walk has freed,
-// once per so many files: the threads already run below the desktop's
-// priority, and both cost a system call or a lock of the pool each time.
-constexpr int kFilesPerYield = 32;
+// A loader looks for threads the walk has freed once per so many files: each
+// look locks the pool. It does not yield between files: the pool's threads run
+// below the desktop's priority already, and a yield costs a system call and,
+// with another thread of the search ready, a switch to it and back.
+constexpr int kFilesPerSpreadCheck = 32;
 
 // A loader keeps its read buffer between files unless a large file has grown
 // it beyond this.
@@ -30,11 +31,8 @@ void TextGrepCore::doLoadFile()
         if (buffer.capacity() > kKeptBufferSize)
             buffer = QByteArray();
         fileQueue.finishEntry();
-        if (taken % kFilesPerYield != 0)
-            continue;
-        platform::yieldProcessor();
         // Once the walk is over its threads are free: loaders take them.
-        if (walkEnded.load(std::memory_order_relaxed) && !linecount) {
+        if (taken % kFilesPerSpreadCheck == 0 && walkEnded.load(std::memory_order_relaxed) && !linecount) {
             loadTask->setRepeat(true);
             loadTask->spread();
         }
