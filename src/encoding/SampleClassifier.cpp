@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -136,9 +137,17 @@ bool looksLikeUtf32(const uchar *bytes, quint32 length, ByteOrder order)
     return score > qint64(units);
 }
 
+// The line-break vote of a sample of bytes.
+int voteByteLineBreak(const uchar *bytes, quint32 length)
+{
+    return voteLineBreak(quint64(std::count(bytes, bytes + length, kCarriageReturn)),
+                         quint64(std::count(bytes, bytes + length, kLineFeed)));
+}
+
 // In UTF-16 and UTF-32 the bytes 0x0A and 0x0D also occur inside other
 // characters (上 is U+4E0A), so a wide form's line breaks are counted in units.
-int voteWideLineBreak(const uchar *bytes, quint32 length, int codeSet, int byteVote)
+// Any other code set is voted on by its bytes.
+int voteLineBreakOf(const uchar *bytes, quint32 length, int codeSet)
 {
     const bool little = codeSet == kUtf16Le || codeSet == kUtf32Le;
     const ByteOrder order = little ? ByteOrder::Little : ByteOrder::Big;
@@ -148,7 +157,7 @@ int voteWideLineBreak(const uchar *bytes, quint32 length, int codeSet, int byteV
     else if (codeSet == kUtf32Le || codeSet == kUtf32Be)
         unitSize = 4;
     if (unitSize == 0)
-        return byteVote;
+        return voteByteLineBreak(bytes, length);
     quint64 cr = 0;
     quint64 lf = 0;
     for (quint32 at = 0; at + unitSize <= length; at += unitSize) {
@@ -291,21 +300,21 @@ int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
     if (length <= 4)
         return kShiftJis;
 
+    bom = false;
+    // A marked sample needs no count of every byte value: only its line breaks.
+    if (const int marked = codeSetByMark(bytes, length)) {
+        bom = true;
+        lineBreak = voteLineBreakOf(bytes, length, marked);
+        return marked;
+    }
     const ByteCounts counts = countBytes(bytes, length);
     const NarrowTraits traits = traitsOfCounts(counts);
     lineBreak = voteLineBreak(counts[kCarriageReturn], counts[kLineFeed]);
-
-    bom = false;
-    if (const int marked = codeSetByMark(bytes, length)) {
-        bom = true;
-        lineBreak = voteWideLineBreak(bytes, length, marked, lineBreak);
-        return marked;
-    }
     if (!traits.highBytes && traits.escape)
         return kIso2022Jp;
     if (counts[0] != 0) {
         if (const int wide = codeSetByWideProbes(bytes, length)) {
-            lineBreak = voteWideLineBreak(bytes, length, wide, lineBreak);
+            lineBreak = voteLineBreakOf(bytes, length, wide);
             return wide;
         }
     }
