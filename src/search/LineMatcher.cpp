@@ -2,9 +2,9 @@
 
 #include "CodeSet.h"
 #include "FileLoader.h"
+#include "LineDecoding.h"
 #include "Platform.h"
 
-#include <QTextCodec>
 
 #include <cstring>
 
@@ -67,93 +67,149 @@ int LineMatcher::hitPosition(const QString &line)
     return -1;
 }
 
+namespace {
+
+using Verdict = LineStartFilter::Verdict;
+
+// The lines of a text that is decoded already; with a filter, the lines it
+// rules out are not given to the expression.
+class TextLines
+{
+public:
+    TextLines(const QString &text, const LineStartFilter *filter)
+        : text(text)
+        , filter(filter)
+    {
+    }
+    int size() const { return text.size(); }
+    int lineEnd(int from) const
+    {
+        const int end = text.indexOf(QLatin1Char('\n'), from);
+        return end < 0 ? text.size() : end;
+    }
+    Verdict verdict(int start, int end) const
+    {
+        if (end == start)
+            return Verdict::NoMatch;
+        return filter ? filter->judgeText(text.constData() + start, end - start, false) : Verdict::Undecided;
+    }
+    // A view into the text: only lines with a hit are copied.
+    QString line(int start, int end) const { return QString::fromRawData(text.constData() + start, end - start); }
+
+private:
+    const QString &text;
+    const LineStartFilter *filter;
+};
+
+// The lines of a file in UTF-8, EUC-JP or Shift-JIS, judged by their bytes. In
+// these encodings a line feed byte is always a line feed, and the decoders
+// never take one into a broken character: splitting the bytes first gives the
+// lines that decoding first would give.
+class ByteLines
+{
+public:
+    ByteLines(const QByteArray &bytes, int codeSet, const LineStartFilter &filter)
+        : bytes(bytes)
+        , codeSet(codeSet)
+        , filter(filter)
+    {
+    }
+    int size() const { return bytes.size(); }
+    int lineEnd(int from) const
+    {
+        const void *feed = std::memchr(bytes.constData() + from, '\n', size_t(bytes.size() - from));
+        return feed ? int(static_cast<const char *>(feed) - bytes.constData()) : bytes.size();
+    }
+    Verdict verdict(int start, int end) const
+    {
+        const bool utf8 = codeSet == kUtf8;
+        // The decoder drops a byte-order mark at the start of the file.
+        const int judged = utf8 && start == 0 && bytes.startsWith(kUtf8Mark) ? int(sizeof kUtf8Mark) - 1 : start;
+        return end > judged ? filter.judge(bytes.constData() + judged, end - judged, utf8) : Verdict::NoMatch;
+    }
+    QString line(int start, int end) const { return decodedByteLine(bytes, start, end, codeSet); }
+
+private:
+    const QByteArray &bytes;
+    int codeSet;
+    const LineStartFilter &filter;
+};
+
+// The lines of a file in UTF-16 or UTF-32, judged by the first units of each.
+class UnitLines
+{
+public:
+    UnitLines(const QByteArray &bytes, int codeSet, const LineStartFilter &filter)
+        : bytes(bytes)
+        , codeSet(codeSet)
+        , units(bytes, codeSet)
+        , filter(filter)
+    {
+    }
+    int size() const { return units.count(); }
+    int lineEnd(int from) const { return units.lineEnd(from); }
+    Verdict verdict(int start, int end) const
+    {
+        // The decoder drops a byte-order mark at the start of the file.
+        const int judged = start == 0 && units.count() > 0 && units.at(0) == kByteOrderMark ? 1 : start;
+        // A unit beyond the Basic Multilingual Plane decodes to characters
+        // that fold to no ASCII letter, as the replacement character does.
+        QChar first[kJudgedUnits];
+        int count = 0;
+        for (; count < kJudgedUnits && judged + count < end; ++count) {
+            const quint32 unit = units.at(judged + count);
+            first[count] = unit <= 0xFFFF ? QChar(ushort(unit)) : QChar(QChar::ReplacementCharacter);
+        }
+        return count > 0 ? filter.judgeText(first, count, judged + count < end) : Verdict::NoMatch;
+    }
+    QString line(int start, int end) const { return decodedUnitLine(bytes, units, start, end, codeSet); }
+
+private:
+    static constexpr quint32 kByteOrderMark = 0xFEFF;
+    // Far more than any verdict looks at.
+    static constexpr int kJudgedUnits = 64;
+
+    const QByteArray &bytes;
+    int codeSet;
+    WideUnits units;
+    const LineStartFilter &filter;
+};
+
+} // namespace
+
 QStringList LineMatcher::matchText(const QString &text)
 {
-    QStringList hits;
-    const QChar *data = text.constData();
-    const int length = text.size();
-    int lineNumber = 0;
-    for (int start = 0; start <= length; ++lineNumber) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = length;
-        if ((lineNumber + 1) % kLinesPerYield == 0)
-            platform::yieldProcessor();
-        if (end > start) {
-            // A view into the text: only lines with a hit are copied.
-            const QString line = QString::fromRawData(data + start, end - start);
-            const int position = hitPosition(line);
-            if (position >= 0)
-                hits.append(resultLine(lineNumber + 1, matchColumn(line, position, tabWidth),
-                                       QString(line.constData(), line.size())));
-        }
-        start = end + 1;
-    }
-    return hits;
+    return matchLines(TextLines(text, nullptr));
 }
 
 QStringList LineMatcher::matchBytes(const QByteArray &bytes, int codeSet)
 {
-    const bool asciiCompatible = codeSet == kUtf8 || codeSet == kEucJp || codeSet == kShiftJis;
-    if (asciiCompatible && lineFilter.isActive())
-        return matchLinesOfBytes(bytes, codeSet);
-    return matchText(decodeText(bytes, codeSet));
+    if (!lineFilter.isActive())
+        return matchText(decodeText(bytes, codeSet));
+    if (codeSet == kUtf8 || codeSet == kEucJp || codeSet == kShiftJis)
+        return matchLines(ByteLines(bytes, codeSet, lineFilter));
+    if (WideUnits::isWide(codeSet))
+        return matchLines(UnitLines(bytes, codeSet, lineFilter));
+    // A form with shift states, such as ISO 2022-JP, is decoded whole; its
+    // lines are still judged before the expression runs.
+    const QString text = decodeText(bytes, codeSet);
+    return matchLines(TextLines(text, &lineFilter));
 }
 
-namespace {
-
-// The line from `start` to `end` (its line feed, or the end of the bytes)
-// decoded as decoding the whole file would decode it, carriage returns dropped.
-QString decodedLine(const QByteArray &bytes, int start, int end, int codeSet)
-{
-    const char *data = bytes.constData();
-    QString line;
-    if (codeSet == kUtf8) {
-        // A later line is decoded with the line feed before it, dropped
-        // afterwards: the decoder takes a byte-order mark at the start of its
-        // input for the file's own and drops it.
-        const int from = start > 0 ? start - 1 : 0;
-        line = QString::fromUtf8(data + from, end - from);
-        if (from < start)
-            line.remove(0, 1);
-    } else {
-        // Decoded with its line feed, dropped afterwards: a character cut off
-        // by the end of the input is dropped silently, but one cut off by the
-        // line feed gives a replacement character.
-        const bool withFeed = end < bytes.size();
-        line = codecForCodeSet(codeSet)->toUnicode(data + start, end - start + (withFeed ? 1 : 0));
-        if (withFeed)
-            line.chop(1);
-    }
-    line.remove(QLatin1Char('\r'));
-    return line;
-}
-
-} // namespace
-
-// In these encodings a line feed byte is always a line feed, and the decoders
-// never take one into a broken character: splitting the bytes first gives the
-// lines that decoding first would give.
-QStringList LineMatcher::matchLinesOfBytes(const QByteArray &bytes, int codeSet)
+template <typename Lines>
+QStringList LineMatcher::matchLines(const Lines &lines)
 {
     QStringList hits;
-    const char *data = bytes.constData();
-    const int length = bytes.size();
-    const bool utf8 = codeSet == kUtf8;
     int lineNumber = 0;
-    for (int start = 0; start <= length; ++lineNumber) {
-        const void *feed = std::memchr(data + start, '\n', size_t(length - start));
-        const int end = feed ? int(static_cast<const char *>(feed) - data) : length;
+    for (int start = 0; start <= lines.size(); ++lineNumber) {
+        const int end = lines.lineEnd(start);
         if ((lineNumber + 1) % kLinesPerYield == 0)
             platform::yieldProcessor();
-        // The decoder drops a byte-order mark at the start of the file.
-        const int judged = utf8 && start == 0 && bytes.startsWith(kUtf8Mark) ? int(sizeof kUtf8Mark) - 1 : start;
-        const LineStartFilter::Verdict verdict =
-            end > judged ? lineFilter.judge(data + judged, end - judged, utf8) : LineStartFilter::Verdict::NoMatch;
-        if (verdict != LineStartFilter::Verdict::NoMatch) {
-            const QString line = decodedLine(bytes, start, end, codeSet);
+        const Verdict verdict = lines.verdict(start, end);
+        if (verdict != Verdict::NoMatch) {
+            const QString line = lines.line(start, end);
             int position = 0;
-            if (verdict == LineStartFilter::Verdict::Undecided)
+            if (verdict == Verdict::Undecided)
                 position = line.isEmpty() ? -1 : hitPosition(line);
             if (position >= 0)
                 hits.append(resultLine(lineNumber + 1, matchColumn(line, position, tabWidth), line));

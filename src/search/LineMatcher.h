@@ -26,13 +26,15 @@ public:
     /// feeds and numbered from 1. Empty lines are never reported.
     QStringList matchText(const QString &text);
 
-    /// The same for a file's `bytes` in code set `codeSet`. Where the encoding
-    /// and the expression allow, lines that cannot match are ruled out before
-    /// they are decoded; the hits are those of matchText on the decoded text.
+    /// The same for a file's `bytes` in code set `codeSet`. Where the
+    /// expression allows, lines that cannot match are ruled out without it,
+    /// and where the encoding allows, before they are decoded; the hits are
+    /// those of matchText on the decoded text.
     QStringList matchBytes(const QByteArray &bytes, int codeSet);
 
 private:
-    QStringList matchLinesOfBytes(const QByteArray &bytes, int codeSet);
+    template <typename Lines>
+    QStringList matchLines(const Lines &lines);
 
     QString keyword;
     bool regexpMode;

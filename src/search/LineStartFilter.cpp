@@ -151,6 +151,7 @@ LineStartFilter::LineStartFilter(const QString &expression, bool regexpMode, Qt:
     }
     starts = parsed;
     for (const Start &start : qAsConst(starts)) {
+        longestLiteral = qMax(longestLiteral, int(start.literal.size()));
         const char first = start.literal.front();
         openingBytes[uchar(first)] = true;
         if (ignoreCase && first >= 'a' && first <= 'z')
@@ -175,4 +176,38 @@ LineStartFilter::Verdict LineStartFilter::judge(const char *line, int length, bo
             verdict = each;
     }
     return verdict;
+}
+
+LineStartFilter::Verdict LineStartFilter::judgeText(const QChar *line, int length, bool cut) const
+{
+    // A verdict looks at the characters of the longest literal and the one
+    // after it, with the carriage returns among them. Those go to `judge` in
+    // UTF-8: a character beyond ASCII keeps its form, so that one that folds
+    // to ASCII is still found; a surrogate stands for a character that does not.
+    char bytes[128];
+    int size = 0;
+    int characters = 0;
+    for (int i = 0; i < length && characters <= longestLiteral; ++i) {
+        if (size + 3 > int(sizeof bytes))
+            return Verdict::Undecided;
+        const ushort code = line[i].unicode();
+        if (code != ushort(kCarriageReturn))
+            ++characters;
+        if (code < 0x80) {
+            bytes[size++] = char(code);
+        } else if (code < 0x800) {
+            bytes[size++] = char(0xC0 | (code >> 6));
+            bytes[size++] = char(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(code)) {
+            std::memcpy(bytes + size, "\xEF\xBF\xBD", 3); // U+FFFD
+            size += 3;
+        } else {
+            bytes[size++] = char(0xE0 | (code >> 12));
+            bytes[size++] = char(0x80 | ((code >> 6) & 0x3F));
+            bytes[size++] = char(0x80 | (code & 0x3F));
+        }
+    }
+    if (cut && characters <= longestLiteral)
+        return Verdict::Undecided;
+    return judge(bytes, size, true);
 }

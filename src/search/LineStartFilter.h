@@ -33,6 +33,11 @@ public:
     /// encodings any may.
     Verdict judge(const char *line, int length, bool utf8) const;
 
+    /// The same for a decoded line of `length` (at least 1) characters whose
+    /// carriage returns are not dropped yet. `cut` tells that the line goes on
+    /// beyond the characters given.
+    Verdict judgeText(const QChar *line, int length, bool cut) const;
+
     /// One anchored literal of the expression.
     struct Start
     {
@@ -44,6 +49,7 @@ public:
 private:
     QVector<Start> starts;
     bool ignoreCase;
+    int longestLiteral = 0;
     // The bytes a line can start with and not be ruled out at once: the first
     // letters of the literals, a carriage return, and every byte beyond ASCII.
     std::array<bool, 256> openingBytes{};

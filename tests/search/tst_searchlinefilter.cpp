@@ -6,6 +6,7 @@
 #include "SiteFixture.h"
 
 #include <QRandomGenerator>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +23,8 @@ private slots:
     void bytePathGivesDecodedPathHits_data();
     void bytePathGivesDecodedPathHits();
     void bytePathGivesDecodedPathHitsOnGeneratedSite();
+    void carriageReturnsBeforeTheLiteral_data();
+    void carriageReturnsBeforeTheLiteral();
 };
 
 namespace {
@@ -70,23 +73,74 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHits_data()
         << QStringLiteral("\\b^:|^-\\b|^draft:\\b|\\b^_1") << int(Qt::CaseInsensitive) << int(kUtf8);
     QTest::newRow("EUC-JP") << kWindowExpression << int(Qt::CaseInsensitive) << int(kEucJp);
     QTest::newRow("Shift-JIS") << kWindowExpression << int(Qt::CaseInsensitive) << int(kShiftJis);
+    QTest::newRow("UTF-16LE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf16Le);
+    QTest::newRow("UTF-16BE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf16Be);
+    QTest::newRow("UTF-32LE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf32Le);
+    QTest::newRow("UTF-32BE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf32Be);
+    QTest::newRow("UTF-16LE, letters that fold from beyond ASCII")
+        << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive) << int(kUtf16Le);
+    QTest::newRow("ISO 2022-JP") << kWindowExpression << int(Qt::CaseInsensitive) << int(kIso2022Jp);
 }
+
+namespace {
+
+// Pieces of a post in a form whose characters are not single bytes: the
+// usual ones written in it, and units that no writer would make (lone
+// surrogates, code points beyond Unicode, a byte that shifts every unit after
+// it, shift sequences left open).
+QList<QByteArray> piecesIn(int codeSet)
+{
+    QTextCodec *codec = codecForCodeSet(codeSet);
+    QTextEncoder encoder(codec, QTextCodec::IgnoreHeader);
+    QList<QByteArray> pieces;
+    for (const QString &text : {QStringLiteral("draft"), QStringLiteral("Draft:"), QStringLiteral("categories:"),
+                                QStringLiteral("dr\raft"), QStringLiteral("\r"), QStringLiteral("\n"),
+                                QStringLiteral("\r\n"), QStringLiteral("kit"), QStringLiteral("is"),
+                                QStringLiteral("\u212A"), QStringLiteral("\u0130"), QStringLiteral("\uFEFF"),
+                                QStringLiteral("日本"), QStringLiteral("\t"), QStringLiteral(" "), QStringLiteral("_"),
+                                QStringLiteral(":"), QStringLiteral("-"), QStringLiteral("\u0301"),
+                                QStringLiteral("\U0001F600")})
+        pieces << encoder.fromUnicode(text);
+    pieces << QByteArray(1, '\0');
+    if (codeSet == kIso2022Jp) {
+        pieces << "\x1B$B" << "\x1B(B" << "\x1B(J" << "$B" << "dr";
+    } else {
+        const bool utf32 = codeSet == kUtf32Le || codeSet == kUtf32Be;
+        const bool little = codeSet == kUtf16Le || codeSet == kUtf32Le;
+        for (const quint32 unit : {0xD800u, 0xDC00u, 0x110000u, 0xFFFFFFFFu, 0u}) {
+            QByteArray bytes;
+            for (int i = 0; i < (utf32 ? 4 : 2); ++i) {
+                const int shift = 8 * (little ? i : (utf32 ? 3 : 1) - i);
+                bytes.append(char((unit >> shift) & 0xFF));
+            }
+            pieces << bytes;
+        }
+    }
+    return pieces;
+}
+
+QList<QByteArray> piecesOfByteForms()
+{
+    return {"draft", "Draft:", "DRAFT", "categories:", "dr\raft", "\r", "\n", "\n", "\r\n", "kit", "is", "it",
+            "\xE2\x84\xAA" /* KELVIN SIGN */, "\xC4\xB0" /* I WITH DOT */, "\xEF\xBB\xBF", "\xE3\x81", "\xF0\x9F",
+            "\xC0", "\x80", "日本", "\t", " ", "_", "x", "1", ":", "-", "\xCC\x81" /* COMBINING ACUTE */,
+            "\xA4", "\x8F\xA1", "\x8E", "\x83", "\x81\x40", "\xC6\xFC", "\x93\xFA",
+            "\xB1", QByteArray("\x00", 1)};
+}
+
+} // namespace
 
 // Random posts built from pieces that meet the awkward cases: carriage returns
 // inside a line, byte-order marks at the start of a line, broken and cut
-// characters before a line feed and at the end (in UTF-8, EUC-JP and
-// Shift-JIS), characters that fold to ASCII letters.
+// characters before a line feed and at the end, characters that fold to ASCII
+// letters.
 void SearchLineFilterTest::bytePathGivesDecodedPathHits()
 {
     QFETCH(QString, expression);
     QFETCH(int, caseSensitivity);
     QFETCH(int, codeSet);
-    const QList<QByteArray> pieces = {
-        "draft", "Draft:", "DRAFT", "categories:", "dr\raft", "\r", "\n", "\n", "\r\n", "kit", "is", "it",
-        "\xE2\x84\xAA" /* KELVIN SIGN */, "\xC4\xB0" /* I WITH DOT */, "\xEF\xBB\xBF", "\xE3\x81", "\xF0\x9F",
-        "\xC0", "\x80", "日本", "\t", " ", "_", "x", "1", ":", "-", "\xCC\x81" /* COMBINING ACUTE */,
-        "\xA4", "\x8F\xA1", "\x8E", "\x83", "\x81\x40", "\xC6\xFC", "\x93\xFA",
-        "\xB1", QByteArray("\x00", 1)};
+    const bool byteForm = codeSet == kUtf8 || codeSet == kEucJp || codeSet == kShiftJis;
+    const QList<QByteArray> pieces = byteForm ? piecesOfByteForms() : piecesIn(codeSet);
     LineMatcher matcher(expression, true, true, Qt::CaseSensitivity(caseSensitivity), 4);
     QRandomGenerator random(31415);
     QStringList failures;
@@ -123,6 +177,32 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHitsOnGeneratedSite()
     }
     QVERIFY(compared > 1000);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 5).join(QLatin1Char('\n'))));
+}
+
+void SearchLineFilterTest::carriageReturnsBeforeTheLiteral_data()
+{
+    QTest::addColumn<int>("codeSet");
+    QTest::addColumn<int>("carriageReturns");
+
+    for (const int codeSet : {int(kUtf8), int(kUtf16Le), int(kUtf32Be), int(kIso2022Jp)}) {
+        for (const int count : {1, 70, 200}) {
+            const QString name = QStringLiteral("%1, %2").arg(QLatin1String(codeSetName(codeSet))).arg(count);
+            QTest::newRow(qPrintable(name)) << codeSet << count;
+        }
+    }
+}
+
+// Carriage returns are dropped before matching, however many there are: the
+// literal after them still starts the line.
+void SearchLineFilterTest::carriageReturnsBeforeTheLiteral()
+{
+    QFETCH(int, codeSet);
+    QFETCH(int, carriageReturns);
+    const QString text = QStringLiteral("title: x\n") + QString(carriageReturns, QLatin1Char('\r'))
+                         + QStringLiteral("draft: true\n");
+    const QByteArray bytes = QTextEncoder(codecForCodeSet(codeSet), QTextCodec::IgnoreHeader).fromUnicode(text);
+    LineMatcher matcher(kWindowExpression, true, true, Qt::CaseInsensitive, 4);
+    QCOMPARE(matcher.matchBytes(bytes, codeSet), QStringList{QStringLiteral("      2:    1:draft: true")});
 }
 
 QTEST_GUILESS_MAIN(SearchLineFilterTest)

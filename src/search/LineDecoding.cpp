@@ -1,0 +1,144 @@
+#include "LineDecoding.h"
+
+#include "CodeSet.h"
+
+#include <QTextCodec>
+#include <QtEndian>
+
+#include <array>
+
+namespace {
+
+// How the codec of a code set decodes each byte below 0x80 on its own, when
+// each gives one character. Not every codec maps them to themselves (the
+// Shift-JIS one swaps control characters), so they are asked once; a line of
+// such bytes is then decoded by looking them up instead of by a decoder made
+// for every hit line.
+struct AsciiDecoding
+{
+    bool oneToOne = false;
+    std::array<QChar, 0x80> characters{};
+};
+
+AsciiDecoding asciiDecodingOf(int codeSet)
+{
+    AsciiDecoding decoding;
+    const QTextCodec *codec = codecForCodeSet(codeSet);
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const char single = char(byte);
+        const QString text = codec->toUnicode(&single, 1);
+        if (text.size() != 1)
+            return AsciiDecoding();
+        decoding.characters[size_t(byte)] = text.front();
+    }
+    decoding.oneToOne = true;
+    return decoding;
+}
+
+const AsciiDecoding &asciiDecodingFor(int codeSet)
+{
+    static const AsciiDecoding shiftJis = asciiDecodingOf(kShiftJis);
+    static const AsciiDecoding eucJp = asciiDecodingOf(kEucJp);
+    static const AsciiDecoding utf8 = asciiDecodingOf(kUtf8);
+    static const AsciiDecoding none;
+    switch (codeSet) {
+    case kShiftJis:
+        return shiftJis;
+    case kEucJp:
+        return eucJp;
+    case kUtf8:
+        return utf8;
+    default:
+        return none;
+    }
+}
+
+bool isAscii(const char *bytes, int length)
+{
+    uchar all = 0;
+    for (int i = 0; i < length; ++i)
+        all |= uchar(bytes[i]);
+    return all < 0x80;
+}
+
+} // namespace
+
+WideUnits::WideUnits(const QByteArray &bytes, int codeSet)
+    : data(reinterpret_cast<const uchar *>(bytes.constData()))
+    , width(codeSet == kUtf32Be || codeSet == kUtf32Le ? 4 : 2)
+    , littleEndian(codeSet == kUtf16Le || codeSet == kUtf32Le)
+    , unitCount(bytes.size() / width)
+{
+}
+
+bool WideUnits::isWide(int codeSet)
+{
+    return codeSet == kUtf16Be || codeSet == kUtf16Le || codeSet == kUtf32Be || codeSet == kUtf32Le;
+}
+
+quint32 WideUnits::at(int index) const
+{
+    const uchar *unit = data + index * width;
+    if (width == 2)
+        return littleEndian ? qFromLittleEndian<quint16>(unit) : qFromBigEndian<quint16>(unit);
+    return littleEndian ? qFromLittleEndian<quint32>(unit) : qFromBigEndian<quint32>(unit);
+}
+
+int WideUnits::lineEnd(int from) const
+{
+    while (from < unitCount && at(from) != '\n')
+        ++from;
+    return from;
+}
+
+QString decodedByteLine(const QByteArray &bytes, int start, int end, int codeSet)
+{
+    const char *data = bytes.constData();
+    const AsciiDecoding &ascii = asciiDecodingFor(codeSet);
+    QString line;
+    if (ascii.oneToOne && isAscii(data + start, end - start)) {
+        line.resize(end - start);
+        QChar *out = line.data();
+        for (int i = start; i < end; ++i) {
+            const QChar ch = ascii.characters[uchar(data[i])];
+            if (ch != QLatin1Char('\r'))
+                *out++ = ch;
+        }
+        line.truncate(int(out - line.constData()));
+        return line;
+    }
+    if (codeSet == kUtf8) {
+        // A later line is decoded with the line feed before it, dropped
+        // afterwards: the decoder takes a byte-order mark at the start of its
+        // input for the file's own and drops it.
+        const int from = start > 0 ? start - 1 : 0;
+        line = QString::fromUtf8(data + from, end - from);
+        if (from < start)
+            line.remove(0, 1);
+    } else {
+        // Decoded with its line feed, dropped afterwards: a character cut off
+        // by the end of the input is dropped silently, but one cut off by the
+        // line feed gives a replacement character.
+        const bool withFeed = end < bytes.size();
+        line = codecForCodeSet(codeSet)->toUnicode(data + start, end - start + (withFeed ? 1 : 0));
+        if (withFeed)
+            line.chop(1);
+    }
+    line.remove(QLatin1Char('\r'));
+    return line;
+}
+
+QString decodedUnitLine(const QByteArray &bytes, const WideUnits &units, int start, int end, int codeSet)
+{
+    // As in UTF-8, a later line is decoded with the line feed before it, so
+    // that a mark at its start stays. The last line takes an incomplete unit
+    // after it along, which the decoder drops as it does at the end of the file.
+    const int width = units.unitWidth();
+    const int from = start > 0 ? start - 1 : 0;
+    const int endByte = end < units.count() ? end * width : bytes.size();
+    QString line = codecForCodeSet(codeSet)->toUnicode(bytes.constData() + from * width, endByte - from * width);
+    if (from < start)
+        line.remove(0, 1);
+    line.remove(QLatin1Char('\r'));
+    return line;
+}
