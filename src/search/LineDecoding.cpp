@@ -91,7 +91,7 @@ int WideUnits::lineEnd(int from) const
     return from;
 }
 
-QString decodedByteLine(const QByteArray &bytes, int start, int end, int codeSet)
+QString ByteLineDecoder::decode(const QByteArray &bytes, int start, int end, int codeSet)
 {
     const char *data = bytes.constData();
     const AsciiDecoding &ascii = asciiDecodingFor(codeSet);
@@ -118,9 +118,14 @@ QString decodedByteLine(const QByteArray &bytes, int start, int end, int codeSet
     } else {
         // Decoded with its line feed, dropped afterwards: a character cut off
         // by the end of the input is dropped silently, but one cut off by the
-        // line feed gives a replacement character.
+        // line feed gives a replacement character. The kept converter ends
+        // every line after its line feed, with nothing held back for the next
+        // one; the last line, which may end in the middle of a character, gets
+        // a converter of its own that goes with it.
         const bool withFeed = end < bytes.size();
-        line = codecForCodeSet(codeSet)->toUnicode(data + start, end - start + (withFeed ? 1 : 0));
+        QTextCodec::ConverterState *kept = codeSet == kShiftJis ? &shiftJis : codeSet == kEucJp ? &eucJp : nullptr;
+        line = codecForCodeSet(codeSet)->toUnicode(data + start, end - start + (withFeed ? 1 : 0),
+                                                   withFeed ? kept : nullptr);
         if (withFeed)
             line.chop(1);
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextCodec>
 
 /// The code units of a file in UTF-16 or UTF-32, in the file's byte order; an
 /// incomplete unit at the end, which the decoder drops, is left out. A unit
@@ -29,10 +30,25 @@ private:
     int unitCount;
 };
 
-/// The line from byte `start` to `end` (its line feed, or the end) of a file in
-/// UTF-8, EUC-JP or Shift-JIS, decoded as decoding the whole file decodes it,
-/// carriage returns dropped.
-QString decodedByteLine(const QByteArray &bytes, int start, int end, int codeSet);
+/// Decodes single lines of files in UTF-8, EUC-JP or Shift-JIS as decoding the
+/// whole file decodes them. It keeps a converter for each code set from line
+/// to line: making one is most of the cost of decoding a short line. One per
+/// thread.
+class ByteLineDecoder
+{
+public:
+    ByteLineDecoder() = default;
+    ByteLineDecoder(const ByteLineDecoder &) = delete;
+    ByteLineDecoder &operator=(const ByteLineDecoder &) = delete;
+
+    /// The line from byte `start` to `end` (its line feed, or the end) of
+    /// `bytes`, carriage returns dropped.
+    QString decode(const QByteArray &bytes, int start, int end, int codeSet);
+
+private:
+    QTextCodec::ConverterState shiftJis;
+    QTextCodec::ConverterState eucJp;
+};
 
 /// The same for the line from unit `start` to `end` of a file in a wide form.
 QString decodedUnitLine(const QByteArray &bytes, const WideUnits &units, int start, int end, int codeSet);

@@ -108,10 +108,11 @@ private:
 class ByteLines
 {
 public:
-    ByteLines(const QByteArray &bytes, int codeSet, const LineStartFilter &filter)
+    ByteLines(const QByteArray &bytes, int codeSet, const LineStartFilter &filter, ByteLineDecoder &decoder)
         : bytes(bytes)
         , codeSet(codeSet)
         , filter(filter)
+        , decoder(decoder)
     {
     }
     int size() const { return bytes.size(); }
@@ -127,12 +128,13 @@ public:
         const int judged = utf8 && start == 0 && bytes.startsWith(kUtf8Mark) ? int(sizeof kUtf8Mark) - 1 : start;
         return end > judged ? filter.judge(bytes.constData() + judged, end - judged, utf8) : Verdict::NoMatch;
     }
-    QString line(int start, int end) const { return decodedByteLine(bytes, start, end, codeSet); }
+    QString line(int start, int end) const { return decoder.decode(bytes, start, end, codeSet); }
 
 private:
     const QByteArray &bytes;
     int codeSet;
     const LineStartFilter &filter;
+    ByteLineDecoder &decoder;
 };
 
 // The lines of a file in UTF-16 or UTF-32, judged by the first units of each.
@@ -187,7 +189,7 @@ QStringList LineMatcher::matchBytes(const QByteArray &bytes, int codeSet)
     if (!lineFilter.isActive())
         return matchText(decodeText(bytes, codeSet));
     if (codeSet == kUtf8 || codeSet == kEucJp || codeSet == kShiftJis)
-        return matchLines(ByteLines(bytes, codeSet, lineFilter));
+        return matchLines(ByteLines(bytes, codeSet, lineFilter, byteDecoder));
     if (WideUnits::isWide(codeSet))
         return matchLines(UnitLines(bytes, codeSet, lineFilter));
     // A form with shift states, such as ISO 2022-JP, is decoded whole; its

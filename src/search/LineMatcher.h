@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineDecoding.h"
 #include "LineStartFilter.h"
 
 #include <QByteArray>
@@ -44,6 +45,7 @@ private:
     QRegExp expression;
     QRegExp wordBoundary;
     LineStartFilter lineFilter;
+    ByteLineDecoder byteDecoder;
 };
 
 /// 1 + the display width of the first `position` characters of `line`: a
