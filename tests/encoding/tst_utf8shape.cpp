@@ -51,9 +51,9 @@ void Utf8ShapeTest::judgesSequencesAtEveryPosition()
     QFETCH(QByteArray, sequence);
     QFETCH(bool, fitsBeforeText);
     QFETCH(bool, fitsAtEnd);
-    // Two blocks of 16 and then some: the sequence starts in every place of a
+    // Two blocks of 64 and then some: the sequence starts in every place of a
     // block, and crosses from one into the next.
-    for (int offset = 0; offset < 40; ++offset) {
+    for (int offset = 0; offset < 140; ++offset) {
         const QByteArray sample = QByteArray(offset, 'a') + sequence;
         QVERIFY2(looksLikeUtf8(sample) == fitsAtEnd, qPrintable(QString::number(offset)));
         QVERIFY2(looksLikeUtf8(sample + QByteArray(20, 'z')) == fitsBeforeText, qPrintable(QString::number(offset)));
