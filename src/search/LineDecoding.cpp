@@ -35,21 +35,36 @@ AsciiDecoding asciiDecodingOf(int codeSet)
     return decoding;
 }
 
+// UTF-8 is ASCII itself below 0x80; the others are asked on their first line,
+// so that a search of UTF-8 posts never loads their codecs.
+AsciiDecoding asciiItself()
+{
+    AsciiDecoding decoding;
+    for (int byte = 0; byte < 0x80; ++byte)
+        decoding.characters[size_t(byte)] = QLatin1Char(char(byte));
+    decoding.oneToOne = true;
+    return decoding;
+}
+
 const AsciiDecoding &asciiDecodingFor(int codeSet)
 {
-    static const AsciiDecoding shiftJis = asciiDecodingOf(kShiftJis);
-    static const AsciiDecoding eucJp = asciiDecodingOf(kEucJp);
-    static const AsciiDecoding utf8 = asciiDecodingOf(kUtf8);
-    static const AsciiDecoding none;
     switch (codeSet) {
-    case kShiftJis:
+    case kShiftJis: {
+        static const AsciiDecoding shiftJis = asciiDecodingOf(kShiftJis);
         return shiftJis;
-    case kEucJp:
+    }
+    case kEucJp: {
+        static const AsciiDecoding eucJp = asciiDecodingOf(kEucJp);
         return eucJp;
-    case kUtf8:
+    }
+    case kUtf8: {
+        static const AsciiDecoding utf8 = asciiItself();
         return utf8;
-    default:
+    }
+    default: {
+        static const AsciiDecoding none;
         return none;
+    }
     }
 }
 
