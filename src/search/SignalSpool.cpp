@@ -195,14 +195,14 @@ void SignalSpool::onFileCount()
     ++fileTotal;
 }
 
-void SignalSpool::onLoadCount()
+void SignalSpool::onLoadCount(int cnt)
 {
-    ++loadTotal;
+    loadTotal += cnt;
 }
 
-void SignalSpool::onSrchCount()
+void SignalSpool::onSrchCount(int cnt)
 {
-    ++srchTotal;
+    srchTotal += cnt;
 }
 
 int SignalSpool::hitLineCount() const

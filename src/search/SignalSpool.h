@@ -34,7 +34,8 @@ public:
     int fileAllCount() const { return fileAllTotal.load(); }
     int fileCount() const { return fileTotal.load(); }
     int loadCount() const { return loadTotal.load(); }
-    /// Files matched.
+    /// Files matched. Loaders report every so many files, so while the search
+    /// runs this may lag behind the lines already queued.
     int srchCount() const { return srchTotal.load(); }
     int hitLineCount() const;
     /// File lines put in the result so far.
@@ -79,8 +80,8 @@ private slots:
     void showSearchResultList(const QString &filename, QStringList *list);
     void onFileAllCount(int cnt);
     void onFileCount();
-    void onLoadCount();
-    void onSrchCount();
+    void onLoadCount(int cnt);
+    void onSrchCount(int cnt);
     void progressFileReport(const QString &filename);
     void showSearchResultFile(const QString &filename);
 

@@ -16,6 +16,15 @@ class FolderHandle;
 class OpenFolder;
 }
 
+/// What a loader has done since it last reported its progress.
+struct LoaderProgress
+{
+    int loaded = 0;        // files taken
+    int searched = 0;      // files matched
+    int searchedTotal = 0; // files matched since the loader started
+    QString latestFile;    // the latest file matched
+};
+
 class FileMask;
 class LineMatcher;
 class QThreadPool;
@@ -68,10 +77,12 @@ signals:
     void finished(bool aborted);
     void linecntAt(const QString &filename, int linecnt);
     void lcntFinished(bool aborted);
-    void progressLoadCount();
+    /// `count` more files taken for loading.
+    void progressLoadCount(int count);
     void progressFileCount();
     void progressFileAllCount(int count);
-    void progressSrchCount();
+    /// `count` more files matched.
+    void progressSrchCount(int count);
     /// The system id of a worker thread and how many entries it has handled.
     void ThreadCount(int threadId, int count);
     /// A file or folder that could not be searched, with the reason.
@@ -115,7 +126,8 @@ private:
     void endWorkers();
 
     // Loading and matching (TextGrepLoad.cpp).
-    void loadFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, int &loadedFiles);
+    void loadFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, LoaderProgress &progress);
+    void reportProgress(LoaderProgress &progress);
 
     // Folders kept open for the files queued from them; declared before the
     // queue so that it outlives every handle the queue holds.

@@ -7,11 +7,13 @@
 
 namespace {
 
-// A loader looks for threads the walk has freed once per so many files: each
-// look locks the pool. It does not yield between files: the pool's threads run
-// below the desktop's priority already, and a yield costs a system call and,
-// with another thread of the search ready, a switch to it and back.
-constexpr int kFilesPerSpreadCheck = 32;
+// A loader reports its progress, and looks for threads the walk has freed,
+// once per so many files and when it ends: each report takes locks that the
+// other workers and the window's drain share, and each look locks the pool.
+// It does not yield between files: the pool's threads run below the
+// desktop's priority already, and a yield costs a system call and, with
+// another thread of the search ready, a switch to it and back.
+constexpr int kFilesPerReport = 32;
 
 // A loader keeps its read buffer between files unless a large file has grown
 // it beyond this.
@@ -23,25 +25,42 @@ void TextGrepCore::doLoadFile()
 {
     LineMatcher matcher(keyword1, regexpMode, wordMode, caseSensitivity, tabWidth);
     QByteArray buffer;
-    int loadedFiles = 0;
+    LoaderProgress progress;
     QueuedFile file;
     for (int taken = 1; !isAborted() && fileQueue.take(file); ++taken) {
-        loadFile(file, buffer, matcher, loadedFiles);
+        loadFile(file, buffer, matcher, progress);
         file = QueuedFile(); // lets go of its folder
         if (buffer.capacity() > kKeptBufferSize)
             buffer = QByteArray();
         fileQueue.finishEntry();
+        if (taken % kFilesPerReport != 0)
+            continue;
+        reportProgress(progress);
         // Once the walk is over its threads are free: loaders take them.
-        if (taken % kFilesPerSpreadCheck == 0 && walkEnded.load(std::memory_order_relaxed) && !linecount) {
+        if (walkEnded.load(std::memory_order_relaxed) && !linecount) {
             loadTask->setRepeat(true);
             loadTask->spread();
         }
     }
+    reportProgress(progress);
 }
 
-void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, int &loadedFiles)
+void TextGrepCore::reportProgress(LoaderProgress &progress)
 {
-    emit progressLoadCount();
+    if (progress.loaded > 0)
+        emit progressLoadCount(progress.loaded);
+    if (progress.searched > 0) {
+        emit ThreadCount(platform::currentThreadNumber(), progress.searchedTotal);
+        emit progressSrchCount(progress.searched);
+        emit progressFileReport(progress.latestFile);
+    }
+    progress.loaded = 0;
+    progress.searched = 0;
+}
+
+void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, LoaderProgress &progress)
+{
+    ++progress.loaded;
     const QString &path = file.path;
     platform::ReadOnlyFile opened(file.folder.get(), file.name, path);
     int codeSet = kDefaultCodeSet;
@@ -63,9 +82,9 @@ void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatc
         emit linecntAt(path, decodeText(buffer, codeSet).count(QLatin1Char('\n')) + 1);
         return;
     }
-    emit ThreadCount(platform::currentThreadNumber(), ++loadedFiles);
-    emit progressSrchCount();
-    emit progressFileReport(path);
+    ++progress.searched;
+    ++progress.searchedTotal;
+    progress.latestFile = path;
     QStringList hits = matcher.matchBytes(buffer, codeSet);
     if (hits.isEmpty()) {
         if (fnameflg)

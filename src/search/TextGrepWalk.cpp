@@ -9,7 +9,8 @@
 
 namespace {
 
-// Abort is tested once per so many entries of a folder or a list.
+// Abort is tested once per so many entries of a folder or a list; the walk of
+// a folder reports its current entry as often.
 constexpr int kAbortCheckInterval = 100;
 
 // At most so many folders are kept open for the files queued from them, far
@@ -90,7 +91,7 @@ void TextGrepCore::seedFromList()
                 if (isListableText(entry)) {
                     emit progressFileReport(entry);
                     fileQueue.append({entry, nullptr, QString()});
-                    emit progressLoadCount();
+                    emit progressLoadCount(1);
                 } else {
                     emit ErrorMsg(kNameError + escapedText(entry));
                 }
@@ -162,8 +163,11 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
     for (int i = 0; i < entries.size(); ++i) {
         const platform::FolderEntry &entry = entries.at(i);
         const QString path = folder.path + entry.name;
-        emit progressFileReport(path);
+        // The entry in hand is the current file of the progress report; it is
+        // told once per so many entries, like the other workers do, for each
+        // report locks what the loaders and the window's drain share.
         if (i % kAbortCheckInterval == 0) {
+            emit progressFileReport(path);
             platform::yieldProcessor();
             if (isAborted())
                 return;
@@ -173,7 +177,7 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
                 emit WarningMsg(kExcludedFileWarning + entry.name);
             } else if (fileMask.matchesMask(entry.name)) {
                 if (isListableName(entry)) {
-                    fileQueue.append({path, handle, entry.name}); // reported as the current file above
+                    fileQueue.append({path, handle, entry.name});
                 } else {
                     emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry));
                 }
