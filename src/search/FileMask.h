@@ -30,6 +30,9 @@ public:
 private:
     QStringList maskPatterns;
     bool maskNegate = false;
+    // A pattern "*" + plain text is kept as that text, lower-cased, and
+    // matched as an ending; any other is compiled.
+    QVector<QString> endings;
     QVector<QRegExp> compiled;
 };
 

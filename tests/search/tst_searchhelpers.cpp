@@ -14,6 +14,8 @@ private slots:
     void resultLineWidensForLongNumbers();
     void splitFolderMaskSplitsAtLastSeparator_data();
     void splitFolderMaskSplitsAtLastSeparator();
+    void maskMatchesAsItsWildcardExpression_data();
+    void maskMatchesAsItsWildcardExpression();
     void poolRunsOneThreadMoreThanIdeal_data();
     void poolRunsOneThreadMoreThanIdeal();
 };
@@ -94,6 +96,38 @@ void SearchHelpersTest::splitFolderMaskSplitsAtLastSeparator()
     splitFolderMask(entry, gotFolder, gotMask);
     QCOMPARE(gotFolder, folder);
     QCOMPARE(gotMask, mask);
+}
+
+void SearchHelpersTest::maskMatchesAsItsWildcardExpression_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("ending") << QStringLiteral("*.md") << QStringLiteral("post.md");
+    QTest::newRow("ending in capitals") << QStringLiteral("*.md") << QStringLiteral("POST.MD");
+    QTest::newRow("pattern in capitals") << QStringLiteral("*.Md") << QStringLiteral("post.mD");
+    QTest::newRow("ending alone") << QStringLiteral("*.md") << QStringLiteral(".md");
+    QTest::newRow("shorter than the ending") << QStringLiteral("*.md") << QStringLiteral("md");
+    QTest::newRow("backup") << QStringLiteral("*.md") << QStringLiteral("post.md.bak");
+    QTest::newRow("star alone") << QStringLiteral("*") << QStringLiteral("README");
+    QTest::newRow("Kelvin sign") << QStringLiteral("*.k") << QStringLiteral("x.\u212A");
+    QTest::newRow("dotted capital I") << QStringLiteral("*.i") << QStringLiteral("x.\u0130");
+    QTest::newRow("dotless small i") << QStringLiteral("*.I") << QStringLiteral("x.\u0131");
+    QTest::newRow("Japanese ending") << QStringLiteral("*メモ.md") << QStringLiteral("日記メモ.MD");
+    QTest::newRow("question mark") << QStringLiteral("*.m?") << QStringLiteral("a.md");
+    QTest::newRow("set") << QStringLiteral("*.[mt]d") << QStringLiteral("a.td");
+    QTest::newRow("star inside") << QStringLiteral("*.m*") << QStringLiteral("a.markdown");
+    QTest::newRow("no star") << QStringLiteral("post.md") << QStringLiteral("POST.md");
+}
+
+// The shortcut for "*" + text must keep the wildcard expression's answer.
+void SearchHelpersTest::maskMatchesAsItsWildcardExpression()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, name);
+    const bool expected = QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard).exactMatch(name);
+    QCOMPARE(FileMask(pattern).matchesMask(name), expected);
+    QCOMPARE(FileMask(QLatin1Char('^') + pattern).matchesMask(name), !expected);
 }
 
 void SearchHelpersTest::poolRunsOneThreadMoreThanIdeal_data()
