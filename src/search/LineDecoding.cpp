@@ -3,9 +3,9 @@
 #include "CodeSet.h"
 
 #include <QTextCodec>
-#include <QtEndian>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -91,19 +91,22 @@ bool WideUnits::isWide(int codeSet)
     return codeSet == kUtf16Be || codeSet == kUtf16Le || codeSet == kUtf32Be || codeSet == kUtf32Le;
 }
 
-quint32 WideUnits::at(int index) const
-{
-    const uchar *unit = data + index * width;
-    if (width == 2)
-        return littleEndian ? qFromLittleEndian<quint16>(unit) : qFromBigEndian<quint16>(unit);
-    return littleEndian ? qFromLittleEndian<quint32>(unit) : qFromBigEndian<quint32>(unit);
-}
-
 int WideUnits::lineEnd(int from) const
 {
-    while (from < unitCount && at(from) != '\n')
-        ++from;
-    return from;
+    // A line feed unit holds the byte 0x0A, which is rare in other units: the
+    // byte is looked for, then the unit it is in.
+    const uchar *end = data + qint64(unitCount) * width;
+    const uchar *next = data + qint64(from) * width;
+    while (next < end) {
+        const auto *found = static_cast<const uchar *>(std::memchr(next, '\n', size_t(end - next)));
+        if (!found)
+            break;
+        const int index = int((found - data) / width);
+        if (at(index) == '\n')
+            return index;
+        next = data + qint64(index + 1) * width;
+    }
+    return unitCount;
 }
 
 QString ByteLineDecoder::decode(const QByteArray &bytes, int start, int end, int codeSet)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTextCodec>
+#include <QtEndian>
 
 /// The code units of a file in UTF-16 or UTF-32, in the file's byte order; an
 /// incomplete unit at the end, which the decoder drops, is left out. A unit
@@ -19,7 +20,13 @@ public:
     int count() const { return unitCount; }
     /// Bytes per unit: 2 or 4.
     int unitWidth() const { return width; }
-    quint32 at(int index) const;
+    quint32 at(int index) const
+    {
+        const uchar *unit = data + index * width;
+        if (width == 2)
+            return littleEndian ? qFromLittleEndian<quint16>(unit) : qFromBigEndian<quint16>(unit);
+        return littleEndian ? qFromLittleEndian<quint32>(unit) : qFromBigEndian<quint32>(unit);
+    }
     /// The index of the first line feed at or after `from`, or `count()`.
     int lineEnd(int from) const;
 

@@ -156,9 +156,10 @@ public:
         const int judged = start == 0 && units.count() > 0 && units.at(0) == kByteOrderMark ? 1 : start;
         // A unit beyond the Basic Multilingual Plane decodes to characters
         // that fold to no ASCII letter, as the replacement character does.
-        QChar first[kJudgedUnits];
+        QChar first[kMostJudgedUnits];
+        const int wanted = qMin(filter.charactersJudged() + kSpareUnits, kMostJudgedUnits);
         int count = 0;
-        for (; count < kJudgedUnits && judged + count < end; ++count) {
+        for (; count < wanted && judged + count < end; ++count) {
             const quint32 unit = units.at(judged + count);
             first[count] = unit <= 0xFFFF ? QChar(ushort(unit)) : QChar(QChar::ReplacementCharacter);
         }
@@ -168,8 +169,11 @@ public:
 
 private:
     static constexpr quint32 kByteOrderMark = 0xFEFF;
-    // Far more than any verdict looks at.
-    static constexpr int kJudgedUnits = 64;
+    // The units handed to a verdict: what it looks at, and some more for
+    // carriage returns among them; a verdict that needs more is left to the
+    // expression.
+    static constexpr int kSpareUnits = 4;
+    static constexpr int kMostJudgedUnits = 64;
 
     const QByteArray &bytes;
     int codeSet;

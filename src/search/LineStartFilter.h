@@ -33,6 +33,10 @@ public:
     /// encodings any may.
     Verdict judge(const char *line, int length, bool utf8) const;
 
+    /// How many characters of a line, carriage returns not counted, a
+    /// verdict looks at, at most.
+    int charactersJudged() const { return longestLiteral + 1; }
+
     /// The same for a decoded line of `length` (at least 1) characters whose
     /// carriage returns are not dropped yet. `cut` tells that the line goes on
     /// beyond the characters given.

@@ -97,7 +97,8 @@ QList<QByteArray> piecesIn(int codeSet)
                                 QStringLiteral("dr\raft"), QStringLiteral("\r"), QStringLiteral("\n"),
                                 QStringLiteral("\r\n"), QStringLiteral("kit"), QStringLiteral("is"),
                                 QStringLiteral("\u212A"), QStringLiteral("\u0130"), QStringLiteral("\uFEFF"),
-                                QStringLiteral("日本"), QStringLiteral("\t"), QStringLiteral(" "), QStringLiteral("_"),
+                                QStringLiteral("日本"), QStringLiteral("上") /* a 0x0A byte */,
+                                QStringLiteral("\t"), QStringLiteral(" "), QStringLiteral("_"),
                                 QStringLiteral(":"), QStringLiteral("-"), QStringLiteral("\u0301"),
                                 QStringLiteral("\U0001F600")})
         pieces << encoder.fromUnicode(text);
