@@ -53,7 +53,9 @@ void SignalSpool::clearCollected()
     srchTotal = 0;
     {
         QMutexLocker resultLock(&resultMutex);
-        resultLines.clear();
+        resultBlocks.clear();
+        takenOfFront = 0;
+        pendingLines = 0;
         hitLines = 0;
         draftRecords.clear();
         QMutexLocker countLock(&countMutex);
@@ -133,8 +135,10 @@ void SignalSpool::onfinished(bool sw)
 
 void SignalSpool::showSearchResultFile(const QString &filename)
 {
+    QStringList lines{QStringLiteral("::") + filename};
     QMutexLocker resultLock(&resultMutex);
-    resultLines.append(QStringLiteral("::") + filename);
+    resultBlocks.append(std::move(lines));
+    ++pendingLines;
     QMutexLocker countLock(&countMutex);
     ++resultFiles;
 }
@@ -146,6 +150,9 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
         if (line.indexOf(QLatin1String("draft:")) > 0)
             record.draftLine = line;
     }
+    const int hits = list->size();
+    // The file's lines stay in the list they came in, behind its header.
+    list->prepend(QStringLiteral("::") + filename);
     {
         QMutexLocker resultLock(&resultMutex);
         {
@@ -153,10 +160,10 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
             ++resultFiles;
         }
         hitFiles.append(filename);
-        resultLines.append(QStringLiteral("::") + filename);
-        resultLines.append(*list);
+        resultBlocks.append(std::move(*list));
+        pendingLines += hits + 1;
         draftRecords.append(record);
-        hitLines += list->size();
+        hitLines += hits;
     }
     delete list;
 }
@@ -220,7 +227,7 @@ int SignalSpool::resultFileCount() const
 int SignalSpool::pendingLineCount() const
 {
     QMutexLocker lock(&resultMutex);
-    return resultLines.size();
+    return pendingLines;
 }
 
 QString SignalSpool::currentFile() const
@@ -232,14 +239,23 @@ QString SignalSpool::currentFile() const
 int SignalSpool::takeResultLines(QStringList &target, int maximum)
 {
     QMutexLocker lock(&resultMutex);
-    const int count = (maximum >= 1 && maximum < resultLines.size()) ? maximum : resultLines.size();
-    if (count == resultLines.size()) {
-        target += resultLines;
-        resultLines.clear();
-    } else {
-        target += resultLines.mid(0, count);
-        resultLines.erase(resultLines.begin(), resultLines.begin() + count);
+    const int count = (maximum >= 1 && maximum < pendingLines) ? maximum : pendingLines;
+    int moved = 0;
+    while (moved < count) {
+        QStringList &front = resultBlocks.first();
+        const int fromFront = qMin(count - moved, front.size() - takenOfFront);
+        if (takenOfFront == 0 && fromFront == front.size())
+            target += front;
+        else
+            target += front.mid(takenOfFront, fromFront);
+        moved += fromFront;
+        takenOfFront += fromFront;
+        if (takenOfFront == front.size()) {
+            resultBlocks.removeFirst();
+            takenOfFront = 0;
+        }
     }
+    pendingLines -= count;
     return count;
 }
 

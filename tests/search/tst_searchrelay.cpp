@@ -16,6 +16,7 @@ private slots:
     void init();
 
     void takeResultLinesAndCopyErrors();
+    void takesInPartsThatCrossFiles();
     void draftRecordsKeepLastDraftLine();
     void abortKeepsQueuedLines();
     void abortsAtRandomMoments();
@@ -107,6 +108,25 @@ void SearchRelayTest::takeResultLinesAndCopyErrors()
     QCOMPARE(run.relay->hitLineCount(), 249);
     QCOMPARE(run.relay->resultFileCount(), 1);
     QCOMPARE(run.relay->srchCount(), 1);
+}
+
+// Parts of 7 lines cut the files of 3 lines (header and two hits) anywhere:
+// each part is full, and together they are every file, whole and once.
+void SearchRelayTest::takesInPartsThatCrossFiles()
+{
+    SearchRun run;
+    run.start(searchOf(manyRoot));
+    QVERIFY(run.waitFinished());
+    QCOMPARE(run.relay->pendingLineCount(), 3 * manyCount);
+    QStringList lines;
+    while (run.relay->pendingLineCount() > 0) {
+        const int pending = run.relay->pendingLineCount();
+        QCOMPARE(run.relay->takeResultLines(lines, 7), qMin(7, pending));
+        QCOMPARE(run.relay->pendingLineCount(), pending - qMin(7, pending));
+    }
+    QCOMPARE(lines.size(), 3 * manyCount);
+    verifyWholeFiles(lines, manyCount);
+    QCOMPARE(linesByFile(lines).size(), manyCount);
 }
 
 void SearchRelayTest::draftRecordsKeepLastDraftLine()
