@@ -53,9 +53,7 @@ void SignalSpool::clearCollected()
     srchTotal = 0;
     {
         QMutexLocker resultLock(&resultMutex);
-        resultBlocks.clear();
-        takenOfFront = 0;
-        pendingLines = 0;
+        resultLines.clear();
         hitLines = 0;
         draftRecords.clear();
         QMutexLocker countLock(&countMutex);
@@ -135,10 +133,8 @@ void SignalSpool::onfinished(bool sw)
 
 void SignalSpool::showSearchResultFile(const QString &filename)
 {
-    QStringList lines{QStringLiteral("::") + filename};
     QMutexLocker resultLock(&resultMutex);
-    resultBlocks.append(std::move(lines));
-    ++pendingLines;
+    resultLines.append(QStringLiteral("::") + filename);
     QMutexLocker countLock(&countMutex);
     ++resultFiles;
 }
@@ -150,9 +146,6 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
         if (line.indexOf(QLatin1String("draft:")) > 0)
             record.draftLine = line;
     }
-    const int hits = list->size();
-    // The file's lines stay in the list they came in, behind its header.
-    list->prepend(QStringLiteral("::") + filename);
     {
         QMutexLocker resultLock(&resultMutex);
         {
@@ -160,10 +153,10 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
             ++resultFiles;
         }
         hitFiles.append(filename);
-        resultBlocks.append(std::move(*list));
-        pendingLines += hits + 1;
+        resultLines.append(QStringLiteral("::") + filename);
+        resultLines.append(*list);
         draftRecords.append(record);
-        hitLines += hits;
+        hitLines += list->size();
     }
     delete list;
 }
@@ -227,7 +220,7 @@ int SignalSpool::resultFileCount() const
 int SignalSpool::pendingLineCount() const
 {
     QMutexLocker lock(&resultMutex);
-    return pendingLines;
+    return resultLines.size();
 }
 
 QString SignalSpool::currentFile() const
@@ -239,23 +232,14 @@ QString SignalSpool::currentFile() const
 int SignalSpool::takeResultLines(QStringList &target, int maximum)
 {
     QMutexLocker lock(&resultMutex);
-    const int count = (maximum >= 1 && maximum < pendingLines) ? maximum : pendingLines;
-    int moved = 0;
-    while (moved < count) {
-        QStringList &front = resultBlocks.first();
-        const int fromFront = qMin(count - moved, front.size() - takenOfFront);
-        if (takenOfFront == 0 && fromFront == front.size())
-            target += front;
-        else
-            target += front.mid(takenOfFront, fromFront);
-        moved += fromFront;
-        takenOfFront += fromFront;
-        if (takenOfFront == front.size()) {
-            resultBlocks.removeFirst();
-            takenOfFront = 0;
-        }
+    const int count = (maximum >= 1 && maximum < resultLines.size()) ? maximum : resultLines.size();
+    if (count == resultLines.size()) {
+        target += resultLines;
+        resultLines.clear();
+    } else {
+        target += resultLines.mid(0, count);
+        resultLines.erase(resultLines.begin(), resultLines.begin() + count);
     }
-    pendingLines -= count;
     return count;
 }
 

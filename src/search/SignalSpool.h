@@ -102,14 +102,8 @@ private:
     std::atomic<int> loadTotal{0};
     std::atomic<int> srchTotal{0};
 
-    mutable QMutex resultMutex; // the result lines, hitLines, draftRecords, hitFiles; before countMutex
-    // The result lines not yet taken, one list per file (its header, then its
-    // hits) so that a file's lines are queued without copying them one by one
-    // into a growing list; the first `takenOfFront` lines of the first list
-    // are taken already.
-    QList<QStringList> resultBlocks;
-    int takenOfFront = 0;
-    int pendingLines = 0;
+    mutable QMutex resultMutex; // resultLines, hitLines, draftRecords, hitFiles; before countMutex
+    QStringList resultLines;
     int hitLines = 0;
     QList<DraftRecord> draftRecords;
     QStringList &hitFiles;
