@@ -2,6 +2,7 @@
 
 class AppConfig;
 class QByteArray;
+class QColor;
 class QPalette;
 class QString;
 
@@ -10,9 +11,14 @@ class QString;
 void registerIcons();
 
 /// The application palette: the thirteen palette colours of `config` in every
-/// colour group, and dark green for disabled text so it stays readable on the
-/// dark default colours.
+/// colour group. Disabled text is the enabled text dimmed towards its
+/// background, and text that would not read on its background (tool tips are
+/// white on white by default) becomes black or white.
 QPalette buildPalette(const AppConfig &config);
+
+/// The contrast ratio of two colours as the accessibility guidelines measure
+/// it: 1 for equal colours up to 21 for black on white.
+double contrastRatio(const QColor &a, const QColor &b);
 
 /// The style sheet made from the raw bytes of "postpark.qss": the bytes up to
 /// the first NUL, each taken as one Latin-1 character, with `appDir` inserted
