@@ -25,14 +25,56 @@ void MainWindow::takeSnapshot()
     reportSnapshot();
 }
 
+namespace {
+
+// More paths than this would make the box taller than a screen, its button
+// out of reach: the box then gives the numbers and the list behind details.
+constexpr int kListedPaths = 20;
+
+struct StateCounts
+{
+    int drafted = 0;
+    int parked = 0;
+};
+
+StateCounts countStates(const QList<DraftRecord> &snapshot)
+{
+    StateCounts counts;
+    for (const DraftRecord &record : snapshot) {
+        const DraftState state = draftStateOf(record.draftLine);
+        counts.drafted += state == DraftState::Drafted;
+        counts.parked += state == DraftState::Parked;
+    }
+    return counts;
+}
+
+// The numbers of drafted and parked posts, said as the full report says its lists.
+QString snapshotSummary(const StateCounts &counts)
+{
+    QString summary;
+    if (counts.drafted > 0)
+        summary += MainWindow::tr("「draft:」指定されているファイル %1 個\n").arg(counts.drafted);
+    if (counts.parked > 0)
+        summary += MainWindow::tr("「draft:park」指定されているファイル %1 個\n").arg(counts.parked);
+    return summary + MainWindow::tr("を起動時のdraftとして記憶しました。\n\nファイルの一覧は「Show Details...」で開きます。");
+}
+
+} // namespace
+
 void MainWindow::reportSnapshot()
 {
     const QString message = snapshotReport(startupSnapshot);
     if (!message.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, tr("起動時のdraft"), message, QMessageBox::Ok, this);
+        const StateCounts counts = countStates(startupSnapshot);
+        if (counts.drafted + counts.parked > kListedPaths) {
+            box.setText(snapshotSummary(counts));
+            box.setDetailedText(message);
+        }
         // The box comes up at the end of a search, not at the user's bidding:
         // the pane the user was in gets the keyboard back.
         QWidget *focused = QApplication::focusWidget();
-        QMessageBox::information(this, tr("起動時のdraft"), message);
+        box.exec();
         if (focused)
             focused->setFocus();
     }

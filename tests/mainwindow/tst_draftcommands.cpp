@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +26,7 @@ private slots:
     void clearEmptiesTheSelectionList();
     void parkKeepsTheChosenPostAndRestoreReturnsToTheStart();
     void parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike();
+    void longStartupDraftListFitsOnTheScreen();
 };
 
 void TestDraftCommands::init()
@@ -80,10 +82,10 @@ void TestDraftCommands::parkKeepsTheChosenPostAndRestoreReturnsToTheStart()
     QVERIFY(fixture::writeFile(plain, "---\ntitle: c\n---\n"));
 
     const auto window = shownWindow();
-    QString report;
+    SnapshotBox report;
     QVERIFY(searchFolder(window.get(), site.path(), &report));
-    QVERIFY2(report.contains(drafted) && report.contains(parked) && !report.contains(plain),
-             qPrintable(report));
+    QVERIFY2(report.text.contains(drafted) && report.text.contains(parked) && !report.text.contains(plain),
+             qPrintable(report.text));
 
     // The user keeps a.md by double-clicking its file line, then parks.
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
@@ -140,6 +142,33 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
         QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/a.md.bak.%1").arg(round))));
         QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/b.md.bak.%1").arg(round))));
     }
+}
+
+void TestDraftCommands::longStartupDraftListFitsOnTheScreen()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    QStringList posts;
+    for (int i = 0; i < 60; ++i) {
+        posts << site.filePath(QStringLiteral("drafted-%1.md").arg(i));
+        QVERIFY(fixture::writeFile(posts.last(), "---\ndraft: true\n---\n"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        posts << site.filePath(QStringLiteral("parked-%1.md").arg(i));
+        QVERIFY(fixture::writeFile(posts.last(), "---\ndraft:park\n---\n"));
+    }
+
+    const auto window = shownWindow();
+    SnapshotBox report;
+    QVERIFY(searchFolder(window.get(), site.path(), &report));
+
+    QVERIFY2(report.size.height() <= window->screen()->availableGeometry().height(),
+             qPrintable(QStringLiteral("%1 high").arg(report.size.height())));
+    QVERIFY2(report.text.contains(QStringLiteral("60 個")) && report.text.contains(QStringLiteral("3 個")),
+             qPrintable(report.text));
+    for (const QString &post : qAsConst(posts))
+        QVERIFY2(report.details.contains(post + QLatin1Char('\n')), qPrintable(post));
+    QVERIFY(child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
 }
 
 QTEST_MAIN(TestDraftCommands)
