@@ -120,12 +120,19 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
     ui->pushButton->setEnabled(false);
     ui->btnPostpark->setEnabled(true);
     button->setText(tr("中止"));
-    // The preview shows a post as it was: it is read again from disk on the
-    // next move in the result pane, and its unsaved edits are dropped.
+    // The batch rewrites the posts under the preview and drops its unsaved
+    // edits; the post it showed is shown again as it is now, at the same line,
+    // so that it never shows a draft line the file no longer has.
+    const QString shown = preview->file();
+    const int shownLine = previewEdit->textCursor().blockNumber() + 1;
     previewEnabled = false;
     preview->forgetFile();
     runWithProgress(batch, this);
     previewEdit->document()->setModified(false);
+    if (!shown.isEmpty()) {
+        captionPreview(preview->show(shown) == FilePreview::ReadOnly);
+        preview->moveToLine(shownLine);
+    }
     previewEnabled = true;
     ui->pushButton->setEnabled(true);
     ui->btnPostpark->setEnabled(true);

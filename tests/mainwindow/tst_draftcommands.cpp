@@ -27,6 +27,7 @@ private slots:
     void parkKeepsTheChosenPostAndRestoreReturnsToTheStart();
     void parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike();
     void longStartupDraftListFitsOnTheScreen();
+    void previewShowsThePostAsRewrittenNotAsItWas();
 };
 
 void TestDraftCommands::init()
@@ -169,6 +170,34 @@ void TestDraftCommands::longStartupDraftListFitsOnTheScreen()
     for (const QString &post : qAsConst(posts))
         QVERIFY2(report.details.contains(post + QLatin1Char('\n')), qPrintable(post));
     QVERIFY(child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
+}
+
+void TestDraftCommands::previewShowsThePostAsRewrittenNotAsItWas()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, "---\ndraft: true\ntitle: a\n---\n"));
+
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    const int hit = lineOf(results, hitLine(2, 1, "draft: true"));
+    QVERIFY(hit >= 0);
+    clickLine(results, hit);
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft: true\ntitle: a\n---\n"));
+
+    auto *park = child<QPushButton>(window.get(), "btnPostpark");
+    QTest::mouseClick(park, Qt::LeftButton);
+    QTRY_COMPARE(park->text(), QStringLiteral("draft:park実行"));
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ntitle: a\n---\n\n"));
+    QCOMPARE(preview->textCursor().blockNumber(), 1);
+
+    auto *restore = child<QPushButton>(window.get(), "btnOriginal");
+    QTest::mouseClick(restore, Qt::LeftButton);
+    QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft:\ntitle: a\n---\n\n"));
 }
 
 QTEST_MAIN(TestDraftCommands)
