@@ -88,7 +88,9 @@ void MainWindow::on_btnPostpark_clicked()
         stopSearch();
         return;
     }
-    if (!searchHasFinished)
+    // The batch would drop unsaved preview edits: they are offered first, and
+    // Cancel gives up the command.
+    if (!searchHasFinished || !askSavePreview())
         return;
     exceptionList = exceptionListFrom(ui->noPostparkEdit->toPlainText());
     parkFiles();
@@ -106,7 +108,7 @@ void MainWindow::parkFiles()
 
 void MainWindow::on_btnOriginal_clicked()
 {
-    if (searchRunning)
+    if (searchRunning || !askSavePreview())
         return;
     RewriteBatch batch(restoreJobs(startupSnapshot), "on_btnOriginal_clicked");
     runDraftCommand(batch, ui->btnOriginal);
@@ -120,9 +122,9 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
     ui->pushButton->setEnabled(false);
     ui->btnPostpark->setEnabled(true);
     button->setText(tr("中止"));
-    // The batch rewrites the posts under the preview and drops its unsaved
-    // edits; the post it showed is shown again as it is now, at the same line,
-    // so that it never shows a draft line the file no longer has.
+    // The batch rewrites the posts under the preview, whose edits the user
+    // has declined to save; the post it showed is shown again as it is now, at
+    // the same line, so that it never shows a draft line the file no longer has.
     const QString shown = preview->file();
     const int shownLine = previewEdit->textCursor().blockNumber() + 1;
     previewEnabled = false;

@@ -11,7 +11,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 // The park, restore and clear buttons driven as the user drives them.
 class TestDraftCommands : public QObject
@@ -28,6 +31,8 @@ private slots:
     void parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike();
     void longStartupDraftListFitsOnTheScreen();
     void previewShowsThePostAsRewrittenNotAsItWas();
+    void unsavedPreviewEditsAreOfferedBeforeTheBatch_data();
+    void unsavedPreviewEditsAreOfferedBeforeTheBatch();
 };
 
 void TestDraftCommands::init()
@@ -198,6 +203,55 @@ void TestDraftCommands::previewShowsThePostAsRewrittenNotAsItWas()
     QTest::mouseClick(restore, Qt::LeftButton);
     QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
     QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft:\ntitle: a\n---\n\n"));
+}
+
+void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("park, Yes saves first") << "btnPostpark" << QMessageBox::Yes
+                                           << QByteArray("---\ntitle: a\n---\nx\n");
+    QTest::newRow("park, No drops the edits") << "btnPostpark" << QMessageBox::No
+                                              << QByteArray("---\ntitle: a\n---\n\n");
+    QTest::newRow("park, Cancel parks nothing") << "btnPostpark" << QMessageBox::Cancel
+                                                << QByteArray("---\ndraft: true\ntitle: a\n---\n");
+    QTest::newRow("restore, Yes saves first") << "btnOriginal" << QMessageBox::Yes
+                                              << QByteArray("---\ndraft:\ntitle: a\n---\nx\n");
+    QTest::newRow("restore, Cancel restores nothing")
+        << "btnOriginal" << QMessageBox::Cancel << QByteArray("---\ndraft: true\ntitle: a\n---\n");
+}
+
+void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
+{
+    QFETCH(QString, button);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, "---\ndraft: true\ntitle: a\n---\n"));
+
+    // Made first, so that it also answers the question a closing window asks.
+    MessageBoxAnswerer answerer(answer);
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + post));
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    preview->setFocus();
+    QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(preview, "x");
+
+    auto *command = child<QPushButton>(window.get(), qPrintable(button));
+    const QString label = command->text();
+    QTest::mouseClick(command, Qt::LeftButton);
+    QTRY_COMPARE(command->text(), label);
+
+    QCOMPARE(answerer.texts, QStringList{post + " \nは修正されています。保存しますか？"});
+    QCOMPARE(fixture::contentOf(post), expected);
+    QCOMPARE(preview->document()->isModified(), answer == QMessageBox::Cancel);
 }
 
 QTEST_MAIN(TestDraftCommands)
