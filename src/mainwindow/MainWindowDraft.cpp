@@ -56,7 +56,7 @@ QString snapshotSummary(const StateCounts &counts)
         summary += MainWindow::tr("「draft:」指定されているファイル %1 個\n").arg(counts.drafted);
     if (counts.parked > 0)
         summary += MainWindow::tr("「draft:park」指定されているファイル %1 個\n").arg(counts.parked);
-    return summary + MainWindow::tr("を起動時のdraftとして記憶しました。\n\nファイルの一覧は「Show Details...」で開きます。");
+    return summary + MainWindow::tr("を起動時のdraftとして記憶しました。\n\nファイルの一覧は「詳細を表示...」で開きます。");
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QString>
+#include <QTranslator>
 
 #include <cmath>
 #include <utility>
@@ -115,4 +117,13 @@ void applyStyleSheet(const QString &appDir)
         return;
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     qApp->setStyleSheet(rewriteStyleSheet(bytes, appDir));
+}
+
+bool installToolkitTranslation()
+{
+    // The program speaks Japanese whatever the locale: so do the toolkit's
+    // own buttons (Yes, Cancel, Show Details) in its boxes.
+    static QTranslator translator;
+    return translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))
+           && QCoreApplication::installTranslator(&translator);
 }

@@ -29,3 +29,8 @@ QString rewriteStyleSheet(const QByteArray &bytes, const QString &appDir);
 /// file exists; a file that cannot be read gives an empty style sheet. The
 /// program passes its settings folder, where the user keeps the file.
 void applyStyleSheet(const QString &appDir);
+
+/// Gives the toolkit's own texts (the standard buttons of message boxes) in
+/// Japanese, from the toolkit's installed translations; false when they are
+/// not installed.
+bool installToolkitTranslation();

@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QCoreApplication::setApplicationName(QStringLiteral("postpark"));
     registerIcons();
+    installToolkitTranslation();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brindletools.png")));
 
     // The files the user keeps: beside the program, or in the user's own

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -26,6 +28,7 @@ private slots:
     void contrastRatio();
     void disabledAndToolTipTextReadable_data();
     void disabledAndToolTipTextReadable();
+    void messageBoxButtonsSpeakJapanese();
 #ifdef Q_OS_UNIX
     void terminationSignalClosesTheWindow_data();
     void terminationSignalClosesTheWindow();
@@ -189,6 +192,21 @@ void TestStartup::disabledAndToolTipTextReadable()
     // Readable colours of the user's own are kept as they are.
     if (::contrastRatio(config.paletteToolTipText, config.paletteToolTipBase) >= 3.0)
         QCOMPARE(palette.color(QPalette::Active, QPalette::ToolTipText), config.paletteToolTipText);
+}
+
+void TestStartup::messageBoxButtonsSpeakJapanese()
+{
+    QVERIFY(installToolkitTranslation());
+    QMessageBox box(QMessageBox::Question, QStringLiteral("postpark"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDetailedText(QStringLiteral("details"));
+    box.show();
+
+    QStringList texts;
+    for (const QAbstractButton *button : box.findChildren<QAbstractButton *>())
+        texts << button->text();
+    for (const char *english : {"&Yes", "&No", "Cancel", "Show Details..."})
+        QVERIFY2(!texts.contains(QLatin1String(english)), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
 #ifdef Q_OS_UNIX
