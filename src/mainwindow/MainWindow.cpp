@@ -212,8 +212,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (watched == resultEdit) {
-            // The editor handles the key as well: it opens the external editor.
+            // The editor handles the key as well: it opens the external editor,
+            // which on a first run is not named yet; say so rather than do nothing.
             copyCursorLine();
+            if (AppConfig::instance().editor.isEmpty())
+                ui->statusBar->showMessage(
+                    tr("外部エディタが設定されていません（postpark.ini の editor/editor と editor/editor_para）"), 5000);
         } else if (watched == ui->le_pathmask || watched == pathPopup()) {
             takeChosenCompletion();
             on_pushButton_clicked();
