@@ -41,6 +41,7 @@ void MessageBoxAnswerer::answerOpenBox()
         }
         titles << box->windowTitle();
         texts << box->text();
+        details << box->detailedText();
         icons << box->icon();
         QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
     }

@@ -14,7 +14,7 @@ class MainWindow;
 class QWidget;
 
 /// Answers every message box that opens while it lives with `answer`, and
-/// keeps the title, text and icon of each.
+/// keeps the title, text, detailed text and icon of each.
 class MessageBoxAnswerer : public QObject
 {
 public:
@@ -22,6 +22,7 @@ public:
 
     QStringList titles;
     QStringList texts;
+    QStringList details;
     QList<QMessageBox::Icon> icons;
 
 private:
