@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QPalette>
+#include <QScreen>
+#include <QWidget>
 #include <QString>
 #include <QTranslator>
 
@@ -126,4 +128,18 @@ bool installToolkitTranslation()
     static QTranslator translator;
     return translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))
            && QCoreApplication::installTranslator(&translator);
+}
+
+void showOnScreen(QWidget *window)
+{
+    // The first run's 800 x 800 (1000 wide at the least), or a size kept from
+    // a larger screen, would put the command buttons below a small screen's
+    // edge; a maximised window fits the screen whatever its panels take.
+    const QRect available = window->screen()->availableGeometry();
+    if (window->width() > available.width() || window->height() > available.height()) {
+        // Placed on the screen as well, for a desktop that does not maximise.
+        window->setGeometry(QRect(available.topLeft(), window->size().boundedTo(available.size())));
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    }
+    window->show();
 }

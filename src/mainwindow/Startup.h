@@ -5,6 +5,7 @@ class QByteArray;
 class QColor;
 class QPalette;
 class QString;
+class QWidget;
 
 /// Makes the icons compiled into this library available under ":/icons/".
 /// Safe to call more than once.
@@ -34,3 +35,6 @@ void applyStyleSheet(const QString &appDir);
 /// Japanese, from the toolkit's installed translations; false when they are
 /// not installed.
 bool installToolkitTranslation();
+
+/// Shows `window`, maximised when its size does not fit the screen it opens on.
+void showOnScreen(QWidget *window);

@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
 
     auto window = std::make_unique<MainWindow>();
     closeOnTerminationSignals(window.get());
-    window->show();
+    showOnScreen(window.get());
     const int result = app.exec();
     // The window's destructor writes the settings file; it must run while the
     // application object still exists.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QScreen>
 #include <QAbstractButton>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -29,6 +30,8 @@ private slots:
     void disabledAndToolTipTextReadable_data();
     void disabledAndToolTipTextReadable();
     void messageBoxButtonsSpeakJapanese();
+    void windowLargerThanTheScreenOpensMaximised_data();
+    void windowLargerThanTheScreenOpensMaximised();
 #ifdef Q_OS_UNIX
     void terminationSignalClosesTheWindow_data();
     void terminationSignalClosesTheWindow();
@@ -207,6 +210,36 @@ void TestStartup::messageBoxButtonsSpeakJapanese()
         texts << button->text();
     for (const char *english : {"&Yes", "&No", "Cancel", "Show Details..."})
         QVERIFY2(!texts.contains(QLatin1String(english)), qPrintable(texts.join(QLatin1Char('|'))));
+}
+
+void TestStartup::windowLargerThanTheScreenOpensMaximised_data()
+{
+    // as a part of the available screen: width, height
+    QTest::addColumn<double>("widthShare");
+    QTest::addColumn<double>("heightShare");
+    QTest::addColumn<bool>("maximised");
+
+    QTest::newRow("fits") << 0.5 << 0.5 << false;
+    QTest::newRow("taller than the screen") << 0.5 << 1.3 << true;
+    QTest::newRow("wider than the screen") << 1.3 << 0.5 << true;
+}
+
+void TestStartup::windowLargerThanTheScreenOpensMaximised()
+{
+    QFETCH(double, widthShare);
+    QFETCH(double, heightShare);
+    QFETCH(bool, maximised);
+    QWidget window;
+    const QRect available = window.screen()->availableGeometry();
+    window.resize(int(available.width() * widthShare), int(available.height() * heightShare));
+
+    showOnScreen(&window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(bool(window.windowState() & Qt::WindowMaximized), maximised);
+    // What stays is a window whose bottom right corner is on the screen.
+    if (maximised)
+        QTRY_VERIFY(available.contains(window.geometry().bottomRight()));
 }
 
 #ifdef Q_OS_UNIX
