@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 #include <cerrno>
@@ -10,14 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Taken by anything of that name, a dangling link included: a backup never
-// replaces another.
-bool nameTaken(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 QString withSlash(const QString &folder)
 {
@@ -33,13 +24,14 @@ QString backupFolderOf(const QString &path)
     return withSlash(slash < 0 ? QStringLiteral(".") : path.left(slash)) + QLatin1String("bak");
 }
 
-QString nextBackupPath(const QString &backupFolder, const QString &path)
+QString backupBaseOf(const QString &path)
 {
-    const QString base = withSlash(backupFolder) + QFileInfo(path).fileName() + QLatin1String(".bak");
-    int number = 1;
-    while (nameTaken(base + QStringLiteral(".%1").arg(number)))
-        ++number;
-    return base + QStringLiteral(".%1").arg(number);
+    return withSlash(backupFolderOf(path)) + path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(".bak");
+}
+
+QString numberedBackupPath(const QString &backupBase, int number)
+{
+    return backupBase + QLatin1Char('.') + QString::number(number);
 }
 
 bool makeBackupFolder(const QString &folder)

@@ -6,9 +6,11 @@ class QString;
 /// beside it.
 QString backupFolderOf(const QString &path);
 
-/// The first free name `<name>.bak.N` (N = 1, 2, …) for a backup of the file
-/// `path` in `backupFolder`. Names are never reused: a gap is filled first.
-QString nextBackupPath(const QString &backupFolder, const QString &path);
+/// The stem of the numbered backups of the file `path`: `<backupFolderOf(path)>/<name>.bak`.
+QString backupBaseOf(const QString &path);
+
+/// The backup `number` of the stem `backupBase`: `<backupBase>.<number>`.
+QString numberedBackupPath(const QString &backupBase, int number);
 
 /// Creates `folder` and any missing folder above it; false when that fails.
 /// Anything of that name counts as the folder: a backup into it fails later

@@ -27,6 +27,12 @@ struct ReplaceOutcome
 /// folder of `backupPath` must exist.
 ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath);
 
+/// Like replaceWithBackup, but the old file is kept as the first free name
+/// `<backupBase>.N` (N = 1, 2, …; a gap is filled first), and a file of that
+/// name, whatever it is, is never replaced. The folder of `backupBase` is made
+/// when it is missing.
+ReplaceOutcome replaceWithNumberedBackup(const QString &path, const QByteArray &content, const QString &backupBase);
+
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).
 QString renameFailureMessage(const QString &path, const QString &backupPath);
