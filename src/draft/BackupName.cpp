@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -13,6 +14,23 @@ namespace {
 QString withSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+const QLatin1String kBackupMark(".bak.");
+
+// The number of the backup named `name` (`<file>.bak.N`, N as
+// numberedBackupPath writes it), with the length of its stem `<file>.bak`;
+// 0 for any other name.
+int backupNumberOf(const QString &name, int &stemLength)
+{
+    const int mark = name.lastIndexOf(kBackupMark);
+    if (mark <= 0)
+        return 0;
+    stemLength = mark + kBackupMark.size() - 1;
+    const QStringRef digits = name.midRef(stemLength + 1);
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    return ok && number > 0 && digits == QString::number(number) ? number : 0;
 }
 
 } // namespace
@@ -40,4 +58,38 @@ bool makeBackupFolder(const QString &folder)
     if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || errno == EEXIST)
         return true;
     return QDir().mkpath(folder);
+}
+
+int BackupNumbers::nextFree(const QString &backupBase, int after)
+{
+    list(backupBase.left(backupBase.lastIndexOf(QLatin1Char('/'))));
+    const QSet<int> &taken = m_taken[backupBase];
+    int number = after + 1;
+    while (taken.contains(number))
+        ++number;
+    return number;
+}
+
+void BackupNumbers::markTaken(const QString &backupBase, int number)
+{
+    m_taken[backupBase].insert(number);
+}
+
+void BackupNumbers::list(const QString &folder)
+{
+    if (m_listed.contains(folder))
+        return;
+    m_listed.insert(folder);
+    // A folder that cannot be read is taken as empty: the links find what it holds.
+    DIR *entries = ::opendir(QFile::encodeName(folder).constData());
+    if (!entries)
+        return;
+    const QString prefix = withSlash(folder);
+    while (const dirent *entry = ::readdir(entries)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        int stemLength = 0;
+        if (const int number = backupNumberOf(name, stemLength))
+            m_taken[prefix + name.leftRef(stemLength)].insert(number);
+    }
+    ::closedir(entries);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-class QString;
+#include <QHash>
+#include <QSet>
+#include <QString>
 
 /// The folder that keeps the numbered backups of the file `path`: "bak"
 /// beside it.
@@ -16,3 +18,24 @@ QString numberedBackupPath(const QString &backupBase, int number);
 /// Anything of that name counts as the folder: a backup into it fails later
 /// when it is none.
 bool makeBackupFolder(const QString &folder);
+
+/// The backup numbers already taken in the backup folders a batch writes to,
+/// each folder read in one listing when the first of its backups is due. It
+/// only spares tries: a name taken after the listing is found by the link
+/// that fails for it, and then noted here.
+class BackupNumbers
+{
+public:
+    /// The smallest number above `after` of the stem `backupBase` (see
+    /// backupBaseOf) that is not known to be taken.
+    int nextFree(const QString &backupBase, int after = 0);
+
+    /// Notes that the backup `number` of the stem `backupBase` exists.
+    void markTaken(const QString &backupBase, int number);
+
+private:
+    void list(const QString &folder);
+
+    QSet<QString> m_listed;           // folders listed so far
+    QHash<QString, QSet<int>> m_taken; // by stem
+};

@@ -168,18 +168,20 @@ bool keepBackup(const QByteArray &target, const struct stat &info, const QByteAr
     return fillWithCopy(copy, target, info) && copy.moveTo(backup);
 }
 
-// Gives the first free name `<base>.N`, N counting up from `number`, to what
-// `place` puts there: `place` never replaces a file and fails with EEXIST
-// when the name is taken. 0 when placed, `number` then the one used; else the
-// error of the first failure other than a taken name.
+// Gives the first free name `<base>.N`, from `number` on, to what `place`
+// puts there: `place` never replaces a file and fails with EEXIST when the
+// name is taken. 0 when placed, `number` then the one used; else the error of
+// the first failure other than a taken name.
 template <typename Place>
-int placeUnderFreeNumber(const QString &base, int &number, Place place)
+int placeUnderFreeNumber(const QString &base, BackupNumbers &numbers, int &number, Place place)
 {
-    for (;; ++number) {
-        if (place(QFile::encodeName(numberedBackupPath(base, number))))
-            return 0;
-        if (errno != EEXIST)
+    for (;; number = numbers.nextFree(base, number)) {
+        const bool placed = place(QFile::encodeName(numberedBackupPath(base, number)));
+        if (!placed && errno != EEXIST)
             return errno;
+        numbers.markTaken(base, number);
+        if (placed)
+            return 0;
     }
 }
 
@@ -187,19 +189,20 @@ int placeUnderFreeNumber(const QString &base, int &number, Place place)
 // found by the link itself, which fails for them: no name is tested first,
 // and one that appears meanwhile is never replaced. The backup folder is made
 // only when the link finds it missing.
-bool keepNumberedBackup(const QByteArray &target, const struct stat &info, const QString &base, QString &backupPath)
+bool keepNumberedBackup(const QByteArray &target, const struct stat &info, const QString &base,
+                        BackupNumbers &numbers, QString &backupPath)
 {
     const QByteArray folder = folderOf(QFile::encodeName(base));
-    int number = 1;
+    int number = numbers.nextFree(base);
     const auto linkOld = [&target](const QByteArray &name) { return ::link(target.constData(), name.constData()) == 0; };
-    int error = placeUnderFreeNumber(base, number, linkOld);
+    int error = placeUnderFreeNumber(base, numbers, number, linkOld);
     if (error == ENOENT && makeBackupFolder(QFile::decodeName(folder)))
-        error = placeUnderFreeNumber(base, number, linkOld);
+        error = placeUnderFreeNumber(base, numbers, number, linkOld);
     if (error != 0) {
         // As in keepBackup, a copy where the old file cannot get a second name.
         TemporaryFile copy(folder, info.st_mode);
         const auto moveCopy = [&copy](const QByteArray &name) { return copy.moveToUnusedName(name); };
-        error = fillWithCopy(copy, target, info) ? placeUnderFreeNumber(base, number, moveCopy) : -1;
+        error = fillWithCopy(copy, target, info) ? placeUnderFreeNumber(base, numbers, number, moveCopy) : -1;
     }
     backupPath = numberedBackupPath(base, number);
     return error == 0;
@@ -266,10 +269,11 @@ ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content,
     });
 }
 
-ReplaceOutcome replaceWithNumberedBackup(const QString &path, const QByteArray &content, const QString &backupBase)
+ReplaceOutcome replaceWithNumberedBackup(const QString &path, const QByteArray &content, const QString &backupBase,
+                                         BackupNumbers &numbers)
 {
-    return replaceKeeping(path, content, [&backupBase](const QByteArray &target, const struct stat &info, QString &kept) {
-        return keepNumberedBackup(target, info, backupBase, kept);
+    return replaceKeeping(path, content, [&](const QByteArray &target, const struct stat &info, QString &kept) {
+        return keepNumberedBackup(target, info, backupBase, numbers, kept);
     });
 }
 

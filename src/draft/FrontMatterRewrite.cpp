@@ -8,6 +8,12 @@
 
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode)
 {
+    BackupNumbers numbers;
+    return rewriteFrontMatter(path, mode, numbers);
+}
+
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &numbers)
+{
     RewriteOutcome outcome;
     const TextFile file = readTextFile(path);
     if (file.status != TextFile::Loaded)
@@ -19,7 +25,7 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode)
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
     const QByteArray content = encodeText(rewriteDraftLine(file.text, lineBreak, mode), file.codeSet, file.bom);
 
-    const ReplaceOutcome replaced = replaceWithNumberedBackup(path, content, backupBaseOf(path));
+    const ReplaceOutcome replaced = replaceWithNumberedBackup(path, content, backupBaseOf(path), numbers);
     outcome.backupPath = replaced.backupPath;
     switch (replaced.result) {
     case ReplaceOutcome::Replaced:

@@ -3,6 +3,7 @@
 #include "FrontMatter.h"
 #include "RewriteBatch.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,6 +55,8 @@ private slots:
     void restoreModes();
     void batchGoesOnPastFailuresAndReportsThem();
     void batchStoppedEarlySaysWhatIsLeft();
+    void backupsMadeDuringBatchAreKept_data();
+    void backupsMadeDuringBatchAreKept();
 };
 
 void TestDraftBatch::draftState_data()
@@ -189,6 +192,45 @@ void TestDraftBatch::batchStoppedEarlySaysWhatIsLeft()
     batch.runNext();
     QVERIFY(batch.failures().isEmpty());
     QCOMPARE(batch.report(), QStringLiteral("中止したため、2 個のファイルは書き換えていません。\n"));
+}
+
+void TestDraftBatch::backupsMadeDuringBatchAreKept_data()
+{
+    QTest::addColumn<QList<int>>("before"); // backups of the second post when the batch starts
+    QTest::addColumn<QList<int>>("made");   // its backups made by someone else after the first post
+    QTest::addColumn<int>("next");
+
+    QTest::newRow("first number taken") << QList<int>{} << QList<int>{1} << 2;
+    QTest::newRow("gap taken") << QList<int>{2} << QList<int>{1} << 3;
+    QTest::newRow("numbers after the known ones taken") << QList<int>{1} << QList<int>{2, 3} << 4;
+}
+
+void TestDraftBatch::backupsMadeDuringBatchAreKept()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, made);
+    QFETCH(int, next);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("bak"));
+    const auto backup = [&dir](int number) { return dir.filePath(QStringLiteral("bak/b.md.bak.%1").arg(number)); };
+    for (const int number : before)
+        QVERIFY(fixture::writeFile(backup(number), "before"));
+    QVERIFY(fixture::writeFile(dir.filePath("a.md"), "---\ndraft:\n"));
+    QVERIFY(fixture::writeFile(dir.filePath("b.md"), "---\ndraft:\n"));
+
+    RewriteBatch batch(parkJobs({dir.filePath("a.md"), dir.filePath("b.md")}, {}), "replace_start");
+    QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
+    for (const int number : made)
+        QVERIFY(fixture::writeFile(backup(number), "made"));
+    QCOMPARE(batch.runNext().backupPath, backup(next));
+
+    QCOMPARE(fixture::contentOf(backup(next)), QByteArray("---\ndraft:\n"));
+    for (const int number : before)
+        QCOMPARE(fixture::contentOf(backup(number)), QByteArray("before"));
+    for (const int number : made)
+        QCOMPARE(fixture::contentOf(backup(number)), QByteArray("made"));
 }
 
 QTEST_GUILESS_MAIN(TestDraftBatch)
