@@ -37,6 +37,13 @@ QString absolute(const QString &dir, const QString &relative)
 
 } // namespace
 
+QString ManifestEntry::lineBreakText() const
+{
+    return lineBreak == QLatin1String("CRLF") ? QStringLiteral("\r\n")
+           : lineBreak == QLatin1String("CR") ? QStringLiteral("\r")
+                                              : QStringLiteral("\n");
+}
+
 bool generateSite(const QString &dir, const QStringList &extraArgs, QString &why)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));

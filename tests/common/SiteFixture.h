@@ -19,6 +19,9 @@ struct ManifestEntry
     QString secondLine;
     int draftLineNumber = 0;     // last hit line holding "draft:", 0 when none
     bool readOnly = false;
+
+    /// The post's line-break sequence: "\n", "\r\n" or "\r".
+    QString lineBreakText() const;
 };
 
 /// A file or folder of a generated site that a correct search leaves out.

@@ -11,13 +11,6 @@
 
 namespace {
 
-QString breakText(const QString &kind)
-{
-    return kind == QLatin1String("CRLF") ? QStringLiteral("\r\n")
-           : kind == QLatin1String("CR") ? QStringLiteral("\r")
-                                         : QStringLiteral("\n");
-}
-
 // The bytes a post must hold after a park: the generator's bytes `before`,
 // with the draft line changed and the end made to hold two line breaks, as
 // the generator's description of the post (its text, own line break, front
@@ -26,7 +19,7 @@ QByteArray parkedBytes(QByteArray before, const QString &text, const ManifestEnt
 {
     const QByteArray codec = post.encoding.toLatin1();
     auto encode = [&](const QString &piece) { return fixture::encoded(piece, codec.constData()); };
-    const QString lineBreak = breakText(post.lineBreak);
+    const QString lineBreak = post.lineBreakText();
     const int firstBreak = text.indexOf(lineBreak);
     if (!text.endsWith(lineBreak + lineBreak))
         before += encode(lineBreak);

@@ -2,10 +2,14 @@
 #include "GrepEditor.h"
 #include "MainWindow.h"
 #include "DraftFixture.h"
+#include "FrontMatter.h"
+#include "FrontMatterRewrite.h"
+#include "SiteFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
 #include <QStatusBar>
@@ -25,7 +29,63 @@ private slots:
     void clearEmptiesTheSelectionList();
     void parkKeepsTheChosenPostAndRestoreReturnsToTheStart();
     void parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike();
+    void generatedSiteParkedTwiceThenRestoredToItsStartStates();
+    void parkDuringASearchAbortsItAndWritesNothing();
 };
+
+namespace {
+
+/// Every file under `root` by its relative path, with its bytes and
+/// permission bits: two trees compare equal only when nothing differs.
+QMap<QString, QByteArray> treeOf(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path),
+                     QByteArray::number(fixture::modeOf(path), 8) + ' ' + fixture::contentOf(path));
+    }
+    return files;
+}
+
+/// The names of the files that differ between two trees.
+QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QString, QByteArray> &expected)
+{
+    QStringList names;
+    for (auto it = actual.begin(); it != actual.end(); ++it) {
+        if (expected.value(it.key()) != it.value())
+            names << it.key();
+    }
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (!actual.contains(it.key()))
+            names << it.key();
+    }
+    return names;
+}
+
+/// The draft state a result pane's hit lines give a post: its last hit line
+/// that holds "draft:" decides.
+QString draftStateOf(const QStringList &hitLines)
+{
+    for (auto it = hitLines.crbegin(); it != hitLines.crend(); ++it) {
+        if (it->mid(1).contains(QLatin1String("draft:park")))
+            return QStringLiteral("parked");
+        if (it->mid(1).contains(QLatin1String("draft:")))
+            return QStringLiteral("drafted");
+    }
+    return QStringLiteral("undrafted");
+}
+
+/// Clicks the park button and waits until the batch is over.
+void clickPark(MainWindow *window)
+{
+    auto *park = child<QPushButton>(window, "btnPostpark");
+    QTest::mouseClick(park, Qt::LeftButton);
+    QTRY_COMPARE(park->text(), QStringLiteral("draft:park実行"));
+}
+
+} // namespace
 
 void TestDraftCommands::init()
 {
@@ -140,6 +200,121 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
         QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/a.md.bak.%1").arg(round))));
         QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/b.md.bak.%1").arg(round))));
     }
+}
+
+void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
+{
+    // The same generator run twice gives the same bytes: the second copy is
+    // parked post by post through the rewrite itself, as the window must.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString site = dir.filePath("site");
+    const QString expected = dir.filePath("expected");
+    QString why;
+    for (const QString &target : {site, expected})
+        QVERIFY2(generateSite(target, {"--files", "300", "--seed", "11"}, why), qPrintable(why));
+    const QList<ManifestEntry> posts = readManifest(site);
+    QVERIFY(!posts.isEmpty());
+
+    const auto window = shownWindow();
+    QString report;
+    QVERIFY(searchFolder(window.get(), site, &report));
+    QVERIFY(child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
+
+    // The user keeps one drafted post by double-clicking its file line.
+    const ManifestEntry *kept = nullptr;
+    QStringList guessed;
+    for (const ManifestEntry &post : posts) {
+        if (post.hitLines.isEmpty())
+            continue;
+        if (post.readAsShiftJis)
+            guessed << post.path;
+        else if (!kept && post.frontMatter && post.secondLine.startsWith(QLatin1String("draft:"))
+                 && post.draftState == QLatin1String("drafted"))
+            kept = &post;
+    }
+    QVERIFY(kept && !guessed.isEmpty());
+    QVERIFY(report.contains(kept->path));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + kept->path));
+    QTest::mouseDClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, results->cursorRect().center());
+    QCOMPARE(child<GrepEditor>(window.get(), "noPostparkEdit")->toPlainText(), "::" + kept->path);
+
+    QMap<QString, QByteArray> afterFirstPark;
+    for (int round = 1; round <= 2; ++round) {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        clickPark(window.get());
+        // Only posts read by the deliberate Shift-JIS guess can be refused
+        // (when their bytes would not survive writing), and the user is told.
+        QCOMPARE(answerer.texts.size(), 1);
+        const QStringList told = answerer.texts.first().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(told.first(), QStringLiteral("%1 個のファイルを書き換えられませんでした。").arg(told.size() - 1));
+        for (const QString &line : told.mid(1))
+            QVERIFY2(guessed.contains(line.section(QStringLiteral("（"), 0, 0)), qPrintable(line));
+        for (const ManifestEntry &post : posts) {
+            if (!post.hitLines.isEmpty())
+                rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park);
+        }
+        const QStringList differing = differences(treeOf(site), treeOf(expected));
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
+        if (round == 1)
+            afterFirstPark = treeOf(site);
+    }
+    // A second park adds a backup of each post and changes nothing else,
+    // but for the empty last line a post without a final line break gains
+    // at its second rewrite.
+    const QMap<QString, QByteArray> afterSecondPark = treeOf(site);
+    for (const ManifestEntry &post : posts) {
+        const QByteArray first = afterFirstPark.value(post.relativePath);
+        const QByteArray second = afterSecondPark.value(post.relativePath);
+        const QByteArray lineBreak = fixture::encoded(post.lineBreakText(), qPrintable(post.encoding));
+        QVERIFY2(second == first || second == first + lineBreak,
+                 qPrintable(post.relativePath));
+    }
+
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        auto *restore = child<QPushButton>(window.get(), "btnOriginal");
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
+        QCOMPARE(answerer.texts.size(), 1);
+    }
+    // Searching again shows every post in its start state.
+    QTest::mouseClick(child<QPushButton>(window.get(), "pushButton"), Qt::LeftButton);
+    QVERIFY(waitForSearchEnd(window.get()));
+    const ResultPane pane = readResultPane(results);
+    QStringList wrong;
+    for (const ManifestEntry &post : posts) {
+        const QString state = draftStateOf(pane.hitsByFile.value(post.path));
+        if (!post.hitLines.isEmpty() && state != post.draftState)
+            wrong << QStringLiteral("%1: %2, not %3").arg(post.relativePath, state, post.draftState);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+}
+
+void TestDraftCommands::parkDuringASearchAbortsItAndWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString why;
+    QVERIFY2(generateSite(dir.path(), {"--files", "300", "--seed", "11"}, why), qPrintable(why));
+    const QMap<QString, QByteArray> before = treeOf(dir.path());
+
+    const auto window = shownWindow();
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
+    pathBox->setFocus();
+    QTest::keyClicks(pathBox, dir.path());
+    QTest::keyClick(pathBox, Qt::Key_Return);
+    auto *park = child<QPushButton>(window.get(), "btnPostpark");
+    // Clicked before the event loop runs again, so the search is still on.
+    QTest::mouseClick(park, Qt::LeftButton);
+
+    QVERIFY(waitForSearchEnd(window.get()));
+    const ResultPane pane = readResultPane(child<GrepEditor>(window.get(), "resultEdit"));
+    QCOMPARE(pane.tail.value(0), QStringLiteral("/////////////////////// 中止しました ///////////////////////////"));
+    QCOMPARE(park->text(), QStringLiteral("draft:park実行"));
+    QCOMPARE(differences(treeOf(dir.path()), before), QStringList());
 }
 
 QTEST_MAIN(TestDraftCommands)
