@@ -60,10 +60,21 @@ bool makeBackupFolder(const QString &folder)
     return QDir().mkpath(folder);
 }
 
-int BackupNumbers::nextFree(const QString &backupBase, int after)
+int BackupNumbers::firstFree(const QString &backupBase)
 {
-    list(backupBase.left(backupBase.lastIndexOf(QLatin1Char('/'))));
-    const QSet<int> &taken = m_taken[backupBase];
+    const QString folder = backupBase.left(backupBase.lastIndexOf(QLatin1Char('/')));
+    if (!m_listed.contains(folder)) {
+        if (m_used.contains(folder))
+            list(folder);
+        else
+            m_used.insert(folder);
+    }
+    return nextFree(backupBase, 0);
+}
+
+int BackupNumbers::nextFree(const QString &backupBase, int after) const
+{
+    const QSet<int> taken = m_taken.value(backupBase);
     int number = after + 1;
     while (taken.contains(number))
         ++number;
@@ -77,8 +88,6 @@ void BackupNumbers::markTaken(const QString &backupBase, int number)
 
 void BackupNumbers::list(const QString &folder)
 {
-    if (m_listed.contains(folder))
-        return;
     m_listed.insert(folder);
     // A folder that cannot be read is taken as empty: the links find what it holds.
     DIR *entries = ::opendir(QFile::encodeName(folder).constData());

@@ -20,15 +20,19 @@ QString numberedBackupPath(const QString &backupBase, int number);
 bool makeBackupFolder(const QString &folder);
 
 /// The backup numbers already taken in the backup folders a batch writes to,
-/// each folder read in one listing when the first of its backups is due. It
-/// only spares tries: a name taken after the listing is found by the link
-/// that fails for it, and then noted here.
+/// each folder read in one listing when its second post is backed up (for one
+/// post, trying names is as quick). It only spares tries: a name taken after
+/// the listing is found by the link that fails for it, and then noted here.
 class BackupNumbers
 {
 public:
-    /// The smallest number above `after` of the stem `backupBase` (see
-    /// backupBaseOf) that is not known to be taken.
-    int nextFree(const QString &backupBase, int after = 0);
+    /// The first number for a new backup of the stem `backupBase` (see
+    /// backupBaseOf): the smallest not known to be taken.
+    int firstFree(const QString &backupBase);
+
+    /// The smallest number above `after` of the stem `backupBase` that is not
+    /// known to be taken.
+    int nextFree(const QString &backupBase, int after) const;
 
     /// Notes that the backup `number` of the stem `backupBase` exists.
     void markTaken(const QString &backupBase, int number);
@@ -36,6 +40,7 @@ public:
 private:
     void list(const QString &folder);
 
-    QSet<QString> m_listed;           // folders listed so far
+    QSet<QString> m_used;              // backup folders of the posts so far
+    QSet<QString> m_listed;            // the folders of them listed
     QHash<QString, QSet<int>> m_taken; // by stem
 };

@@ -193,7 +193,7 @@ bool keepNumberedBackup(const QByteArray &target, const struct stat &info, const
                         BackupNumbers &numbers, QString &backupPath)
 {
     const QByteArray folder = folderOf(QFile::encodeName(base));
-    int number = numbers.nextFree(base);
+    int number = numbers.firstFree(base);
     const auto linkOld = [&target](const QByteArray &name) { return ::link(target.constData(), name.constData()) == 0; };
     int error = placeUnderFreeNumber(base, numbers, number, linkOld);
     if (error == ENOENT && makeBackupFolder(QFile::decodeName(folder)))

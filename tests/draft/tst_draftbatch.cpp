@@ -196,8 +196,8 @@ void TestDraftBatch::batchStoppedEarlySaysWhatIsLeft()
 
 void TestDraftBatch::backupsMadeDuringBatchAreKept_data()
 {
-    QTest::addColumn<QList<int>>("before"); // backups of the second post when the batch starts
-    QTest::addColumn<QList<int>>("made");   // its backups made by someone else after the first post
+    QTest::addColumn<QList<int>>("before"); // backups of the last post when the batch starts
+    QTest::addColumn<QList<int>>("made");   // its backups made by someone else before its turn
     QTest::addColumn<int>("next");
 
     QTest::newRow("first number taken") << QList<int>{} << QList<int>{1} << 2;
@@ -214,13 +214,18 @@ void TestDraftBatch::backupsMadeDuringBatchAreKept()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("bak"));
-    const auto backup = [&dir](int number) { return dir.filePath(QStringLiteral("bak/b.md.bak.%1").arg(number)); };
+    const auto backup = [&dir](int number) { return dir.filePath(QStringLiteral("bak/c.md.bak.%1").arg(number)); };
     for (const int number : before)
         QVERIFY(fixture::writeFile(backup(number), "before"));
-    QVERIFY(fixture::writeFile(dir.filePath("a.md"), "---\ndraft:\n"));
-    QVERIFY(fixture::writeFile(dir.filePath("b.md"), "---\ndraft:\n"));
+    QStringList posts;
+    for (const char *name : {"a.md", "b.md", "c.md"}) {
+        posts << dir.filePath(QLatin1String(name));
+        QVERIFY(fixture::writeFile(posts.last(), "---\ndraft:\n"));
+    }
 
-    RewriteBatch batch(parkJobs({dir.filePath("a.md"), dir.filePath("b.md")}, {}), "replace_start");
+    // The backup folder is read by the time the last post's turn comes.
+    RewriteBatch batch(parkJobs(posts, {}), "replace_start");
+    QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
     QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
     for (const int number : made)
         QVERIFY(fixture::writeFile(backup(number), "made"));
