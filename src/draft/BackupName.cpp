@@ -44,7 +44,8 @@ QString backupFolderOf(const QString &path)
 
 QString backupBaseOf(const QString &path)
 {
-    return withSlash(backupFolderOf(path)) + path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(".bak");
+    const QStringRef name = path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return withSlash(backupFolderOf(path)) + name + QLatin1String(".bak");
 }
 
 QString numberedBackupPath(const QString &backupBase, int number)

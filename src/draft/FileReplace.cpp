@@ -194,7 +194,9 @@ bool keepNumberedBackup(const QByteArray &target, const struct stat &info, const
 {
     const QByteArray folder = folderOf(QFile::encodeName(base));
     int number = numbers.firstFree(base);
-    const auto linkOld = [&target](const QByteArray &name) { return ::link(target.constData(), name.constData()) == 0; };
+    const auto linkOld = [&target](const QByteArray &name) {
+        return ::link(target.constData(), name.constData()) == 0;
+    };
     int error = placeUnderFreeNumber(base, numbers, number, linkOld);
     if (error == ENOENT && makeBackupFolder(QFile::decodeName(folder)))
         error = placeUnderFreeNumber(base, numbers, number, linkOld);
@@ -252,7 +254,8 @@ ReplaceOutcome replaceKeeping(const QString &path, const QByteArray &content, Ke
     }
     if (!replacement.moveTo(target)) {
         if (backedUp)
-            ::unlink(QFile::encodeName(outcome.backupPath).constData()); // the file is as it was: no backup of it is due
+            // The file is as it was: no backup of it is due.
+            ::unlink(QFile::encodeName(outcome.backupPath).constData());
         return outcome;
     }
     outcome.result = ReplaceOutcome::Replaced;
@@ -263,18 +266,20 @@ ReplaceOutcome replaceKeeping(const QString &path, const QByteArray &content, Ke
 
 ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath)
 {
-    return replaceKeeping(path, content, [&backupPath](const QByteArray &target, const struct stat &info, QString &kept) {
+    const auto keep = [&backupPath](const QByteArray &target, const struct stat &info, QString &kept) {
         kept = backupPath;
         return keepBackup(target, info, QFile::encodeName(backupPath));
-    });
+    };
+    return replaceKeeping(path, content, keep);
 }
 
 ReplaceOutcome replaceWithNumberedBackup(const QString &path, const QByteArray &content, const QString &backupBase,
                                          BackupNumbers &numbers)
 {
-    return replaceKeeping(path, content, [&](const QByteArray &target, const struct stat &info, QString &kept) {
+    const auto keep = [&](const QByteArray &target, const struct stat &info, QString &kept) {
         return keepNumberedBackup(target, info, backupBase, numbers, kept);
-    });
+    };
+    return replaceKeeping(path, content, keep);
 }
 
 QString renameFailureMessage(const QString &path, const QString &backupPath)
