@@ -4,24 +4,33 @@
 # and the installed layout:
 #   make install PREFIX=/usr/local   (PREFIX/lib/postpark, PREFIX/bin/postpark, a menu entry)
 #   make uninstall                   removes what the last install put there
+# and the README's pictures: make screenshots
 BUILD      ?= build
 PREFIX     ?= /usr/local
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
 PACKAGES = build-essential cmake qtbase5-dev qtbase5-dev-tools \
-           fonts-ipafont-gothic python3
+           fonts-ipafont-gothic qttranslations5-l10n python3
+
+# Only for `make screenshots`: a virtual screen, a way to drive it, a camera.
+SCREENSHOT_PACKAGES = xvfb xdotool imagemagick fonts-ipafont-gothic
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build run test test-sanitize bench install uninstall clean
+.PHONY: deps build run test test-sanitize bench screenshots install uninstall clean
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+# Installs those of the Debian packages $(1) that are missing.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -44,6 +53,11 @@ test-sanitize: deps
 
 bench: build
 	bash bench/search-vs-grep.sh
+
+# The README's pictures in doc/images, taken of the built program on a virtual screen.
+screenshots: build
+	$(call install_missing,$(SCREENSHOT_PACKAGES))
+	bash tools/screenshots.sh
 
 # sudo only when the prefix (or the folder it will be made in) is not writable.
 # The list of installed files is kept apart: the install test writes its own.

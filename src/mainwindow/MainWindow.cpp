@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -145,6 +147,15 @@ void MainWindow::buildPanes()
     splitter->setStretchFactor(1, 1);
     previewEdit->setCenterOnScroll(true);
     preview = new FilePreview(previewEdit);
+    // Edits in the preview: the caption says while some are unsaved, and
+    // Ctrl+S saves them as moving on to another post would.
+    connect(previewEdit->document(), &QTextDocument::modificationChanged, this,
+            &MainWindow::captionPreviewEdits);
+    auto *save = new QShortcut(QKeySequence::Save, previewEdit, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (previewEdit->document()->isModified())
+            savePreview(previewEdit->fileRecord());
+    });
     ui->verticalLayout->addWidget(splitter);
 
     previewEnabled = false;
@@ -201,8 +212,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (watched == resultEdit) {
-            // The editor handles the key as well: it opens the external editor.
+            // The editor handles the key as well: it opens the external editor,
+            // which on a first run is not named yet; say so rather than do nothing.
             copyCursorLine();
+            if (AppConfig::instance().editor.isEmpty())
+                ui->statusBar->showMessage(
+                    tr("外部エディタが設定されていません（postpark.ini の editor/editor と editor/editor_para）"), 5000);
         } else if (watched == ui->le_pathmask || watched == pathPopup()) {
             takeChosenCompletion();
             on_pushButton_clicked();

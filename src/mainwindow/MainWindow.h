@@ -89,6 +89,8 @@ private:
     void runDraftCommand(RewriteBatch &batch, QPushButton *button);
     /// Says in the preview's caption whether the file shown takes edits.
     void captionPreview(bool readOnly);
+    /// Says in the preview's caption whether it holds unsaved edits.
+    void captionPreviewEdits(bool modified);
 
     Ui::MainWindow *ui;
     QSplitter *splitter = nullptr;

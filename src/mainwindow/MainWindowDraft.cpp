@@ -25,14 +25,56 @@ void MainWindow::takeSnapshot()
     reportSnapshot();
 }
 
+namespace {
+
+// More paths than this would make the box taller than a screen, its button
+// out of reach: the box then gives the numbers and the list behind details.
+constexpr int kListedPaths = 20;
+
+struct StateCounts
+{
+    int drafted = 0;
+    int parked = 0;
+};
+
+StateCounts countStates(const QList<DraftRecord> &snapshot)
+{
+    StateCounts counts;
+    for (const DraftRecord &record : snapshot) {
+        const DraftState state = draftStateOf(record.draftLine);
+        counts.drafted += state == DraftState::Drafted;
+        counts.parked += state == DraftState::Parked;
+    }
+    return counts;
+}
+
+// The numbers of drafted and parked posts, said as the full report says its lists.
+QString snapshotSummary(const StateCounts &counts)
+{
+    QString summary;
+    if (counts.drafted > 0)
+        summary += MainWindow::tr("「draft:」指定されているファイル %1 個\n").arg(counts.drafted);
+    if (counts.parked > 0)
+        summary += MainWindow::tr("「draft:park」指定されているファイル %1 個\n").arg(counts.parked);
+    return summary + MainWindow::tr("を起動時のdraftとして記憶しました。\n\nファイルの一覧は「詳細を表示...」で開きます。");
+}
+
+} // namespace
+
 void MainWindow::reportSnapshot()
 {
     const QString message = snapshotReport(startupSnapshot);
     if (!message.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, tr("起動時のdraft"), message, QMessageBox::Ok, this);
+        const StateCounts counts = countStates(startupSnapshot);
+        if (counts.drafted + counts.parked > kListedPaths) {
+            box.setText(snapshotSummary(counts));
+            box.setDetailedText(message);
+        }
         // The box comes up at the end of a search, not at the user's bidding:
         // the pane the user was in gets the keyboard back.
         QWidget *focused = QApplication::focusWidget();
-        QMessageBox::information(this, tr("起動時のdraft"), message);
+        box.exec();
         if (focused)
             focused->setFocus();
     }
@@ -46,7 +88,9 @@ void MainWindow::on_btnPostpark_clicked()
         stopSearch();
         return;
     }
-    if (!searchHasFinished)
+    // The batch would drop unsaved preview edits: they are offered first, and
+    // Cancel gives up the command.
+    if (!searchHasFinished || !askSavePreview())
         return;
     exceptionList = exceptionListFrom(ui->noPostparkEdit->toPlainText());
     parkFiles();
@@ -64,7 +108,7 @@ void MainWindow::parkFiles()
 
 void MainWindow::on_btnOriginal_clicked()
 {
-    if (searchRunning)
+    if (searchRunning || !askSavePreview())
         return;
     RewriteBatch batch(restoreJobs(startupSnapshot), "on_btnOriginal_clicked");
     runDraftCommand(batch, ui->btnOriginal);
@@ -78,12 +122,19 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
     ui->pushButton->setEnabled(false);
     ui->btnPostpark->setEnabled(true);
     button->setText(tr("中止"));
-    // The preview shows a post as it was: it is read again from disk on the
-    // next move in the result pane, and its unsaved edits are dropped.
+    // The batch rewrites the posts under the preview, whose edits the user
+    // has declined to save; the post it showed is shown again as it is now, at
+    // the same line, so that it never shows a draft line the file no longer has.
+    const QString shown = preview->file();
+    const int shownLine = previewEdit->textCursor().blockNumber() + 1;
     previewEnabled = false;
     preview->forgetFile();
     runWithProgress(batch, this);
     previewEdit->document()->setModified(false);
+    if (!shown.isEmpty()) {
+        captionPreview(preview->show(shown) == FilePreview::ReadOnly);
+        preview->moveToLine(shownLine);
+    }
     previewEnabled = true;
     ui->pushButton->setEnabled(true);
     ui->btnPostpark->setEnabled(true);

@@ -52,6 +52,12 @@ void MainWindow::captionPreview(bool readOnly)
                                    : tr("プレビュー"));
 }
 
+void MainWindow::captionPreviewEdits(bool modified)
+{
+    // Only a file that takes edits can be modified; loading one clears the mark.
+    previewLabel->setText(modified ? tr("プレビュー（未保存の変更があります：Ctrl+S で保存）") : tr("プレビュー"));
+}
+
 void MainWindow::copyCursorLine()
 {
     const QString line = resultEdit->textCursor().block().text();

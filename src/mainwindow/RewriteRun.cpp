@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
+#include <QStringList>
 
 void runWithProgress(RewriteBatch &batch, QWidget *window, int showAfterMs)
 {
@@ -44,6 +45,14 @@ void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget 
         QMessageBox::critical(window, QStringLiteral("postpark"),
                               renameFailureMessage(failure.path, failure.outcome.backupPath));
     } else {
-        QMessageBox::warning(window, QStringLiteral("postpark"), batch.report());
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("postpark"), batch.report(), QMessageBox::Ok, window);
+        // The report names the first posts only; every one, to copy from, is
+        // behind the details.
+        QStringList paths;
+        for (const RewriteFailure &failure : failures)
+            paths << failure.path;
+        if (!paths.isEmpty())
+            box.setDetailedText(paths.join(QLatin1Char('\n')));
+        box.exec();
     }
 }

@@ -12,6 +12,6 @@ void runWithProgress(RewriteBatch &batch, QWidget *window, int showAfterMs = 100
 
 /// Tells the user how `batch` went: "セーブしました" in `statusBar` when every
 /// post was rewritten; otherwise the error text, the beep and a box over
-/// `window` that names the posts that failed (the rename failure alone when
-/// that was the only one).
+/// `window` that names the posts that failed, with all of them in its details
+/// (the rename failure alone when that was the only one).
 void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget *window);

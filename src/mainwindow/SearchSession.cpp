@@ -1,5 +1,7 @@
 #include "SearchSession.h"
 
+#include <QDir>
+
 #include "SignalSpool.h"
 
 #include <QThread>
@@ -149,6 +151,10 @@ QString normalizedSearchPath(const QString &typed)
 {
     QString path = typed;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The shell's name for the home folder is what users type first; no
+    // folder of that name would be meant relative to where the program started.
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path.replace(0, 1, QDir::homePath());
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;

@@ -81,7 +81,8 @@ private:
 
 /// The status-bar text of the per-thread counts.
 QString threadReportText(const QMap<int, int> &counts);
-/// The path the search is given: "/" separators and one trailing "/".
+/// The path the search is given: "/" separators, a leading "~" as the home
+/// folder, and one trailing "/".
 QString normalizedSearchPath(const QString &typed);
 /// The lines that close the result pane: the end line (the abort line when
 /// `aborted`), the file and hit-line summary, the time and an empty line.

@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QCoreApplication::setApplicationName(QStringLiteral("postpark"));
     registerIcons();
+    installToolkitTranslation();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brindletools.png")));
 
     // The files the user keeps: beside the program, or in the user's own
@@ -31,7 +32,7 @@ int main(int argc, char *argv[])
 
     auto window = std::make_unique<MainWindow>();
     closeOnTerminationSignals(window.get());
-    window->show();
+    showOnScreen(window.get());
     const int result = app.exec();
     // The window's destructor writes the settings file; it must run while the
     // application object still exists.

@@ -41,6 +41,7 @@ void MessageBoxAnswerer::answerOpenBox()
         }
         titles << box->windowTitle();
         texts << box->text();
+        details << box->detailedText();
         icons << box->icon();
         QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
     }
@@ -67,7 +68,7 @@ std::unique_ptr<MainWindow> shownWindow()
     return window;
 }
 
-bool waitForSearchEnd(MainWindow *window, QString *snapshotReport)
+bool waitForSearchEnd(MainWindow *window, SnapshotBox *snapshotBox)
 {
     const auto *pane = child<GrepEditor>(window, "resultEdit");
     const auto *button = child<QPushButton>(window, "pushButton");
@@ -78,8 +79,8 @@ bool waitForSearchEnd(MainWindow *window, QString *snapshotReport)
             auto *box = qobject_cast<QMessageBox *>(widget);
             if (!box || !box->isVisible() || box->windowTitle() != QStringLiteral("起動時のdraft"))
                 continue;
-            if (snapshotReport)
-                *snapshotReport = box->text();
+            if (snapshotBox)
+                *snapshotBox = {box->text(), box->detailedText(), box->size()};
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         }
     });
@@ -94,13 +95,13 @@ bool waitForSearchEnd(MainWindow *window, QString *snapshotReport)
     return ended && QTest::qWaitForWindowActive(window);
 }
 
-bool searchFolder(MainWindow *window, const QString &path, QString *snapshotReport)
+bool searchFolder(MainWindow *window, const QString &path, SnapshotBox *snapshotBox)
 {
     auto *pathBox = child<QComboBox>(window, "le_pathmask");
     pathBox->setFocus();
     QTest::keyClicks(pathBox, path);
     QTest::keyClick(pathBox, Qt::Key_Return);
-    return waitForSearchEnd(window, snapshotReport);
+    return waitForSearchEnd(window, snapshotBox);
 }
 
 int lineOf(const GrepEditor *pane, const QString &text)

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 #include <QTimer>
 
@@ -13,7 +14,7 @@ class MainWindow;
 class QWidget;
 
 /// Answers every message box that opens while it lives with `answer`, and
-/// keeps the title, text and icon of each.
+/// keeps the title, text, detailed text and icon of each.
 class MessageBoxAnswerer : public QObject
 {
 public:
@@ -21,6 +22,7 @@ public:
 
     QStringList titles;
     QStringList texts;
+    QStringList details;
     QList<QMessageBox::Icon> icons;
 
 private:
@@ -47,15 +49,23 @@ bool removeSettingsFiles(const QString &appDir);
 /// A new main window, shown and active.
 std::unique_ptr<MainWindow> shownWindow();
 
+/// What the box of the start-up draft states showed.
+struct SnapshotBox
+{
+    QString text;
+    QString details;
+    QSize size;
+};
+
 /// Waits until the search of `window` has ended and written its summary;
 /// false when it has not within a generous time. The box in which the first
-/// search reports the start-up draft states is acknowledged, its text kept in
-/// `snapshotReport` when given.
-bool waitForSearchEnd(MainWindow *window, QString *snapshotReport = nullptr);
+/// search reports the start-up draft states is acknowledged, what it showed
+/// kept in `snapshotBox` when given.
+bool waitForSearchEnd(MainWindow *window, SnapshotBox *snapshotBox = nullptr);
 
 /// Types `path` into the path box, presses Return and waits for the end of
 /// the search as waitForSearchEnd does; false when it does not end.
-bool searchFolder(MainWindow *window, const QString &path, QString *snapshotReport = nullptr);
+bool searchFolder(MainWindow *window, const QString &path, SnapshotBox *snapshotBox = nullptr);
 
 /// The number of the first line of `pane` that reads `text`, or -1.
 int lineOf(const GrepEditor *pane, const QString &text);

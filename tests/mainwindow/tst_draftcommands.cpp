@@ -12,9 +12,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 // The park, restore and clear buttons driven as the user drives them.
 class TestDraftCommands : public QObject
@@ -29,6 +33,10 @@ private slots:
     void clearEmptiesTheSelectionList();
     void parkKeepsTheChosenPostAndRestoreReturnsToTheStart();
     void parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike();
+    void longStartupDraftListFitsOnTheScreen();
+    void previewShowsThePostAsRewrittenNotAsItWas();
+    void unsavedPreviewEditsAreOfferedBeforeTheBatch_data();
+    void unsavedPreviewEditsAreOfferedBeforeTheBatch();
     void generatedSiteParkedTwiceThenRestoredToItsStartStates();
     void parkDuringASearchAbortsItAndWritesNothing();
 };
@@ -140,10 +148,10 @@ void TestDraftCommands::parkKeepsTheChosenPostAndRestoreReturnsToTheStart()
     QVERIFY(fixture::writeFile(plain, "---\ntitle: c\n---\n"));
 
     const auto window = shownWindow();
-    QString report;
+    SnapshotBox report;
     QVERIFY(searchFolder(window.get(), site.path(), &report));
-    QVERIFY2(report.contains(drafted) && report.contains(parked) && !report.contains(plain),
-             qPrintable(report));
+    QVERIFY2(report.text.contains(drafted) && report.text.contains(parked) && !report.text.contains(plain),
+             qPrintable(report.text));
 
     // The user keeps a.md by double-clicking its file line, then parks.
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
@@ -202,6 +210,110 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
     }
 }
 
+void TestDraftCommands::longStartupDraftListFitsOnTheScreen()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    QStringList posts;
+    for (int i = 0; i < 60; ++i) {
+        posts << site.filePath(QStringLiteral("drafted-%1.md").arg(i));
+        QVERIFY(fixture::writeFile(posts.last(), "---\ndraft: true\n---\n"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        posts << site.filePath(QStringLiteral("parked-%1.md").arg(i));
+        QVERIFY(fixture::writeFile(posts.last(), "---\ndraft:park\n---\n"));
+    }
+
+    const auto window = shownWindow();
+    SnapshotBox report;
+    QVERIFY(searchFolder(window.get(), site.path(), &report));
+
+    QVERIFY2(report.size.height() <= window->screen()->availableGeometry().height(),
+             qPrintable(QStringLiteral("%1 high").arg(report.size.height())));
+    QVERIFY2(report.text.contains(QStringLiteral("60 個")) && report.text.contains(QStringLiteral("3 個")),
+             qPrintable(report.text));
+    for (const QString &post : qAsConst(posts))
+        QVERIFY2(report.details.contains(post + QLatin1Char('\n')), qPrintable(post));
+    QVERIFY(child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
+}
+
+void TestDraftCommands::previewShowsThePostAsRewrittenNotAsItWas()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, "---\ndraft: true\ntitle: a\n---\n"));
+
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    const int hit = lineOf(results, hitLine(2, 1, "draft: true"));
+    QVERIFY(hit >= 0);
+    clickLine(results, hit);
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft: true\ntitle: a\n---\n"));
+
+    auto *park = child<QPushButton>(window.get(), "btnPostpark");
+    QTest::mouseClick(park, Qt::LeftButton);
+    QTRY_COMPARE(park->text(), QStringLiteral("draft:park実行"));
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ntitle: a\n---\n\n"));
+    QCOMPARE(preview->textCursor().blockNumber(), 1);
+
+    auto *restore = child<QPushButton>(window.get(), "btnOriginal");
+    QTest::mouseClick(restore, Qt::LeftButton);
+    QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft:\ntitle: a\n---\n\n"));
+}
+
+void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("park, Yes saves first") << "btnPostpark" << QMessageBox::Yes
+                                           << QByteArray("---\ntitle: a\n---\nx\n");
+    QTest::newRow("park, No drops the edits") << "btnPostpark" << QMessageBox::No
+                                              << QByteArray("---\ntitle: a\n---\n\n");
+    QTest::newRow("park, Cancel parks nothing") << "btnPostpark" << QMessageBox::Cancel
+                                                << QByteArray("---\ndraft: true\ntitle: a\n---\n");
+    QTest::newRow("restore, Yes saves first") << "btnOriginal" << QMessageBox::Yes
+                                              << QByteArray("---\ndraft:\ntitle: a\n---\nx\n");
+    QTest::newRow("restore, Cancel restores nothing")
+        << "btnOriginal" << QMessageBox::Cancel << QByteArray("---\ndraft: true\ntitle: a\n---\n");
+}
+
+void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
+{
+    QFETCH(QString, button);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, "---\ndraft: true\ntitle: a\n---\n"));
+
+    // Made first, so that it also answers the question a closing window asks.
+    MessageBoxAnswerer answerer(answer);
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + post));
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    preview->setFocus();
+    QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(preview, "x");
+
+    auto *command = child<QPushButton>(window.get(), qPrintable(button));
+    const QString label = command->text();
+    QTest::mouseClick(command, Qt::LeftButton);
+    QTRY_COMPARE(command->text(), label);
+
+    QCOMPARE(answerer.texts, QStringList{post + " \nは修正されています。保存しますか？"});
+    QCOMPARE(fixture::contentOf(post), expected);
+    QCOMPARE(preview->document()->isModified(), answer == QMessageBox::Cancel);
+}
+
 void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
 {
     // The same generator run twice gives the same bytes: the second copy is
@@ -217,7 +329,7 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
     QVERIFY(!posts.isEmpty());
 
     const auto window = shownWindow();
-    QString report;
+    SnapshotBox report;
     QVERIFY(searchFolder(window.get(), site, &report));
     QVERIFY(child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
 
@@ -234,7 +346,7 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
             kept = &post;
     }
     QVERIFY(kept && !guessed.isEmpty());
-    QVERIFY(report.contains(kept->path));
+    QVERIFY(report.text.contains(kept->path) || report.details.contains(kept->path));
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     clickLine(results, lineOf(results, "::" + kept->path));
     QTest::mouseDClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, results->cursorRect().center());

@@ -217,15 +217,19 @@ void TestMainWindow::returnInResultPaneCopiesFileLines_data()
 {
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("selection");
-    QTest::newRow("file line") << 0 << "::/srv/site/a.md";
-    QTest::newRow("hit line") << 1 << "";
-    QTest::newRow("summary line") << 2 << "";
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("file line") << 0 << "::/srv/site/a.md" << "";
+    QTest::newRow("hit line") << 1 << "" << "";
+    QTest::newRow("summary line") << 2 << "" << "";
+    QTest::newRow("file line, editor named") << 0 << "::/srv/site/a.md" << "true";
 }
 
 void TestMainWindow::returnInResultPaneCopiesFileLines()
 {
     QFETCH(int, line);
     QFETCH(QString, selection);
+    QFETCH(QString, editor);
+    AppConfig::instance().editor = editor;
     const auto window = shownWindow();
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     const QString lines = QStringLiteral("::/srv/site/a.md\n      2:    1:draft: true\n該当行数 1");
@@ -238,6 +242,8 @@ void TestMainWindow::returnInResultPaneCopiesFileLines()
 
     QCOMPARE(child<GrepEditor>(window.get(), "noPostparkEdit")->toPlainText(), selection);
     QCOMPARE(results->toPlainText(), lines);
+    // Without an editor to open, the status bar says what to set.
+    QCOMPARE(window->statusBar()->currentMessage().contains("editor/editor"), editor.isEmpty());
 }
 
 void TestMainWindow::closingWithEditedPreviewAsks_data()

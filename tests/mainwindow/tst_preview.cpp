@@ -77,6 +77,7 @@ private slots:
     void editedPreviewIsOfferedWhenMovingOn_data();
     void editedPreviewIsOfferedWhenMovingOn();
     void editsAreOfferedAfterANewSearch();
+    void ctrlSSavesTheEditsTheCaptionAnnounces();
     void saveKeepsEncodingLineBreaksAndMark_data();
     void saveKeepsEncodingLineBreaksAndMark();
     void failedSaveLeavesTheFileIntact_data();
@@ -290,6 +291,31 @@ void TestPreview::editsAreOfferedAfterANewSearch()
 
     QCOMPARE(answerer.texts, QStringList{m_site->filePath("a.md") + " \nは修正されています。保存しますか？"});
     QVERIFY(readBytes(m_site->filePath("a.md")).startsWith("---\nxdraft: true\n"));
+}
+
+void TestPreview::ctrlSSavesTheEditsTheCaptionAnnounces()
+{
+    // Made first, so that it also answers a window that closes with the edits unsaved.
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    const auto window = searchedWindow();
+    const QString path = m_site->filePath("a.md");
+    const QByteArray before = readBytes(path);
+    clickPost(window.get(), "a.md", 1);
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    auto *caption = child<QLabel>(window.get(), "previewLabel");
+    preview->setFocus();
+    QTest::keyClicks(preview, "x");
+    QVERIFY2(caption->text().contains(QStringLiteral("未保存")), qPrintable(caption->text()));
+
+    QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(readBytes(path), QByteArray(before).insert(4, 'x'));
+    QCOMPARE(readBytes(path + ".bak"), before);
+    QVERIFY(!preview->document()->isModified());
+    QCOMPARE(caption->text(), QStringLiteral("プレビュー"));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("セーブしました"));
+    clickPost(window.get(), "sjis.md", 1); // nothing left to ask about
+    QVERIFY(answerer.texts.isEmpty());
 }
 
 void TestPreview::saveKeepsEncodingLineBreaksAndMark_data()

@@ -30,6 +30,7 @@ private slots:
 
     void everyPostWrittenSaysSaved();
     void failuresAreNamedInOneBox();
+    void everyFailedPostIsInTheDetails();
     void renameFailureAloneShowsItsBox();
     void progressDialogStopsBetweenPosts();
 
@@ -87,6 +88,22 @@ void TestRewriteRun::failuresAreNamedInOneBox()
     QCOMPARE(answerer.texts, QStringList{batch.report()});
     QVERIFY(answerer.texts.first().contains(post("binary.md")));
     QVERIFY(answerer.texts.first().contains(post("gone.md")));
+}
+
+void TestRewriteRun::everyFailedPostIsInTheDetails()
+{
+    // More than the box's text names: the posts are gone before the batch.
+    QStringList gone;
+    for (int i = 0; i < 30; ++i)
+        gone << post(QStringLiteral("gone-%1.md").arg(i));
+    RewriteBatch batch(parkJobs(gone, {}), "replace_start");
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    runWithProgress(batch, &m_window);
+    showBatchOutcome(batch, m_statusBar, &m_window);
+
+    QCOMPARE(answerer.texts, QStringList{batch.report()});
+    QVERIFY(!answerer.texts.first().contains(gone.last()));
+    QCOMPARE(answerer.details, QStringList{gone.join('\n')});
 }
 
 void TestRewriteRun::renameFailureAloneShowsItsBox()

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -34,9 +35,13 @@ const QRegularExpression timeLine(QStringLiteral("^処理時間: \\d+\\.\\d\\d �
 /// How the user starts a search.
 enum class Start { Return, KeypadEnter, Button };
 
+/// How the user types the folder.
+enum class Typed { AsIs, Backslashes, FromHome };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Start)
+Q_DECLARE_METATYPE(Typed)
 
 // Searching from the window: start, progress, end, abort.
 class TestWindowSearch : public QObject
@@ -122,7 +127,7 @@ void TestWindowSearch::startSearch(MainWindow *window, const QString &path, Star
 void TestWindowSearch::searchFillsResultPane_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<bool>("backslashes");
+    QTest::addColumn<Typed>("typedAs");
     QTest::addColumn<Start>("how");
     QTest::addColumn<HitMap>("hits");
     QTest::addColumn<QStringList>("summary");
@@ -137,30 +142,43 @@ void TestWindowSearch::searchFillsResultPane_data()
                                  "Error Binary File:" + site + "/bin.md"};
 
     QTest::newRow("Return in the path box")
-        << "site" << false << Start::Return << siteHits << siteSummary << siteErrors;
-    QTest::newRow("keypad Enter") << "site" << false << Start::KeypadEnter << siteHits
+        << "site" << Typed::AsIs << Start::Return << siteHits << siteSummary << siteErrors;
+    QTest::newRow("keypad Enter") << "site" << Typed::AsIs << Start::KeypadEnter << siteHits
                                   << siteSummary << siteErrors;
     QTest::newRow("search button")
-        << "site" << false << Start::Button << siteHits << siteSummary << siteErrors;
+        << "site" << Typed::AsIs << Start::Button << siteHits << siteSummary << siteErrors;
     QTest::newRow("path typed with backslashes")
-        << "site" << true << Start::Return << siteHits << siteSummary << siteErrors;
+        << "site" << Typed::Backslashes << Start::Return << siteHits << siteSummary << siteErrors;
+    QTest::newRow("path typed from the home folder ~")
+        << "site" << Typed::FromHome << Start::Return << siteHits << siteSummary << siteErrors;
     QTest::newRow("folder without posts")
-        << "empty" << false << Start::Return << HitMap()
+        << "empty" << Typed::AsIs << Start::Return << HitMap()
         << QStringList{endLine, "該当ファイル数 0 / 0", "該当行数 0"} << QStringList();
 }
 
 void TestWindowSearch::searchFillsResultPane()
 {
     QFETCH(QString, folder);
-    QFETCH(bool, backslashes);
+    QFETCH(Typed, typedAs);
     QFETCH(Start, how);
     QFETCH(HitMap, hits);
     QFETCH(QStringList, summary);
     QFETCH(QStringList, errors);
     const auto window = shownWindow();
     QString typed = m_root.path() + "/" + folder;
-    if (backslashes)
+    const QByteArray home = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+    switch (typedAs) {
+    case Typed::AsIs:
+        break;
+    case Typed::Backslashes:
         typed.replace('/', '\\');
+        break;
+    case Typed::FromHome:
+        qputenv("HOME", QFile::encodeName(m_root.path()));
+        typed = "~/" + folder;
+        break;
+    }
 
     startSearch(window.get(), typed, how);
     QVERIFY(waitForSearchEnd(window.get()));
