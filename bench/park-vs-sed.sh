@@ -7,13 +7,18 @@
 # reused afterwards; it is never changed. The batch order is the hit-file list
 # of a search over it, as the park command takes it. Each run parks one fresh
 # copy through the batch (parkbench: every post gets the park marker, with a
-# numbered backup in "bak") and edits another fresh copy with
-#   find COPY -name '*.md' -print0 | xargs -0 sed -i.bak '2s/^draft:.*/draft:park/'
-# alternating which goes first, RUNS times (default 3). The parked copy is then
+# numbered backup in "bak") and edits the same posts of another fresh copy with
+#   xargs -0 sed -i.bak '2s/^draft:.*/draft:park/'
+# alternating which goes first, RUNS times (default 3). Both get the same list:
+# a search takes "*.MD" posts too, which `find -name '*.md'` would leave out
+# of sed's share of the work. The parked copy is then
 # checked: every post's draft line is the marker and its backup is the
 # original. Ends with one line:
 #   RESULT ratio=R files=N
-# R is the ratio of the median wall times, park / sed.
+# R is the ratio of the median wall times, park / sed. sed renames the old file
+# to its backup before it renames the new one in, so it never renames over a
+# file; the park does, and ext4 then starts writing the new data at once
+# (auto_da_alloc), a cost sed leaves to the kernel's later writeback.
 #
 # Environment: POSTPARK_BUILD_DIR (default build), RUNS.
 set -euo pipefail
@@ -52,12 +57,17 @@ fresh_copy() {
   cp -a "$site" "$1"
   sync
 }
+# The hit-file list with the site's folder replaced by the copy $1.
+order_in() {
+  awk -v from="$site" -v to="$1" '{ print to substr($0, length(from) + 1) }' "$work/order"
+}
+order_in "$work/park" > "$work/park.order"
+order_in "$work/sed" | tr '\n' '\0' > "$work/sed.order"
 run_park() {
-  awk -v from="$site" -v to="$work/park" '{ print to substr($0, length(from) + 1) }' "$work/order" > "$work/park.order"
   "$build/bench/parkbench" "$work/park.order" > "$work/park.out"
 }
 run_sed() {
-  find "$work/sed" -name '*.md' -print0 | xargs -0 sed -i.bak '2s/^draft:.*/draft:park/'
+  xargs -0 -a "$work/sed.order" sed -i.bak '2s/^draft:.*/draft:park/'
 }
 park_ms=()
 sed_ms=()

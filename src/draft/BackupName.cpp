@@ -2,26 +2,35 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 #include <cerrno>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
 
-// Taken by anything of that name, a dangling link included: a backup never
-// replaces another.
-bool nameTaken(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
 QString withSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+const QLatin1String kBackupMark(".bak.");
+
+// The number of the backup named `name` (`<file>.bak.N`, N as
+// numberedBackupPath writes it), with the length of its stem `<file>.bak`;
+// 0 for any other name.
+int backupNumberOf(const QString &name, int &stemLength)
+{
+    const int mark = name.lastIndexOf(kBackupMark);
+    if (mark <= 0)
+        return 0;
+    stemLength = mark + kBackupMark.size() - 1;
+    const QStringRef digits = name.midRef(stemLength + 1);
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    return ok && number > 0 && digits == QString::number(number) ? number : 0;
 }
 
 } // namespace
@@ -33,13 +42,15 @@ QString backupFolderOf(const QString &path)
     return withSlash(slash < 0 ? QStringLiteral(".") : path.left(slash)) + QLatin1String("bak");
 }
 
-QString nextBackupPath(const QString &backupFolder, const QString &path)
+QString backupBaseOf(const QString &path)
 {
-    const QString base = withSlash(backupFolder) + QFileInfo(path).fileName() + QLatin1String(".bak");
-    int number = 1;
-    while (nameTaken(base + QStringLiteral(".%1").arg(number)))
-        ++number;
-    return base + QStringLiteral(".%1").arg(number);
+    const QStringRef name = path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return withSlash(backupFolderOf(path)) + name + QLatin1String(".bak");
+}
+
+QString numberedBackupPath(const QString &backupBase, int number)
+{
+    return backupBase + QLatin1Char('.') + QString::number(number);
 }
 
 bool makeBackupFolder(const QString &folder)
@@ -48,4 +59,47 @@ bool makeBackupFolder(const QString &folder)
     if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || errno == EEXIST)
         return true;
     return QDir().mkpath(folder);
+}
+
+int BackupNumbers::firstFree(const QString &backupBase)
+{
+    const QString folder = backupBase.left(backupBase.lastIndexOf(QLatin1Char('/')));
+    if (!m_listed.contains(folder)) {
+        if (m_used.contains(folder))
+            list(folder);
+        else
+            m_used.insert(folder);
+    }
+    return nextFree(backupBase, 0);
+}
+
+int BackupNumbers::nextFree(const QString &backupBase, int after) const
+{
+    const QSet<int> taken = m_taken.value(backupBase);
+    int number = after + 1;
+    while (taken.contains(number))
+        ++number;
+    return number;
+}
+
+void BackupNumbers::markTaken(const QString &backupBase, int number)
+{
+    m_taken[backupBase].insert(number);
+}
+
+void BackupNumbers::list(const QString &folder)
+{
+    m_listed.insert(folder);
+    // A folder that cannot be read is taken as empty: the links find what it holds.
+    DIR *entries = ::opendir(QFile::encodeName(folder).constData());
+    if (!entries)
+        return;
+    const QString prefix = withSlash(folder);
+    while (const dirent *entry = ::readdir(entries)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        int stemLength = 0;
+        if (const int number = backupNumberOf(name, stemLength))
+            m_taken[prefix + name.leftRef(stemLength)].insert(number);
+    }
+    ::closedir(entries);
 }

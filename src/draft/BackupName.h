@@ -1,16 +1,46 @@
 #pragma once
 
-class QString;
+#include <QHash>
+#include <QSet>
+#include <QString>
 
 /// The folder that keeps the numbered backups of the file `path`: "bak"
 /// beside it.
 QString backupFolderOf(const QString &path);
 
-/// The first free name `<name>.bak.N` (N = 1, 2, …) for a backup of the file
-/// `path` in `backupFolder`. Names are never reused: a gap is filled first.
-QString nextBackupPath(const QString &backupFolder, const QString &path);
+/// The stem of the numbered backups of the file `path`: `<backupFolderOf(path)>/<name>.bak`.
+QString backupBaseOf(const QString &path);
+
+/// The backup `number` of the stem `backupBase`: `<backupBase>.<number>`.
+QString numberedBackupPath(const QString &backupBase, int number);
 
 /// Creates `folder` and any missing folder above it; false when that fails.
 /// Anything of that name counts as the folder: a backup into it fails later
 /// when it is none.
 bool makeBackupFolder(const QString &folder);
+
+/// The backup numbers already taken in the backup folders a batch writes to,
+/// each folder read in one listing when its second post is backed up (for one
+/// post, trying names is as quick). It only spares tries: a name taken after
+/// the listing is found by the link that fails for it, and then noted here.
+class BackupNumbers
+{
+public:
+    /// The first number for a new backup of the stem `backupBase` (see
+    /// backupBaseOf): the smallest not known to be taken.
+    int firstFree(const QString &backupBase);
+
+    /// The smallest number above `after` of the stem `backupBase` that is not
+    /// known to be taken.
+    int nextFree(const QString &backupBase, int after) const;
+
+    /// Notes that the backup `number` of the stem `backupBase` exists.
+    void markTaken(const QString &backupBase, int number);
+
+private:
+    void list(const QString &folder);
+
+    QSet<QString> m_used;              // backup folders of the posts so far
+    QSet<QString> m_listed;            // the folders of them listed
+    QHash<QString, QSet<int>> m_taken; // by stem
+};

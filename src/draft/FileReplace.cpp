@@ -1,10 +1,13 @@
 #include "FileReplace.h"
 
+#include "BackupName.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -95,6 +98,21 @@ public:
         return true;
     }
 
+    /// Moves the file to `target` unless a file of that name exists; then it
+    /// fails with EEXIST.
+    bool moveToUnusedName(const QByteArray &target)
+    {
+        if (m_name.isEmpty() || m_fd >= 0)
+            return false;
+        if (::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+            m_name.clear();
+            return true;
+        }
+        // File systems that cannot refuse to replace in a rename still refuse
+        // to link over a file; this name goes with the object then.
+        return errno == EINVAL && ::link(m_name.constData(), target.constData()) == 0;
+    }
+
 private:
     bool writeAll(const QByteArray &content)
     {
@@ -119,9 +137,9 @@ mode_t newFileMode()
     return 0666 & ~creationMask();
 }
 
-// A copy of `source` under `backup`, for file systems where the old file
-// cannot get a second name (no hard links, another device, a foreign owner).
-bool copyToBackup(const QByteArray &source, const struct stat &info, const QByteArray &backup)
+// Fills `copy` with the bytes of `source` (described by `info`), and gives it
+// the bits and owner of `source`.
+bool fillWithCopy(TemporaryFile &copy, const QByteArray &source, const struct stat &info)
 {
     QFile in(QFile::decodeName(source));
     if (!in.open(QIODevice::ReadOnly))
@@ -129,8 +147,7 @@ bool copyToBackup(const QByteArray &source, const struct stat &info, const QByte
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError || bytes.size() != info.st_size)
         return false;
-    TemporaryFile copy(folderOf(backup), info.st_mode);
-    return copy.fill(bytes, info.st_mode & 07777, &info) && copy.moveTo(backup);
+    return copy.fill(bytes, info.st_mode & 07777, &info);
 }
 
 // Gives the old file `target` the further name `backup`, which is replaced
@@ -143,7 +160,54 @@ bool keepBackup(const QByteArray &target, const struct stat &info, const QByteAr
             return false;
         linked = ::link(target.constData(), backup.constData());
     }
-    return linked == 0 || copyToBackup(target, info, backup);
+    if (linked == 0)
+        return true;
+    // No second name for the old file here (no hard links, another device, a
+    // foreign owner): a copy of it takes the name.
+    TemporaryFile copy(folderOf(backup), info.st_mode);
+    return fillWithCopy(copy, target, info) && copy.moveTo(backup);
+}
+
+// Gives the first free name `<base>.N`, from `number` on, to what `place`
+// puts there: `place` never replaces a file and fails with EEXIST when the
+// name is taken. 0 when placed, `number` then the one used; else the error of
+// the first failure other than a taken name.
+template <typename Place>
+int placeUnderFreeNumber(const QString &base, BackupNumbers &numbers, int &number, Place place)
+{
+    for (;; number = numbers.nextFree(base, number)) {
+        const bool placed = place(QFile::encodeName(numberedBackupPath(base, number)));
+        if (!placed && errno != EEXIST)
+            return errno;
+        numbers.markTaken(base, number);
+        if (placed)
+            return 0;
+    }
+}
+
+// Gives the old file `target` the first free name `<base>.N`. Taken names are
+// found by the link itself, which fails for them: no name is tested first,
+// and one that appears meanwhile is never replaced. The backup folder is made
+// only when the link finds it missing.
+bool keepNumberedBackup(const QByteArray &target, const struct stat &info, const QString &base,
+                        BackupNumbers &numbers, QString &backupPath)
+{
+    const QByteArray folder = folderOf(QFile::encodeName(base));
+    int number = numbers.firstFree(base);
+    const auto linkOld = [&target](const QByteArray &name) {
+        return ::link(target.constData(), name.constData()) == 0;
+    };
+    int error = placeUnderFreeNumber(base, numbers, number, linkOld);
+    if (error == ENOENT && makeBackupFolder(QFile::decodeName(folder)))
+        error = placeUnderFreeNumber(base, numbers, number, linkOld);
+    if (error != 0) {
+        // As in keepBackup, a copy where the old file cannot get a second name.
+        TemporaryFile copy(folder, info.st_mode);
+        const auto moveCopy = [&copy](const QByteArray &name) { return copy.moveToUnusedName(name); };
+        error = fillWithCopy(copy, target, info) ? placeUnderFreeNumber(base, numbers, number, moveCopy) : -1;
+    }
+    backupPath = numberedBackupPath(base, number);
+    return error == 0;
 }
 
 // The file that writing to `path` must replace: `path` itself, or the file a
@@ -166,9 +230,10 @@ bool resolveTarget(const QByteArray &path, QByteArray &target, struct stat &info
     return exists;
 }
 
-} // namespace
-
-ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath)
+// Replaces the file at `path` by `content`; `keep(target, info, backupPath)`
+// gives the old, non-empty file `target` its backup and names it.
+template <typename Keep>
+ReplaceOutcome replaceKeeping(const QString &path, const QByteArray &content, Keep keep)
 {
     ReplaceOutcome outcome;
     QByteArray target;
@@ -183,21 +248,38 @@ ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content,
         return outcome;
 
     const bool backedUp = exists && old.st_size > 0;
-    const QByteArray backup = QFile::encodeName(backupPath);
-    if (backedUp) {
-        outcome.backupPath = backupPath;
-        if (!keepBackup(target, old, backup)) {
-            outcome.result = ReplaceOutcome::BackupFailed;
-            return outcome;
-        }
+    if (backedUp && !keep(target, old, outcome.backupPath)) {
+        outcome.result = ReplaceOutcome::BackupFailed;
+        return outcome;
     }
     if (!replacement.moveTo(target)) {
         if (backedUp)
-            ::unlink(backup.constData()); // the file is as it was: no backup of it is due
+            // The file is as it was: no backup of it is due.
+            ::unlink(QFile::encodeName(outcome.backupPath).constData());
         return outcome;
     }
     outcome.result = ReplaceOutcome::Replaced;
     return outcome;
+}
+
+} // namespace
+
+ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath)
+{
+    const auto keep = [&backupPath](const QByteArray &target, const struct stat &info, QString &kept) {
+        kept = backupPath;
+        return keepBackup(target, info, QFile::encodeName(backupPath));
+    };
+    return replaceKeeping(path, content, keep);
+}
+
+ReplaceOutcome replaceWithNumberedBackup(const QString &path, const QByteArray &content, const QString &backupBase,
+                                         BackupNumbers &numbers)
+{
+    const auto keep = [&](const QByteArray &target, const struct stat &info, QString &kept) {
+        return keepNumberedBackup(target, info, backupBase, numbers, kept);
+    };
+    return replaceKeeping(path, content, keep);
 }
 
 QString renameFailureMessage(const QString &path, const QString &backupPath)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class BackupNumbers;
 class QByteArray;
 
 /// What replaceWithBackup did.
@@ -26,6 +27,13 @@ struct ReplaceOutcome
 /// where allowed, its owner. A missing or empty file gets no backup. The
 /// folder of `backupPath` must exist.
 ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath);
+
+/// Like replaceWithBackup, but the old file is kept as the first free name
+/// `<backupBase>.N` (N = 1, 2, …; a gap is filled first), and a file of that
+/// name, whatever it is, is never replaced. `numbers` spares tries of names
+/// known to be taken. The folder of `backupBase` is made when it is missing.
+ReplaceOutcome replaceWithNumberedBackup(const QString &path, const QByteArray &content, const QString &backupBase,
+                                         BackupNumbers &numbers);
 
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).

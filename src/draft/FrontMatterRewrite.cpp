@@ -8,6 +8,12 @@
 
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode)
 {
+    BackupNumbers numbers;
+    return rewriteFrontMatter(path, mode, numbers);
+}
+
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &numbers)
+{
     RewriteOutcome outcome;
     const TextFile file = readTextFile(path);
     if (file.status != TextFile::Loaded)
@@ -19,18 +25,7 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode)
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
     const QByteArray content = encodeText(rewriteDraftLine(file.text, lineBreak, mode), file.codeSet, file.bom);
 
-    // An empty file gets no backup, and needs no backup folder.
-    QString backupPath;
-    if (file.size > 0) {
-        const QString folder = backupFolderOf(path);
-        backupPath = nextBackupPath(folder, path);
-        if (!makeBackupFolder(folder)) {
-            outcome.result = RewriteOutcome::BackupFailed;
-            outcome.backupPath = backupPath;
-            return outcome;
-        }
-    }
-    const ReplaceOutcome replaced = replaceWithBackup(path, content, backupPath);
+    const ReplaceOutcome replaced = replaceWithNumberedBackup(path, content, backupBaseOf(path), numbers);
     outcome.backupPath = replaced.backupPath;
     switch (replaced.result) {
     case ReplaceOutcome::Replaced:

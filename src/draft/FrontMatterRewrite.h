@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class BackupNumbers;
+
 /// What rewriteFrontMatter did with one file.
 struct RewriteOutcome
 {
@@ -22,3 +24,7 @@ struct RewriteOutcome
 /// backup in "bak" beside it. Nothing is written when the post's bytes would
 /// not come back unchanged from its decoded text.
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode);
+
+/// rewriteFrontMatter within a batch: `numbers` keeps the backup numbers seen
+/// in the backup folders from one post to the next.
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &numbers);

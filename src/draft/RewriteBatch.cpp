@@ -83,7 +83,7 @@ RewriteOutcome RewriteBatch::runNext()
 {
     const RewriteJob &job = m_jobs.at(m_done++);
     qDebug() << m_trace << job.path << job.mode;
-    const RewriteOutcome outcome = rewriteFrontMatter(job.path, job.mode);
+    const RewriteOutcome outcome = rewriteFrontMatter(job.path, job.mode, m_backupNumbers);
     if (outcome.result != RewriteOutcome::Written)
         m_failures.append({job.path, outcome});
     return outcome;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupName.h"
 #include "DraftRecord.h"
 #include "FrontMatterRewrite.h"
 
@@ -60,4 +61,5 @@ private:
     const char *m_trace;
     int m_done = 0;
     QVector<RewriteFailure> m_failures;
+    BackupNumbers m_backupNumbers;
 };

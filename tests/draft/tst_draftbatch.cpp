@@ -3,6 +3,7 @@
 #include "FrontMatter.h"
 #include "RewriteBatch.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,6 +55,8 @@ private slots:
     void restoreModes();
     void batchGoesOnPastFailuresAndReportsThem();
     void batchStoppedEarlySaysWhatIsLeft();
+    void backupsMadeDuringBatchAreKept_data();
+    void backupsMadeDuringBatchAreKept();
 };
 
 void TestDraftBatch::draftState_data()
@@ -189,6 +192,50 @@ void TestDraftBatch::batchStoppedEarlySaysWhatIsLeft()
     batch.runNext();
     QVERIFY(batch.failures().isEmpty());
     QCOMPARE(batch.report(), QStringLiteral("中止したため、2 個のファイルは書き換えていません。\n"));
+}
+
+void TestDraftBatch::backupsMadeDuringBatchAreKept_data()
+{
+    QTest::addColumn<QList<int>>("before"); // backups of the last post when the batch starts
+    QTest::addColumn<QList<int>>("made");   // its backups made by someone else before its turn
+    QTest::addColumn<int>("next");
+
+    QTest::newRow("first number taken") << QList<int>{} << QList<int>{1} << 2;
+    QTest::newRow("gap taken") << QList<int>{2} << QList<int>{1} << 3;
+    QTest::newRow("numbers after the known ones taken") << QList<int>{1} << QList<int>{2, 3} << 4;
+}
+
+void TestDraftBatch::backupsMadeDuringBatchAreKept()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, made);
+    QFETCH(int, next);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("bak"));
+    const auto backup = [&dir](int number) { return dir.filePath(QStringLiteral("bak/c.md.bak.%1").arg(number)); };
+    for (const int number : before)
+        QVERIFY(fixture::writeFile(backup(number), "before"));
+    QStringList posts;
+    for (const char *name : {"a.md", "b.md", "c.md"}) {
+        posts << dir.filePath(QLatin1String(name));
+        QVERIFY(fixture::writeFile(posts.last(), "---\ndraft:\n"));
+    }
+
+    // The backup folder is read by the time the last post's turn comes.
+    RewriteBatch batch(parkJobs(posts, {}), "replace_start");
+    QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
+    QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
+    for (const int number : made)
+        QVERIFY(fixture::writeFile(backup(number), "made"));
+    QCOMPARE(batch.runNext().backupPath, backup(next));
+
+    QCOMPARE(fixture::contentOf(backup(next)), QByteArray("---\ndraft:\n"));
+    for (const int number : before)
+        QCOMPARE(fixture::contentOf(backup(number)), QByteArray("before"));
+    for (const int number : made)
+        QCOMPARE(fixture::contentOf(backup(number)), QByteArray("made"));
 }
 
 QTEST_GUILESS_MAIN(TestDraftBatch)

@@ -42,6 +42,7 @@ private slots:
     void twoParksGiveTwoBackupsAndOneContent();
     void readOnlyFileAndBackupStayReadOnly();
     void emptyFileGetsNoBackup();
+    void symbolicLinkIsRewrittenAtItsTarget_data();
     void symbolicLinkIsRewrittenAtItsTarget();
 
     void lossyDecodeIsRefused();
@@ -97,29 +98,46 @@ void TestRewrite::keepsEncodingByteExact()
 void TestRewrite::backupNumbering_data()
 {
     QTest::addColumn<QList<int>>("existing");
+    QTest::addColumn<QString>("holder"); // what holds the existing names
     QTest::addColumn<int>("next");
 
-    QTest::newRow("none yet") << QList<int>{} << 1;
-    QTest::newRow("after two") << QList<int>{1, 2} << 3;
-    QTest::newRow("a gap is filled first") << QList<int>{2} << 1;
-    QTest::newRow("gap in the middle") << QList<int>{1, 3} << 2;
+    QTest::newRow("none yet") << QList<int>{} << "file" << 1;
+    QTest::newRow("after two") << QList<int>{1, 2} << "file" << 3;
+    QTest::newRow("a gap is filled first") << QList<int>{2} << "file" << 1;
+    QTest::newRow("gap in the middle") << QList<int>{1, 3} << "file" << 2;
+    QTest::newRow("a dangling link holds its name") << QList<int>{1} << "dangling link" << 2;
+    QTest::newRow("a folder holds its name") << QList<int>{1, 2} << "folder" << 3;
 }
 
 void TestRewrite::backupNumbering()
 {
     QFETCH(QList<int>, existing);
+    QFETCH(QString, holder);
     QFETCH(int, next);
 
     QVERIFY(QDir(m_dir->path()).mkdir("bak"));
-    for (const int number : existing)
-        QVERIFY(fixture::writeFile(bak(number), "older " + QByteArray::number(number)));
+    const auto holderOf = [](int number) { return QStringLiteral("older %1").arg(number); };
+    for (const int number : existing) {
+        if (holder == QLatin1String("file"))
+            QVERIFY(fixture::writeFile(bak(number), holderOf(number).toUtf8()));
+        else if (holder == QLatin1String("dangling link"))
+            QVERIFY(QFile::link(holderOf(number), bak(number)));
+        else
+            QVERIFY(QDir().mkpath(bak(number) + QLatin1Char('/') + holderOf(number)));
+    }
     const QByteArray before = encoded(joined(kDrafted, "\n"), "UTF-8");
     QVERIFY(fixture::writeFile(path(), before));
 
     QCOMPARE(rewriteFrontMatter(path(), Park).backupPath, bak(next));
     QCOMPARE(contentOf(bak(next)), before);
-    for (const int number : existing)
-        QCOMPARE(contentOf(bak(number)), "older " + QByteArray::number(number));
+    for (const int number : existing) {
+        if (holder == QLatin1String("file"))
+            QCOMPARE(contentOf(bak(number)), holderOf(number).toUtf8());
+        else if (holder == QLatin1String("dangling link"))
+            QCOMPARE(fixture::linkText(bak(number)), holderOf(number));
+        else
+            QCOMPARE(entriesOf(bak(number)), QStringList{holderOf(number)});
+    }
 }
 
 void TestRewrite::twoParksGiveTwoBackupsAndOneContent()
@@ -152,18 +170,37 @@ void TestRewrite::emptyFileGetsNoBackup()
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"post.md"});
 }
 
+void TestRewrite::symbolicLinkIsRewrittenAtItsTarget_data()
+{
+    QTest::addColumn<bool>("otherFileSystem");
+    QTest::newRow("target beside the link") << false;
+    // Memory-backed /dev/shm: the old file cannot get a second name in "bak",
+    // a copy of it takes the backup's number.
+    QTest::newRow("target on another file system") << true;
+}
+
 void TestRewrite::symbolicLinkIsRewrittenAtItsTarget()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("store"));
-    const QString real = m_dir->filePath("store/real.md");
+    QFETCH(bool, otherFileSystem);
+    QTemporaryDir memory(QStringLiteral("/dev/shm/postpark-XXXXXX"));
+    QVERIFY(memory.isValid());
+    const QString store = otherFileSystem ? memory.path() : m_dir->filePath("store");
+    QVERIFY(QDir().mkpath(store));
+    const QString real = store + QStringLiteral("/real.md");
+    const QString linkTarget = otherFileSystem ? real : QStringLiteral("store/real.md");
     const QByteArray before = encoded(joined(kDrafted, "\n"), "UTF-8");
     QVERIFY(fixture::writeFile(real, before));
-    QVERIFY(QFile::link(QStringLiteral("store/real.md"), path()));
+    QVERIFY(QFile::link(linkTarget, path()));
+    QVERIFY(QDir(m_dir->path()).mkdir("bak"));
+    QVERIFY(fixture::writeFile(bak(1), "older"));
 
-    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::Written);
-    QCOMPARE(fixture::linkText(path()), QStringLiteral("store/real.md"));
+    QCOMPARE(rewriteFrontMatter(path(), Park).backupPath, bak(2));
+    QCOMPARE(fixture::linkText(path()), linkTarget);
     QCOMPARE(contentOf(real), encoded(joined(kParked, "\n"), "UTF-8"));
-    QCOMPARE(contentOf(bak(1)), before);
+    QCOMPARE(contentOf(bak(2)), before);
+    QCOMPARE(contentOf(bak(1)), QByteArray("older"));
+    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList({"post.md.bak.1", "post.md.bak.2"}));
+    QCOMPARE(entriesOf(store), QStringList{"real.md"});
 }
 
 void TestRewrite::lossyDecodeIsRefused()
@@ -226,8 +263,7 @@ void TestRewrite::failedWriteLeavesFileIntact()
     }
     QCOMPARE(outcome.result, RewriteOutcome::WriteFailed);
     QCOMPARE(contentOf(path()), before);
-    QCOMPARE(entriesOf(m_dir->path()), QStringList({"bak", "post.md"}));
-    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList{});
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"post.md"});
 }
 
 QTEST_GUILESS_MAIN(TestRewrite)
