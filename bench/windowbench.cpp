@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -58,8 +59,17 @@ int main(int argc, char *argv[])
         const qint64 now = clock.elapsed();
         longestStall = qMax(longestStall, now - lastTick);
         lastTick = now;
+        // The first search of a run ends by reporting the draft states it
+        // found in a box: the results and the summary are in by then.
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (searchMs == 0)
+                searchMs = now;
+            box->accept();
+            return;
+        }
         if (button->isEnabled() && button->text() == idleText) {
-            searchMs = now;
+            if (searchMs == 0)
+                searchMs = now;
             monitor.stop();
             app.quit();
         }
