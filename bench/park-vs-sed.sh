@@ -29,18 +29,8 @@ source bench/timing.sh
 build=${POSTPARK_BUILD_DIR:-build}
 runs=${RUNS:-3}
 site=${1:-/tmp/postpark-bench-park}
-generator=$root/tools/make_site.py
-for tool in searchbench parkbench; do
-  if [ ! -x "$build/bench/$tool" ]; then
-    echo "$tool is not built: $build/bench/$tool (make build, or set POSTPARK_BUILD_DIR)" >&2
-    exit 1
-  fi
-done
-
-if [ ! -f "$site/manifest.tsv" ]; then
-  echo "generating $site ..." >&2
-  python3 "$generator" "$site" --files 20000 --seed 7 --only-utf8
-fi
+require_tools "$build" searchbench parkbench
+ensure_site "$site" --files 20000 --seed 7 --only-utf8
 site=$(cd "$site" && pwd)
 
 work=$(mktemp -d)

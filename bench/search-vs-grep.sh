@@ -36,17 +36,10 @@ default_site=/tmp/postpark-bench-$([ "$mixed" = 1 ] && echo mixed || echo utf8)
 [ "$posts" = 20000 ] || default_site+=-$posts
 site=${1:-$default_site}
 searchbench=$build/bench/searchbench
-if [ ! -x "$searchbench" ]; then
-  echo "searchbench is not built: $searchbench (make build, or set POSTPARK_BUILD_DIR)" >&2
-  exit 1
-fi
-
-if [ ! -f "$site/manifest.tsv" ]; then
-  gen_args=(--files "$posts" --seed 7)
-  [ "$mixed" = 1 ] || gen_args+=(--only-utf8)
-  echo "generating $site ..." >&2
-  python3 tools/make_site.py "$site" "${gen_args[@]}"
-fi
+require_tools "$build" searchbench
+gen_args=(--files "$posts" --seed 7)
+[ "$mixed" = 1 ] || gen_args+=(--only-utf8)
+ensure_site "$site" "${gen_args[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,4 +1,29 @@
-# Shared by the benchmark scripts (sourced, not run).
+# Shared by the benchmark scripts (sourced, not run, from the project folder).
+
+# Stops the script unless each benchmark tool named is built in BUILD.
+# Arguments: BUILD, then the tools' names.
+require_tools() {
+  local build=$1 tool
+  shift
+  for tool in "$@"; do
+    if [ ! -x "$build/bench/$tool" ]; then
+      echo "$tool is not built: $build/bench/$tool (make build, or set POSTPARK_BUILD_DIR)" >&2
+      exit 1
+    fi
+  done
+}
+
+# Generates a site into SITE with the generator's further arguments, unless
+# one is there already: the first run of a benchmark makes it, later ones
+# reuse it.
+ensure_site() {
+  local site=$1
+  shift
+  if [ ! -f "$site/manifest.tsv" ]; then
+    echo "generating $site ..." >&2
+    python3 tools/make_site.py "$site" "$@"
+  fi
+}
 
 # GNU grep over SITE for the lines every search looks for, output to FILE.
 grep_site() {

@@ -26,17 +26,8 @@ runs=${RUNS:-3}
 site=${1:-/tmp/postpark-bench-utf8}
 windowbench=$build/bench/windowbench
 searchbench=$build/bench/searchbench
-for tool in "$windowbench" "$searchbench"; do
-  if [ ! -x "$tool" ]; then
-    echo "not built: $tool (make build, or set POSTPARK_BUILD_DIR)" >&2
-    exit 1
-  fi
-done
-
-if [ ! -f "$site/manifest.tsv" ]; then
-  echo "generating $site ..." >&2
-  python3 tools/make_site.py "$site" --files 20000 --seed 7 --only-utf8
-fi
+require_tools "$build" windowbench searchbench
+ensure_site "$site" --files 20000 --seed 7 --only-utf8
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
