@@ -5,7 +5,6 @@
 #include "LineDecoding.h"
 #include "Platform.h"
 
-
 #include <cstring>
 
 namespace {

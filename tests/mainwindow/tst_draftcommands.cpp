@@ -2,6 +2,7 @@
 #include "GrepEditor.h"
 #include "MainWindow.h"
 #include "DraftFixture.h"
+#include "DraftSnapshot.h"
 #include "FrontMatter.h"
 #include "FrontMatterRewrite.h"
 #include "SiteFixture.h"
@@ -72,15 +73,22 @@ QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QStr
     return names;
 }
 
-/// The draft state a result pane's hit lines give a post: its last hit line
-/// that holds "draft:" decides.
+/// The manifest's name of the draft state a result pane's hit lines give a
+/// post: its last hit line that holds "draft:" decides, as in a search's record.
 QString draftStateOf(const QStringList &hitLines)
 {
-    for (auto it = hitLines.crbegin(); it != hitLines.crend(); ++it) {
-        if (it->mid(1).contains(QLatin1String("draft:park")))
-            return QStringLiteral("parked");
+    QString draftLine;
+    for (auto it = hitLines.crbegin(); it != hitLines.crend() && draftLine.isEmpty(); ++it) {
         if (it->mid(1).contains(QLatin1String("draft:")))
-            return QStringLiteral("drafted");
+            draftLine = *it;
+    }
+    switch (::draftStateOf(draftLine)) {
+    case DraftState::Parked:
+        return QStringLiteral("parked");
+    case DraftState::Drafted:
+        return QStringLiteral("drafted");
+    case DraftState::Undrafted:
+        break;
     }
     return QStringLiteral("undrafted");
 }
