@@ -50,8 +50,12 @@ GrepEditor::GrepEditor(bool resultKind, QWidget *parent)
     setCursor(Qt::ArrowCursor);
     applyFont(AppConfig::instance().textFont, true);
     m_highlighter = new Highlighter(document(), resultKind);
-    if (resultKind)
+    if (resultKind) {
         m_highlighter->setLanguage(QString(), QString());
+        // A search can fill the pane with a hundred thousand lines; colouring
+        // each as it arrives would cost more than the search itself.
+        m_highlighter->colourOnDemand();
+    }
     setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &GrepEditor::highlightCurrentLine);
 }
@@ -213,6 +217,8 @@ void GrepEditor::keyPressEvent(QKeyEvent *event)
 
 void GrepEditor::paintEvent(QPaintEvent *event)
 {
+    if (m_resultKind)
+        colourShownBlocks();
     QPlainTextEdit::paintEvent(event);
 
     QPainter painter(viewport());
@@ -223,6 +229,17 @@ void GrepEditor::paintEvent(QPaintEvent *event)
         const int y = cursorRect().bottom();
         painter.setPen(config.cursorColor);
         painter.drawLine(0, y, viewport()->width() - 1, y);
+    }
+}
+
+void GrepEditor::colourShownBlocks()
+{
+    const qreal bottom = viewport()->height();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (blockBoundingGeometry(block).translated(offset).top() > bottom)
+            break;
+        m_highlighter->colourBlock(block);
     }
 }
 

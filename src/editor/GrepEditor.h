@@ -83,6 +83,8 @@ protected:
 
 private:
     void zoomBy(qreal step);
+    /// Colours the blocks in view that are not coloured yet (result kind).
+    void colourShownBlocks();
     void paintMarks(QPainter &painter, const QRect &exposed);
 
     const bool m_resultKind;

@@ -4,6 +4,7 @@
 #include "LanguageConfig.h"
 
 #include <QDebug>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -52,6 +53,11 @@ bool isValueWord(QStringView word)
         return allOf(word.mid(2), isHexDigit);
     return allOf(word, isDigit);
 }
+
+/// What a block coloured on demand carries, so that it is coloured once.
+class ColouredMark : public QTextBlockUserData
+{
+};
 
 QTextCharFormat colourFormat(const QColor &foreground)
 {
@@ -178,8 +184,46 @@ void Highlighter::setRule(const QString &name, const QString &pattern, const QTe
         highlightingRules.insert(name, HighlightingRule{expression(pattern), format, scanFor(pattern)});
 }
 
+void Highlighter::colourOnDemand()
+{
+    // QSyntaxHighlighter re-highlights every changed block at once; here a
+    // change only takes away the colour marks of its blocks.
+    QTextDocument *doc = document();
+    disconnect(doc, SIGNAL(contentsChange(int,int,int)), this, nullptr);
+    connect(doc, &QTextDocument::contentsChange, this, &Highlighter::forgetColours);
+    onDemand = true;
+}
+
+void Highlighter::forgetColours(int from, int, int charsAdded)
+{
+    const QTextBlock last = document()->findBlock(from + charsAdded);
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+        block.setUserData(nullptr);
+        if (block == last)
+            break;
+    }
+}
+
+void Highlighter::colourBlock(const QTextBlock &block)
+{
+    if (!onDemand || block.userData())
+        return;
+    colouringBlock = true;
+    rehighlightBlock(block);
+    colouringBlock = false;
+}
+
 void Highlighter::highlightBlock(const QString &text)
 {
+    if (onDemand) {
+        // A re-highlight of the whole document takes the colours away; the
+        // next look at a block colours it again.
+        if (!colouringBlock) {
+            setCurrentBlockUserData(nullptr);
+            return;
+        }
+        setCurrentBlockUserData(new ColouredMark);
+    }
     if (!configured)
         return;
     const int openBefore = qMax(0, previousBlockState());

@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 #include <QVector>
 
+class QTextBlock;
 class QTextDocument;
 struct LanguageOption;
 
@@ -50,10 +51,19 @@ public:
     /// re-highlights the document.
     void setFindPattern(const QRegExp &pattern);
 
+    /// From now on a block is coloured only when colourBlock() asks for it,
+    /// and coloured anew after a change: for a pane of many thousand lines of
+    /// which only a screenful shows. Result mode only, whose colours never
+    /// depend on the blocks above.
+    void colourOnDemand();
+    /// Colours `block` unless it is coloured and unchanged since (on-demand mode).
+    void colourBlock(const QTextBlock &block);
+
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    void forgetColours(int from, int charsRemoved, int charsAdded);
     struct Match
     {
         int pos = -1;
@@ -107,4 +117,6 @@ private:
     bool multiLineEnabled = false;
     const bool resultMode;
     bool configured = false;
+    bool onDemand = false;
+    bool colouringBlock = false;
 };

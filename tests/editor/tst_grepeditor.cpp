@@ -136,6 +136,8 @@ private slots:
     void keywordExpression_data();
     void keywordExpression();
 
+    void resultKindColoursWhatComesIntoView();
+
     void marks_data();
     void marks();
     void marksFollowFontGivenByOwner();
@@ -475,6 +477,43 @@ void GrepEditorTest::keywordExpression()
     QCOMPARE(expression.patternSyntax(), QRegExp::RegExp);
     QCOMPARE(expression.caseSensitivity(),
              expectInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+}
+
+namespace {
+
+bool isBold(const QTextBlock &block)
+{
+    const QVector<QTextLayout::FormatRange> ranges = block.layout()->formats();
+    return !ranges.isEmpty() && ranges.first().format.fontWeight() == QFont::Bold;
+}
+
+} // namespace
+
+void GrepEditorTest::resultKindColoursWhatComesIntoView()
+{
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("::/site/post %1.md").arg(i) << QStringLiteral("     3:    1:draft: true");
+    auto editor = shownEditor(true, lines.join(QLatin1Char('\n')));
+    QVERIFY(editor);
+    QTextDocument *document = editor->document();
+    QTRY_VERIFY(isBold(document->firstBlock()));
+
+    QTest::keyClick(editor->viewport(), Qt::Key_End, Qt::ControlModifier);
+    QTRY_VERIFY(isBold(document->findBlockByNumber(document->blockCount() - 2)));
+
+    // Lines added at the end while it is in view, as a search adds them.
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("\n::/site/new.md"));
+    editor->ensureCursorVisible();
+    QTRY_VERIFY(isBold(document->lastBlock()));
+
+    // Once all in view is coloured, nothing asks for another paint.
+    PaintRecorder recorder;
+    editor->viewport()->installEventFilter(&recorder);
+    QTest::qWait(300);
+    QCOMPARE(recorder.painted, QRegion());
 }
 
 void GrepEditorTest::marks_data()

@@ -122,6 +122,7 @@ private slots:
     void unknownLanguageDropsThePreviousComments();
     void editingAboveAnOpenCommentLeavesItUncoloured();
     void nextLanguageDropsTheFindMark();
+    void onDemandColoursAskedBlocksAndChangedOnesAnew();
     void shippedMarkdownDefinition();
 };
 
@@ -272,6 +273,31 @@ void HighlighterTest::nextLanguageDropsTheFindMark()
     pane.highlighter.applyLanguage(language(QStringLiteral("c")));
 
     QCOMPARE(spans(pane.document), QStringLiteral("."));
+}
+
+void HighlighterTest::onDemandColoursAskedBlocksAndChangedOnesAnew()
+{
+    Pane pane(QStringLiteral("result"));
+    pane.highlighter.colourOnDemand();
+    pane.document.setPlainText(QStringLiteral("::a.md\n  3: x"));
+    QCOMPARE(spans(pane.document), QStringLiteral("......\n......"));
+
+    pane.highlighter.colourBlock(pane.document.lastBlock());
+    QCOMPARE(spans(pane.document), QStringLiteral("......\n..V..."));
+    pane.highlighter.colourBlock(pane.document.firstBlock());
+    QCOMPARE(spans(pane.document), QStringLiteral("ffffff\n..V..."));
+
+    // A changed line is coloured for what it now says when next asked for.
+    QTextCursor cursor(pane.document.lastBlock());
+    cursor.insertText(QStringLiteral("::"));
+    pane.highlighter.colourBlock(pane.document.lastBlock());
+    QCOMPARE(spans(pane.document), QStringLiteral("ffffff\nffffVfff"));
+
+    // A new find mark takes the colours; asking again gives them back, marked.
+    pane.highlighter.setFindPattern(QRegExp(QStringLiteral("a")));
+    QCOMPARE(spans(pane.document), QStringLiteral("......\n........"));
+    pane.highlighter.colourBlock(pane.document.firstBlock());
+    QCOMPARE(spans(pane.document), QStringLiteral("ffXfff\n........"));
 }
 
 void HighlighterTest::shippedMarkdownDefinition()

@@ -394,10 +394,11 @@ void TestWindowSearch::resultPaneIsColouredAndPanesKnowTheSearchPath()
 
     const int fileLine = lineOf(results, "::" + m_site + "/a.md");
     QVERIFY(fileLine >= 0);
-    QCOMPARE(formatAt(results->document()->findBlockByNumber(fileLine), 2).fontWeight(), int(QFont::Bold));
+    // Lines are coloured as they are shown.
+    QTRY_COMPARE(formatAt(results->document()->findBlockByNumber(fileLine), 2).fontWeight(), int(QFont::Bold));
 
     // A hit line's number is a value.
-    QCOMPARE(formatAt(results->document()->findBlockByNumber(fileLine + 1), 6).foreground().color(),
+    QTRY_COMPARE(formatAt(results->document()->findBlockByNumber(fileLine + 1), 6).foreground().color(),
              AppConfig::instance().valueColor);
 
     const QString searched = m_site + "/";
