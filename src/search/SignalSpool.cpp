@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <iterator>
+
 SignalSpool::SignalSpool(QStringList &hitFiles)
     : hitFiles(hitFiles)
 {
@@ -133,8 +135,9 @@ void SignalSpool::onfinished(bool sw)
 
 void SignalSpool::showSearchResultFile(const QString &filename)
 {
+    QString fileLine = QStringLiteral("::") + filename;
     QMutexLocker resultLock(&resultMutex);
-    resultLines.append(QStringLiteral("::") + filename);
+    resultLines.push_back(std::move(fileLine));
     QMutexLocker countLock(&countMutex);
     ++resultFiles;
 }
@@ -146,6 +149,7 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
         if (line.indexOf(QLatin1String("draft:")) > 0)
             record.draftLine = line;
     }
+    QString fileLine = QStringLiteral("::") + filename;
     {
         QMutexLocker resultLock(&resultMutex);
         {
@@ -153,8 +157,8 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
             ++resultFiles;
         }
         hitFiles.append(filename);
-        resultLines.append(QStringLiteral("::") + filename);
-        resultLines.append(*list);
+        resultLines.push_back(std::move(fileLine));
+        resultLines.insert(resultLines.end(), list->cbegin(), list->cend());
         draftRecords.append(record);
         hitLines += list->size();
     }
@@ -220,7 +224,7 @@ int SignalSpool::resultFileCount() const
 int SignalSpool::pendingLineCount() const
 {
     QMutexLocker lock(&resultMutex);
-    return resultLines.size();
+    return int(resultLines.size());
 }
 
 QString SignalSpool::currentFile() const
@@ -232,14 +236,12 @@ QString SignalSpool::currentFile() const
 int SignalSpool::takeResultLines(QStringList &target, int maximum)
 {
     QMutexLocker lock(&resultMutex);
-    const int count = (maximum >= 1 && maximum < resultLines.size()) ? maximum : resultLines.size();
-    if (count == resultLines.size()) {
-        target += resultLines;
-        resultLines.clear();
-    } else {
-        target += resultLines.mid(0, count);
-        resultLines.erase(resultLines.begin(), resultLines.begin() + count);
-    }
+    const int pending = int(resultLines.size());
+    const int count = (maximum >= 1 && maximum < pending) ? maximum : pending;
+    target.reserve(target.size() + count);
+    const auto taken = resultLines.begin() + count;
+    std::move(resultLines.begin(), taken, std::back_inserter(target));
+    resultLines.erase(resultLines.begin(), taken);
     return count;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <deque>
 
 class QThread;
 class TextGrepCore;
@@ -103,7 +104,9 @@ private:
     std::atomic<int> srchTotal{0};
 
     mutable QMutex resultMutex; // resultLines, hitLines, draftRecords, hitFiles; before countMutex
-    QStringList resultLines;
+    // Grows by blocks, never copying what it holds, as a list would each
+    // time it outgrows its array: the lines of a large search run to 100,000.
+    std::deque<QString> resultLines;
     int hitLines = 0;
     QList<DraftRecord> draftRecords;
     QStringList &hitFiles;

@@ -7,13 +7,18 @@
 
 namespace {
 
+// A loader takes files from the queue a few at a time: each take locks what
+// the walkers and the other loaders share, and waiting on a lock another
+// thread holds costs a switch to it and back.
+constexpr int kFilesPerBatch = 8;
+
 // A loader reports its progress, and looks for threads the walk has freed,
-// once per so many files and when it ends: each report takes locks that the
+// once per so many batches and when it ends: each report takes locks that the
 // other workers and the window's drain share, and each look locks the pool.
 // It does not yield between files: the pool's threads run below the
 // desktop's priority already, and a yield costs a system call and, with
 // another thread of the search ready, a switch to it and back.
-constexpr int kFilesPerReport = 32;
+constexpr int kBatchesPerReport = 4;
 
 // A loader keeps its read buffer between files unless a large file has grown
 // it beyond this.
@@ -26,14 +31,18 @@ void TextGrepCore::doLoadFile()
     LineMatcher matcher(keyword1, regexpMode, wordMode, caseSensitivity, tabWidth);
     QByteArray buffer;
     LoaderProgress progress;
-    QueuedFile file;
-    for (int taken = 1; !isAborted() && fileQueue.take(file); ++taken) {
-        loadFile(file, buffer, matcher, progress);
-        file = QueuedFile(); // lets go of its folder
-        if (buffer.capacity() > kKeptBufferSize)
-            buffer = QByteArray();
+    std::vector<QueuedFile> batch;
+    for (int taken = 1; !isAborted() && fileQueue.takeSome(batch, kFilesPerBatch); ++taken) {
+        for (const QueuedFile &file : batch) {
+            if (isAborted())
+                break;
+            loadFile(file, buffer, matcher, progress);
+            if (buffer.capacity() > kKeptBufferSize)
+                buffer = QByteArray();
+        }
+        batch.clear(); // lets go of the folders
         fileQueue.finishEntry();
-        if (taken % kFilesPerReport != 0)
+        if (taken % kBatchesPerReport != 0)
             continue;
         reportProgress(progress);
         // Once the walk is over its threads are free: loaders take them.

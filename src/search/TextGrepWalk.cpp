@@ -160,6 +160,9 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
     listedEntries += entries.size();
     emit ThreadCount(platform::currentThreadNumber(), listedEntries);
 
+    // Files are queued in batches, once per so many entries and at the end,
+    // so that the loaders' lock is taken once per batch instead of per file.
+    std::vector<QueuedFile> files;
     for (int i = 0; i < entries.size(); ++i) {
         const platform::FolderEntry &entry = entries.at(i);
         const QString path = folder.path + entry.name;
@@ -167,6 +170,7 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
         // told once per so many entries, like the other workers do, for each
         // report locks what the loaders and the window's drain share.
         if (i % kAbortCheckInterval == 0) {
+            fileQueue.appendAll(files);
             emit progressFileReport(path);
             platform::yieldProcessor();
             if (isAborted())
@@ -177,7 +181,7 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
                 emit WarningMsg(kExcludedFileWarning + entry.name);
             } else if (fileMask.matchesMask(entry.name)) {
                 if (isListableName(entry)) {
-                    fileQueue.append({path, handle, entry.name});
+                    files.push_back({path, handle, entry.name});
                 } else {
                     emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry));
                 }
@@ -195,6 +199,7 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
         }
         // Anything else (a pipe, a socket, a dangling link) holds no text.
     }
+    fileQueue.appendAll(files);
 }
 
 std::shared_ptr<const platform::FolderHandle> TextGrepCore::keepOpen(const platform::OpenFolder &folder)

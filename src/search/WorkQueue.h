@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QMutex>
-#include <QQueue>
 #include <QWaitCondition>
+
+#include <deque>
+#include <vector>
 
 /// A first-in first-out hand-over between pool threads: producers append,
 /// consumers wait until there is an entry and take the first one.
@@ -17,12 +19,25 @@ template <typename Entry>
 class WorkQueue
 {
 public:
-    void append(const Entry &entry)
+    void append(Entry entry)
     {
         QMutexLocker lock(&mutex);
-        entries.enqueue(entry);
+        entries.push_back(std::move(entry));
         if (waiting > 0)
             entryAdded.wakeOne();
+    }
+
+    /// Appends every entry of `batch` at once and empties it.
+    void appendAll(std::vector<Entry> &batch)
+    {
+        if (batch.empty())
+            return;
+        QMutexLocker lock(&mutex);
+        for (Entry &entry : batch)
+            entries.push_back(std::move(entry));
+        batch.clear();
+        if (waiting > 0)
+            entryAdded.wakeAll();
     }
 
     /// Waits for an entry and takes it. False once the queue is closed: the
@@ -30,14 +45,38 @@ public:
     bool take(Entry &entry)
     {
         QMutexLocker lock(&mutex);
-        while (!closed && entries.isEmpty()) {
+        while (!closed && entries.empty()) {
             ++waiting;
             entryAdded.wait(&mutex);
             --waiting;
         }
         if (closed)
             return false;
-        entry = entries.dequeue();
+        entry = std::move(entries.front());
+        entries.pop_front();
+        ++busy;
+        return true;
+    }
+
+    /// Like `take`, but takes up to `maximum` entries into `batch` (emptied
+    /// first): no more than half of those queued, so that other consumers
+    /// get their share. One `finishEntry()` ends the whole batch.
+    bool takeSome(std::vector<Entry> &batch, int maximum)
+    {
+        batch.clear();
+        QMutexLocker lock(&mutex);
+        while (!closed && entries.empty()) {
+            ++waiting;
+            entryAdded.wait(&mutex);
+            --waiting;
+        }
+        if (closed)
+            return false;
+        const int count = qBound(1, int(entries.size() / 2), maximum);
+        for (int i = 0; i < count; ++i) {
+            batch.push_back(std::move(entries.front()));
+            entries.pop_front();
+        }
         ++busy;
         return true;
     }
@@ -54,7 +93,7 @@ public:
     bool isIdle()
     {
         QMutexLocker lock(&mutex);
-        return entries.isEmpty() && busy == 0;
+        return entries.empty() && busy == 0;
     }
 
     /// Ends the consumers: those waiting are woken, later ones leave at once.
@@ -77,7 +116,7 @@ public:
 private:
     QMutex mutex;
     QWaitCondition entryAdded;
-    QQueue<Entry> entries;
+    std::deque<Entry> entries;
     int waiting = 0;
     int busy = 0;
     bool closed = false;
