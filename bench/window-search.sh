@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times a search from the window's path box to the end of its summary, headless
+# Times a search from the window's path box to the end of its last step, headless
 # on the offscreen platform, against GNU grep on a generated 20,000-post site,
 # and measures the longest stall of the window's event loop meanwhile.
 #

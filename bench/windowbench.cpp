@@ -1,7 +1,8 @@
 // windowbench [--dump FILE] DIR
 //
 // Runs the real window headless: types DIR into the path box, presses Return
-// and waits for the end of the search. Meanwhile a 5 ms timer in the GUI
+// and waits until the search button is back to its idle text, every step of
+// the search's end done (message boxes are closed as they show). Meanwhile a 5 ms timer in the GUI
 // thread measures the longest stall of the event loop. With --dump it writes
 // the result pane's text to FILE. Ends with one line
 // "RESULT ms=T stall_ms=S lines=L" (L: the result pane's lines).
@@ -22,6 +23,25 @@
 #include <QTextStream>
 #include <QTimer>
 
+namespace {
+
+/// Closes every message box as soon as it shows: the first search of a run
+/// reports the draft states it found in one on its way to the end.
+class BoxCloser : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                QMetaObject::invokeMethod(box, &QMessageBox::accept, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -41,6 +61,8 @@ int main(int argc, char *argv[])
     QTemporaryDir noSettings;
     AppConfig::instance().load(noSettings.path() + QLatin1Char('/'));
 
+    BoxCloser boxCloser;
+    app.installEventFilter(&boxCloser);
     auto *window = new MainWindow;
     window->show();
     QCoreApplication::processEvents();
@@ -59,17 +81,8 @@ int main(int argc, char *argv[])
         const qint64 now = clock.elapsed();
         longestStall = qMax(longestStall, now - lastTick);
         lastTick = now;
-        // The first search of a run ends by reporting the draft states it
-        // found in a box: the results and the summary are in by then.
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            if (searchMs == 0)
-                searchMs = now;
-            box->accept();
-            return;
-        }
         if (button->isEnabled() && button->text() == idleText) {
-            if (searchMs == 0)
-                searchMs = now;
+            searchMs = now;
             monitor.stop();
             app.quit();
         }

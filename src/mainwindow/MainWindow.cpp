@@ -71,8 +71,10 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    askSavePreview();
+    // A running search stops before any question: nothing may reach the
+    // panes while the window goes.
     session->abortAndWait();
+    askSavePreview();
     recordWindowState();
     // The window is gone, but a user who changed settings must hear that they were lost.
     if (!AppConfig::instance().save(settingsDir))

@@ -125,17 +125,36 @@ void TestFileReplace::keepsPermissionBits()
     QCOMPARE(modeOf(backup()), mode);
 }
 
+namespace {
+
+/// An owner and group that a new file of this process would not get: any for
+/// the superuser; for anyone else themselves with another group of theirs,
+/// when they have one, as only that can they give their files.
+std::pair<uid_t, gid_t> foreignOwner()
+{
+    if (::geteuid() == 0)
+        return {4321, 4322};
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i) {
+        if (groups[i] != ::getegid())
+            return {::geteuid(), groups[i]};
+    }
+    return {::geteuid(), ::getegid()};
+}
+
+} // namespace
+
 void TestFileReplace::keepsOwner()
 {
-    if (::geteuid() != 0)
-        QSKIP("only the superuser can give a file away");
+    const auto [owner, group] = foreignOwner();
     QVERIFY(fixture::writeFile(path(), kOld, 0640));
-    QVERIFY(::chown(QFile::encodeName(path()).constData(), 4321, 4322) == 0);
+    QVERIFY(::chown(QFile::encodeName(path()).constData(), owner, group) == 0);
     QCOMPARE(replaceWithBackup(path(), kNew, backup()).result, ReplaceOutcome::Replaced);
     struct stat info;
     QVERIFY(::stat(QFile::encodeName(path()).constData(), &info) == 0);
-    QCOMPARE(int(info.st_uid), 4321);
-    QCOMPARE(int(info.st_gid), 4322);
+    QCOMPARE(info.st_uid, owner);
+    QCOMPARE(info.st_gid, group);
     QCOMPARE(fixture::modeOf(path()), 0640);
 }
 

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
 class GrepEditor;
 class MainWindow;
 class QWidget;

@@ -19,7 +19,6 @@
 #include <QTextDocument>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 // The park, restore and clear buttons driven as the user drives them.
 class TestDraftCommands : public QObject

@@ -32,7 +32,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <QTextCodec>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace {
 

@@ -58,6 +58,8 @@ private slots:
     void generatedSiteIsListedAsItsManifestSays();
     void returnWithCompletionPopupOpenStartsTheSearch_data();
     void returnWithCompletionPopupOpenStartsTheSearch();
+    void anotherFolderAsksBeforeDroppingStartupStates_data();
+    void anotherFolderAsksBeforeDroppingStartupStates();
     void abortEndsWithAbortLine_data();
     void abortEndsWithAbortLine();
     void destroyingTheWindowStopsTheSearch();
@@ -273,6 +275,54 @@ void TestWindowSearch::returnWithCompletionPopupOpenStartsTheSearch()
     QCOMPARE(pane.tail.value(1), QStringLiteral("該当ファイル数 2 / 2"));
     QCOMPARE(pathBox->count(), 1);
     QCOMPARE(pathBox->currentText(), chooseCompletion ? remembered : m_site);
+}
+
+void TestWindowSearch::anotherFolderAsksBeforeDroppingStartupStates_data()
+{
+    QTest::addColumn<QString>("secondFolder");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("searched");
+
+    QTest::newRow("another folder, No") << "empty" << QMessageBox::No << true << false;
+    QTest::newRow("another folder, Yes") << "empty" << QMessageBox::Yes << true << true;
+    QTest::newRow("the same folder again") << "site" << QMessageBox::Yes << false << true;
+}
+
+void TestWindowSearch::anotherFolderAsksBeforeDroppingStartupStates()
+{
+    QFETCH(QString, secondFolder);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, searched);
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), m_site));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    auto *button = child<QPushButton>(window.get(), "pushButton");
+    const QString firstResults = results->toPlainText();
+    const QString idleText = button->text();
+
+    const MessageBoxAnswerer answerer(answer);
+    auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
+    pathBox->setFocus();
+    QTest::keyClick(pathBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pathBox, m_root.path() + "/" + secondFolder);
+    QTest::keyClick(pathBox, Qt::Key_Return);
+
+    const QStringList question{"起動時のDraft情報が消えますが、よろしいですか？"};
+    QCOMPARE(answerer.texts, asked ? question : QStringList());
+    if (!searched) {
+        // Nothing started: the results and the button are as they were.
+        QCOMPARE(button->text(), idleText);
+        QCOMPARE(results->toPlainText(), firstResults);
+        QTest::qWait(200);
+        QCOMPARE(results->toPlainText(), firstResults);
+        return;
+    }
+    QVERIFY(waitForSearchEnd(window.get()));
+    const int expectedFiles = secondFolder == "site" ? 2 : 0;
+    QCOMPARE(readResultPane(results).tail.value(1),
+             QStringLiteral("該当ファイル数 %1 / %1").arg(expectedFiles));
 }
 
 void TestWindowSearch::abortEndsWithAbortLine_data()
