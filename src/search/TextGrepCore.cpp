@@ -34,6 +34,12 @@ TextGrepCore::TextGrepCore(QObject *parent)
     pool->setMaxThreadCount(maxThreads);
 }
 
+void TextGrepCore::setThreadLimit(int count)
+{
+    maxThreads = qMax(2, count);
+    pool->setMaxThreadCount(maxThreads);
+}
+
 TextGrepCore::~TextGrepCore()
 {
     abort();
@@ -109,6 +115,7 @@ void TextGrepCore::waitForCompletion()
         QThread::msleep(kCompletionPollMs);
         if (isAborted())
             return;
+        walkUnattendedFolders();
         // Only busy walkers queue folders, so once the folder side is idle the
         // walk is over for good: the walkers end and free their threads.
         if (!walkEnded.load() && dirQueue.isIdle()) {

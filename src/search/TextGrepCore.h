@@ -27,6 +27,7 @@ struct LoaderProgress
 
 class FileMask;
 class LineMatcher;
+struct WalkerState;
 class QThreadPool;
 class ThreadPoolTask;
 
@@ -65,6 +66,9 @@ public:
     /// The most threads the pool runs at once on a machine with the given
     /// ideal thread count: one more, but 4 on a single processor.
     static int poolThreadLimit(int idealThreadCount);
+    /// Sets the most threads the pool runs at once (at least 2) in place of
+    /// the limit for this machine; only while no search runs.
+    void setThreadLimit(int count);
 
 signals:
     void progressReport(int filecount, qulonglong totalchars, qulonglong totalCompressedChars);
@@ -117,6 +121,8 @@ private:
     // The walk (TextGrepWalk.cpp).
     void seedStartPaths();
     void seedFromList();
+    void walkQueuedFolder(const QueuedFolder &folder, WalkerState &walker);
+    void walkUnattendedFolders();
     void walkFolder(const QueuedFolder &folder, const FileMask &fileMask, int &listedEntries);
     void queueFolder(const QString &path, const QString &mask, const QString &shownPath);
     std::shared_ptr<const platform::FolderHandle> keepOpen(const platform::OpenFolder &folder);

@@ -117,22 +117,47 @@ void TextGrepCore::queueFolder(const QString &path, const QString &folderMask, c
         dirQueue.append({path, folderMask});
 }
 
-void TextGrepCore::doWalkSubDirs()
+/// What a walker keeps from folder to folder: its own filter, rebuilt when a
+/// folder brings another mask (an empty filter and an empty mask both let
+/// nothing pass), and the count of entries it has listed.
+struct WalkerState
 {
-    // This walker's own filter, rebuilt when a folder brings another mask; an
-    // empty filter and an empty mask both let nothing pass.
     FileMask fileMask;
     QString builtMask;
     int listedEntries = 0;
+};
+
+void TextGrepCore::doWalkSubDirs()
+{
+    WalkerState walker;
     QueuedFolder folder;
     while (!isAborted() && dirQueue.take(folder)) {
-        if (folder.mask != builtMask) {
-            fileMask.buildMaskPatterns(folder.mask);
-            builtMask = folder.mask;
-        }
-        walkFolder(folder, fileMask, listedEntries);
+        walkQueuedFolder(folder, walker);
         dirQueue.finishEntry();
     }
+}
+
+// A folder queued while no walker is busy or waiting would stay in the queue
+// for good, and the search would never end: a pool that cannot run a walker
+// next to the loader and the task watching for the end leaves none. That task
+// walks such folders itself.
+void TextGrepCore::walkUnattendedFolders()
+{
+    WalkerState walker;
+    QueuedFolder folder;
+    while (!isAborted() && dirQueue.takeUnattended(folder)) {
+        walkQueuedFolder(folder, walker);
+        dirQueue.finishEntry();
+    }
+}
+
+void TextGrepCore::walkQueuedFolder(const QueuedFolder &folder, WalkerState &walker)
+{
+    if (folder.mask != walker.builtMask) {
+        walker.fileMask.buildMaskPatterns(folder.mask);
+        walker.builtMask = folder.mask;
+    }
+    walkFolder(folder, walker.fileMask, walker.listedEntries);
 }
 
 void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMask, int &listedEntries)

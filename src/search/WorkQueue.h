@@ -81,6 +81,20 @@ public:
         return true;
     }
 
+    /// Takes the first entry, but only when no consumer is busy or waiting,
+    /// that is when nobody else would ever take it. After true the caller is
+    /// busy until `finishEntry()`.
+    bool takeUnattended(Entry &entry)
+    {
+        QMutexLocker lock(&mutex);
+        if (closed || entries.empty() || busy > 0 || waiting > 0)
+            return false;
+        entry = std::move(entries.front());
+        entries.pop_front();
+        ++busy;
+        return true;
+    }
+
     /// The caller is done with the entry it took, including whatever it queued.
     void finishEntry()
     {

@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "PermissionChecks.h"
 #include "SearchFixture.h"
+#include "TextGrepCore.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@ private slots:
     void linkLoopIsWalkedOnce();
     void folderThatCannotBeListedIsReported();
     void completionWaitsForWalkerListingLargeFolder();
+    void searchEndsWhenThePoolHasNoThreadForAWalker();
 
 private:
     // The reported files, relative to the fixture root, sorted.
@@ -286,6 +288,36 @@ void SearchWalkTest::completionWaitsForWalkerListingLargeFolder()
     QCOMPARE(run.finishedSpy.at(0).at(0).toBool(), false);
     QCOMPARE(run.relay->srchCount(), fileCount);
     QCOMPARE(run.relay->resultFileCount(), fileCount);
+}
+
+void SearchWalkTest::searchEndsWhenThePoolHasNoThreadForAWalker()
+{
+    // Two threads hold the loader and the task that watches for the end: no
+    // walker gets a thread, and the folders must still be walked.
+    TextGrepCore core;
+    core.setThreadLimit(2);
+    QMutex mutex;
+    QStringList found;
+    std::atomic<int> ends{0};
+    std::atomic<bool> aborted{true};
+    connect(&core, &TextGrepCore::foundAtList, &core, [&](const QString &path, QStringList *lines) {
+        QMutexLocker lock(&mutex);
+        found << path;
+        delete lines;
+    }, Qt::DirectConnection);
+    connect(&core, &TextGrepCore::finished, &core, [&](bool wasAborted) {
+        aborted = wasAborted;
+        ++ends;
+    }, Qt::DirectConnection);
+
+    core.scan({root}, QStringLiteral("*.md"), QStringLiteral("^draft"), QString(), QString(), 1, 273,
+              false, true, false);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ends.load(), 1, 10000);
+    QVERIFY(!aborted);
+    QMutexLocker lock(&mutex);
+    found.sort();
+    QCOMPARE(found, withRoot({"%R/B.MD", "%R/a.md", "%R/my-draft.md", "%R/skip/x.md", "%R/sub/c.md", "%R/sub/deeper/d.md"}));
 }
 
 QTEST_GUILESS_MAIN(SearchWalkTest)
