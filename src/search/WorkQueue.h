@@ -45,16 +45,9 @@ public:
     bool take(Entry &entry)
     {
         QMutexLocker lock(&mutex);
-        while (!closed && entries.empty()) {
-            ++waiting;
-            entryAdded.wait(&mutex);
-            --waiting;
-        }
-        if (closed)
+        if (!waitForEntries())
             return false;
-        entry = std::move(entries.front());
-        entries.pop_front();
-        ++busy;
+        entry = takeFirst();
         return true;
     }
 
@@ -65,19 +58,14 @@ public:
     {
         batch.clear();
         QMutexLocker lock(&mutex);
-        while (!closed && entries.empty()) {
-            ++waiting;
-            entryAdded.wait(&mutex);
-            --waiting;
-        }
-        if (closed)
+        if (!waitForEntries())
             return false;
         const int count = qBound(1, int(entries.size() / 2), maximum);
-        for (int i = 0; i < count; ++i) {
+        batch.push_back(takeFirst());
+        for (int i = 1; i < count; ++i) {
             batch.push_back(std::move(entries.front()));
             entries.pop_front();
         }
-        ++busy;
         return true;
     }
 
@@ -89,9 +77,7 @@ public:
         QMutexLocker lock(&mutex);
         if (closed || entries.empty() || busy > 0 || waiting > 0)
             return false;
-        entry = std::move(entries.front());
-        entries.pop_front();
-        ++busy;
+        entry = takeFirst();
         return true;
     }
 
@@ -128,6 +114,26 @@ public:
     }
 
 private:
+    // With the lock held: waits until there is an entry; false once closed.
+    bool waitForEntries()
+    {
+        while (!closed && entries.empty()) {
+            ++waiting;
+            entryAdded.wait(&mutex);
+            --waiting;
+        }
+        return !closed;
+    }
+
+    // With the lock held: takes the first entry, and the caller is busy.
+    Entry takeFirst()
+    {
+        Entry entry = std::move(entries.front());
+        entries.pop_front();
+        ++busy;
+        return entry;
+    }
+
     QMutex mutex;
     QWaitCondition entryAdded;
     std::deque<Entry> entries;
