@@ -1,7 +1,7 @@
 // searchbench [--print] DIR
 //
 // Runs one search over DIR with the window's parameters and drains the relay on
-// the window's 150 ms timer. With --print it writes every result line in queue
+// the window's 150 ms timer, then the rest 800 lines at a time. With --print it writes every result line in queue
 // order, then the read errors. It ends with the peak memory and one line
 // "RESULT files=N hits=M ms=T".
 
@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kDrainIntervalMs = 150;
 constexpr int kLinesPerDrain = 100;
+constexpr int kLinesPerSlice = 800;
 
 // The high-water mark of resident memory, from /proc/self/status, in MB.
 double peakMemoryMb()
@@ -70,7 +71,9 @@ int main(int argc, char *argv[])
     QObject::connect(&timer, &QTimer::timeout, [&] { drain(kLinesPerDrain); });
     QObject::connect(relay, &SignalSpool::finished, &app, [&](bool) {
         timer.stop();
-        drain(0);
+        // The rest a slice at a time, as the window takes it.
+        while (relay->pendingLineCount() > 0)
+            drain(kLinesPerSlice);
         const qint64 ms = clock.elapsed();
         if (print) {
             QStringList errors;

@@ -127,10 +127,12 @@ void MainWindow::searchFinished(bool aborted)
     const int reportedFiles = session->resultFileCount();
     ui->pushButton->setText(tr("表示中..."));
 
-    const QStringList rest = session->takeLines(0);
-    for (int first = 0; first < rest.size(); first += linesPerSlice) {
+    // A slice at a time: the relay keeps its lines packed, and each slice is
+    // let go before the next is taken.
+    for (QStringList slice = session->takeLines(linesPerSlice); !slice.isEmpty();
+         slice = session->takeLines(linesPerSlice)) {
         QCoreApplication::processEvents();
-        appendResultLines(rest.mid(first, linesPerSlice));
+        appendResultLines(slice);
     }
     appendResultLines(closingLines(aborted, reportedFiles, session->searchedFileCount(), hitLines,
                                    session->elapsed()));

@@ -4,8 +4,6 @@
 
 #include <QThread>
 
-#include <iterator>
-
 SignalSpool::SignalSpool(QStringList &hitFiles)
     : hitFiles(hitFiles)
 {
@@ -135,9 +133,9 @@ void SignalSpool::onfinished(bool sw)
 
 void SignalSpool::showSearchResultFile(const QString &filename)
 {
-    QString fileLine = QStringLiteral("::") + filename;
+    const QString fileLine = QStringLiteral("::") + filename;
     QMutexLocker resultLock(&resultMutex);
-    resultLines.push_back(std::move(fileLine));
+    resultLines.append(fileLine);
     QMutexLocker countLock(&countMutex);
     ++resultFiles;
 }
@@ -149,7 +147,7 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
         if (line.indexOf(QLatin1String("draft:")) > 0)
             record.draftLine = line;
     }
-    QString fileLine = QStringLiteral("::") + filename;
+    const QString fileLine = QStringLiteral("::") + filename;
     {
         QMutexLocker resultLock(&resultMutex);
         {
@@ -157,8 +155,9 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
             ++resultFiles;
         }
         hitFiles.append(filename);
-        resultLines.push_back(std::move(fileLine));
-        resultLines.insert(resultLines.end(), list->cbegin(), list->cend());
+        resultLines.append(fileLine);
+        for (const QString &line : qAsConst(*list))
+            resultLines.append(line);
         draftRecords.append(record);
         hitLines += list->size();
     }
@@ -224,7 +223,7 @@ int SignalSpool::resultFileCount() const
 int SignalSpool::pendingLineCount() const
 {
     QMutexLocker lock(&resultMutex);
-    return int(resultLines.size());
+    return resultLines.size();
 }
 
 QString SignalSpool::currentFile() const
@@ -236,13 +235,7 @@ QString SignalSpool::currentFile() const
 int SignalSpool::takeResultLines(QStringList &target, int maximum)
 {
     QMutexLocker lock(&resultMutex);
-    const int pending = int(resultLines.size());
-    const int count = (maximum >= 1 && maximum < pending) ? maximum : pending;
-    target.reserve(target.size() + count);
-    const auto taken = resultLines.begin() + count;
-    std::move(resultLines.begin(), taken, std::back_inserter(target));
-    resultLines.erase(resultLines.begin(), taken);
-    return count;
+    return resultLines.takeFront(target, maximum);
 }
 
 int SignalSpool::copyErrors(QStringList &target) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DraftRecord.h"
+#include "PackedLines.h"
 
 #include <QList>
 #include <QMap>
@@ -9,7 +10,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <deque>
 
 class QThread;
 class TextGrepCore;
@@ -104,9 +104,7 @@ private:
     std::atomic<int> srchTotal{0};
 
     mutable QMutex resultMutex; // resultLines, hitLines, draftRecords, hitFiles; before countMutex
-    // Grows by blocks, never copying what it holds, as a list would each
-    // time it outgrows its array: the lines of a large search run to 100,000.
-    std::deque<QString> resultLines;
+    PackedLines resultLines;
     int hitLines = 0;
     QList<DraftRecord> draftRecords;
     QStringList &hitFiles;

@@ -1,5 +1,6 @@
 #include "FileMask.h"
 #include "LineMatcher.h"
+#include "PackedLines.h"
 #include "TextGrepCore.h"
 
 #include <QtTest>
@@ -18,6 +19,8 @@ private slots:
     void maskMatchesAsItsWildcardExpression();
     void poolRunsOneThreadMoreThanIdeal_data();
     void poolRunsOneThreadMoreThanIdeal();
+    void packedLinesComeBackAsTheyWentIn_data();
+    void packedLinesComeBackAsTheyWentIn();
 };
 
 void SearchHelpersTest::matchColumnCountsTabsAndWideCharacters_data()
@@ -144,6 +147,51 @@ void SearchHelpersTest::poolRunsOneThreadMoreThanIdeal()
     QFETCH(int, ideal);
     QFETCH(int, limit);
     QCOMPARE(TextGrepCore::poolThreadLimit(ideal), limit);
+}
+
+void SearchHelpersTest::packedLinesComeBackAsTheyWentIn_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<int>>("takes"); // how many each take asks for; below 1: all
+
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00);
+    const QString wide = QStringLiteral("     3:    1:categories: [日記]");
+    QStringList many;
+    for (int i = 0; i < 5000; ++i)
+        many << QStringLiteral("::/site/post %1.md").arg(i) << wide;
+    QTest::newRow("ascii, wide and empty lines")
+        << QStringList{QStringLiteral("::/a.md"), wide, QString(), QStringLiteral("\t\x7f")}
+        << QList<int>{0};
+    QTest::newRow("lone surrogates kept") << QStringList{lone, QStringLiteral("::x")} << QList<int>{1, 1};
+    QTest::newRow("latin-1 letters") << QStringList{QStringLiteral("caf\u00e9")} << QList<int>{0};
+    QTest::newRow("line longer than a block") << QStringList{QString(70000, QLatin1Char('a')), wide}
+                                              << QList<int>{0};
+    QTest::newRow("many blocks, taken in slices") << many << QList<int>{100, 100, 800, 0};
+}
+
+void SearchHelpersTest::packedLinesComeBackAsTheyWentIn()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, takes);
+    PackedLines packed;
+    for (const QString &line : qAsConst(lines))
+        packed.append(line);
+    QCOMPARE(packed.size(), lines.size());
+
+    QStringList taken;
+    for (const int maximum : qAsConst(takes)) {
+        const int before = taken.size();
+        const int expected = maximum >= 1 ? qMin(maximum, lines.size() - before) : lines.size() - before;
+        QCOMPARE(packed.takeFront(taken, maximum), expected);
+        QCOMPARE(packed.size(), lines.size() - taken.size());
+    }
+    QCOMPARE(taken, lines);
+
+    // Emptied, it takes new lines from the start.
+    packed.append(QStringLiteral("again"));
+    taken.clear();
+    QCOMPARE(packed.takeFront(taken, 0), 1);
+    QCOMPARE(taken, QStringList{QStringLiteral("again")});
 }
 
 QTEST_GUILESS_MAIN(SearchHelpersTest)
