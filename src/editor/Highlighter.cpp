@@ -87,6 +87,14 @@ Highlighter::Highlighter(QTextDocument *document, bool resultMode)
     findFormat = colourFormat(config.findColor1);
 }
 
+Highlighter::~Highlighter()
+{
+    // The base class clears the document's colours on its way out, and the
+    // change it reports must not reach this part of the object, gone by then.
+    if (onDemand)
+        disconnect(document(), &QTextDocument::contentsChange, this, &Highlighter::forgetColours);
+}
+
 void Highlighter::resetRules()
 {
     highlightingRules.clear();

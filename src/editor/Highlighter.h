@@ -40,6 +40,7 @@ class Highlighter : public QSyntaxHighlighter
 public:
     /// A highlighter on `document`, colouring nothing until a language is set.
     Highlighter(QTextDocument *document, bool resultMode);
+    ~Highlighter() override;
 
     /// Sets up the rules for the language of `suffix`, or of `name` when given,
     /// from the definition files; with neither, or no such language, only the
