@@ -47,7 +47,8 @@ public:
         QMutexLocker lock(&mutex);
         if (!waitForEntries())
             return false;
-        entry = takeFirst();
+        entry = popFront();
+        ++busy;
         return true;
     }
 
@@ -61,11 +62,9 @@ public:
         if (!waitForEntries())
             return false;
         const int count = qBound(1, int(entries.size() / 2), maximum);
-        batch.push_back(takeFirst());
-        for (int i = 1; i < count; ++i) {
-            batch.push_back(std::move(entries.front()));
-            entries.pop_front();
-        }
+        for (int i = 0; i < count; ++i)
+            batch.push_back(popFront());
+        ++busy;
         return true;
     }
 
@@ -77,7 +76,8 @@ public:
         QMutexLocker lock(&mutex);
         if (closed || entries.empty() || busy > 0 || waiting > 0)
             return false;
-        entry = takeFirst();
+        entry = popFront();
+        ++busy;
         return true;
     }
 
@@ -125,12 +125,11 @@ private:
         return !closed;
     }
 
-    // With the lock held: takes the first entry, and the caller is busy.
-    Entry takeFirst()
+    // With the lock held: removes the first entry and returns it.
+    Entry popFront()
     {
         Entry entry = std::move(entries.front());
         entries.pop_front();
-        ++busy;
         return entry;
     }
 

@@ -112,6 +112,8 @@ void TestWindowSearch::startSearch(MainWindow *window, const QString &path, Star
 {
     auto *pathBox = child<QComboBox>(window, "le_pathmask");
     pathBox->setFocus();
+    // What is typed replaces the path of the search before.
+    QTest::keyClick(pathBox, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pathBox, path);
     switch (how) {
     case Start::Return:
@@ -303,11 +305,7 @@ void TestWindowSearch::anotherFolderAsksBeforeDroppingStartupStates()
     const QString idleText = button->text();
 
     const MessageBoxAnswerer answerer(answer);
-    auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
-    pathBox->setFocus();
-    QTest::keyClick(pathBox, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(pathBox, m_root.path() + "/" + secondFolder);
-    QTest::keyClick(pathBox, Qt::Key_Return);
+    startSearch(window.get(), m_root.path() + "/" + secondFolder);
 
     const QStringList question{"起動時のDraft情報が消えますが、よろしいですか？"};
     QCOMPARE(answerer.texts, asked ? question : QStringList());
