@@ -23,7 +23,14 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &
         return outcome;
     }
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
-    const QByteArray content = encodeText(rewriteDraftLine(file.text, lineBreak, mode), file.codeSet, file.bom);
+    const QString rewritten = rewriteDraftLine(file.text, lineBreak, mode);
+    if (rewritten == file.text) {
+        outcome.result = RewriteOutcome::Unchanged;
+        return outcome;
+    }
+    // Apart from the draft line, a rewrite can only add one line break at the end.
+    outcome.draftLineChanged = rewritten != file.text + lineBreak;
+    const QByteArray content = encodeText(rewritten, file.codeSet, file.bom);
 
     const ReplaceOutcome replaced = replaceWithNumberedBackup(path, content, backupBaseOf(path), numbers);
     outcome.backupPath = replaced.backupPath;

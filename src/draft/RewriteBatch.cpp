@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // A longer list would not fit on the screen; the count says the rest.
@@ -23,9 +25,24 @@ QString reasonFor(const RewriteOutcome &outcome)
     case RewriteOutcome::WriteFailed:
         return QStringLiteral("書き込めません");
     case RewriteOutcome::Written:
+    case RewriteOutcome::Unchanged:
         break;
     }
     return QString();
+}
+
+// Where a post that `mode` was applied to goes in the tally.
+int &countOf(RewriteTally &tally, int mode, const RewriteOutcome &outcome)
+{
+    if (outcome.isRefusal())
+        return tally.refused;
+    if (outcome.result != RewriteOutcome::Written && outcome.result != RewriteOutcome::Unchanged)
+        return tally.failed;
+    if (!outcome.draftLineChanged)
+        return tally.asTheyWere;
+    if (mode == Undraft)
+        return tally.undrafted;
+    return mode == RestoreDraft ? tally.drafted : tally.parked;
 }
 
 int restoreModeOf(const QString &draftLine)
@@ -43,15 +60,29 @@ int restoreModeOf(const QString &draftLine)
 
 } // namespace
 
-QStringList exceptionListFrom(const QString &selectionText)
+QStringList exceptionListFrom(const QStringList &selectionLines)
 {
+    const QLatin1String fileLineMark("::");
     QStringList paths;
-    const QStringList lines = selectionText.split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    for (const QString &line : selectionLines) {
         if (!line.isEmpty())
-            paths.append(line.remove(QLatin1String("::")));
+            paths.append(line.startsWith(fileLineMark) ? line.mid(fileLineMark.size()) : line);
     }
     return paths;
+}
+
+QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList &hitFiles)
+{
+    const QSet<QString> listed(hitFiles.cbegin(), hitFiles.cend());
+    QSet<QString> named;
+    QStringList unmatched;
+    for (const QString &path : exceptions) {
+        if (!listed.contains(path) && !named.contains(path)) {
+            named.insert(path);
+            unmatched.append(path);
+        }
+    }
+    return unmatched;
 }
 
 QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exceptions)
@@ -77,6 +108,8 @@ RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const char *trace)
     : m_jobs(std::move(jobs))
     , m_trace(trace)
 {
+    m_givesDraftKey = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
+                                  [](const RewriteJob &job) { return job.mode == RestoreDraft; });
 }
 
 RewriteOutcome RewriteBatch::runNext()
@@ -84,9 +117,24 @@ RewriteOutcome RewriteBatch::runNext()
     const RewriteJob &job = m_jobs.at(m_done++);
     qDebug() << m_trace << job.path << job.mode;
     const RewriteOutcome outcome = rewriteFrontMatter(job.path, job.mode, m_backupNumbers);
-    if (outcome.result != RewriteOutcome::Written)
+    ++countOf(m_tally, job.mode, outcome);
+    if (outcome.result == RewriteOutcome::Written)
+        ++m_tally.written;
+    else if (outcome.result != RewriteOutcome::Unchanged)
         m_failures.append({job.path, outcome});
     return outcome;
+}
+
+QString RewriteBatch::tallyText() const
+{
+    QString text = QStringLiteral("draft:park を付けた %1 件、").arg(m_tally.parked);
+    if (m_givesDraftKey)
+        text += QStringLiteral("draft: を付けた %1 件、").arg(m_tally.drafted);
+    return text
+           + QStringLiteral("draft 行を消した %1 件、draft 行はそのまま %2 件、書き換えなかった %3 件")
+                 .arg(m_tally.undrafted)
+                 .arg(m_tally.asTheyWere)
+                 .arg(m_tally.refused + m_tally.failed);
 }
 
 QString RewriteBatch::report() const

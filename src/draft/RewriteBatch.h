@@ -23,9 +23,14 @@ struct RewriteFailure
     RewriteOutcome outcome;
 };
 
-/// The paths of the selection list's text: every non-empty line without its
-/// "::" marks, nothing else trimmed.
-QStringList exceptionListFrom(const QString &selectionText);
+/// The paths the selection list's lines name: every non-empty line without
+/// the "::" that begins a file line, nothing else trimmed ("::" within a path
+/// and any blank stay).
+QStringList exceptionListFrom(const QStringList &selectionLines);
+
+/// The entries of `exceptions` that name none of `hitFiles`, each once, in
+/// order: the posts they were meant to keep would be parked.
+QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList &hitFiles);
 
 /// The park command's work: every file of the search undrafted when there are
 /// no exceptions, else the exceptions undrafted and the others parked.
@@ -33,6 +38,19 @@ QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exc
 
 /// The restore command's work: every post of `snapshot` back to its state.
 QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot);
+
+/// How the posts of a batch have come out so far, by what became of their
+/// draft line.
+struct RewriteTally
+{
+    int parked = 0;     // got "draft:park" as their draft line
+    int drafted = 0;    // got "draft:" as their draft line
+    int undrafted = 0;  // lost their draft line
+    int asTheyWere = 0; // kept their draft line as it was
+    int refused = 0;    // left alone on purpose
+    int failed = 0;     // could not be read, backed up or written
+    int written = 0;    // files written, whatever became of their draft line
+};
 
 /// Rewrites posts one after another, on the caller's pace, and keeps what
 /// failed; a failure does not stop the batch.
@@ -50,6 +68,11 @@ public:
     RewriteOutcome runNext();
 
     const QVector<RewriteFailure> &failures() const { return m_failures; }
+    const RewriteTally &tally() const { return m_tally; }
+
+    /// The tally in one line for the status bar. The posts given "draft:" are
+    /// counted only by a batch that can give it.
+    QString tallyText() const;
 
     /// What the user needs to hear after the batch: the posts that failed and
     /// why, and how many were left when it was stopped early. Empty when every
@@ -60,6 +83,8 @@ private:
     QVector<RewriteJob> m_jobs;
     const char *m_trace;
     int m_done = 0;
+    bool m_givesDraftKey = false;
     QVector<RewriteFailure> m_failures;
+    RewriteTally m_tally;
     BackupNumbers m_backupNumbers;
 };

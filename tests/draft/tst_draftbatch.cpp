@@ -4,6 +4,7 @@
 #include "RewriteBatch.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,11 +51,16 @@ private slots:
     void snapshotReport();
     void exceptionList_data();
     void exceptionList();
+    void unmatchedExceptions_data();
+    void unmatchedExceptions();
     void parkModes_data();
     void parkModes();
     void restoreModes();
     void batchGoesOnPastFailuresAndReportsThem();
     void batchStoppedEarlySaysWhatIsLeft();
+    void tallyCountsWhatBecameOfTheDraftLine_data();
+    void tallyCountsWhatBecameOfTheDraftLine();
+    void tallyText();
     void backupsMadeDuringBatchAreKept_data();
     void backupsMadeDuringBatchAreKept();
 };
@@ -110,21 +116,44 @@ void TestDraftBatch::snapshotReport()
 
 void TestDraftBatch::exceptionList_data()
 {
-    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("selection"); // the selection list's lines
     QTest::addColumn<QStringList>("exceptions");
 
-    QTest::newRow("double-clicked lines") << QStringLiteral("::/s/a.md\n::/s/b.md") << QStringList{"/s/a.md", "/s/b.md"};
-    QTest::newRow("empty lines skipped") << QStringLiteral("\n::/s/a.md\n\n") << QStringList{"/s/a.md"};
-    QTest::newRow("blanks kept") << QStringLiteral("::/s/a.md  ") << QStringList{"/s/a.md  "};
-    QTest::newRow("every :: removed") << QStringLiteral("::/s/x::y.md") << QStringList{"/s/xy.md"};
-    QTest::newRow("empty list") << QString() << QStringList{};
+    QTest::newRow("double-clicked lines") << QStringList{"::/s/a.md", "::/s/b.md"} << QStringList{"/s/a.md", "/s/b.md"};
+    QTest::newRow("empty lines skipped") << QStringList{"", "::/s/a.md", "", ""} << QStringList{"/s/a.md"};
+    QTest::newRow("blanks kept") << QStringList{"::/s/a.md  "} << QStringList{"/s/a.md  "};
+    QTest::newRow("typed without ::") << QStringList{"/s/a.md"} << QStringList{"/s/a.md"};
+    QTest::newRow(":: within the path kept") << QStringList{"::/s/x::y.md"} << QStringList{"/s/x::y.md"};
+    QTest::newRow("only the leading :: removed") << QStringList{"::::/s/a.md"} << QStringList{"::/s/a.md"};
+    QTest::newRow("no-break space and line separator kept")
+        << QStringList{QString::fromUtf8("::/s/a\u00a0b\u2028c.md")} << QStringList{QString::fromUtf8("/s/a\u00a0b\u2028c.md")};
+    QTest::newRow("empty list") << QStringList{""} << QStringList{};
 }
 
 void TestDraftBatch::exceptionList()
 {
-    QFETCH(QString, selection);
+    QFETCH(QStringList, selection);
     QFETCH(QStringList, exceptions);
     QCOMPARE(exceptionListFrom(selection), exceptions);
+}
+
+void TestDraftBatch::unmatchedExceptions_data()
+{
+    QTest::addColumn<QStringList>("exceptions");
+    QTest::addColumn<QStringList>("unmatched"); // against /s/a.md and /s/b.md
+
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("all match") << QStringList{"/s/b.md", "/s/a.md", "/s/b.md"} << QStringList{};
+    QTest::newRow("a trailing blank, a typo and another folder, in order")
+        << QStringList{"/s/a.md ", "/s/a.md", "/s/bb.md", "/t/a.md"} << QStringList{"/s/a.md ", "/s/bb.md", "/t/a.md"};
+    QTest::newRow("named once") << QStringList{"/s/c.md", "/s/c.md"} << QStringList{"/s/c.md"};
+}
+
+void TestDraftBatch::unmatchedExceptions()
+{
+    QFETCH(QStringList, exceptions);
+    QFETCH(QStringList, unmatched);
+    QCOMPARE(::unmatchedExceptions(exceptions, {"/s/a.md", "/s/b.md"}), unmatched);
 }
 
 void TestDraftBatch::parkModes_data()
@@ -192,6 +221,85 @@ void TestDraftBatch::batchStoppedEarlySaysWhatIsLeft()
     batch.runNext();
     QVERIFY(batch.failures().isEmpty());
     QCOMPARE(batch.report(), QStringLiteral("中止したため、2 個のファイルは書き換えていません。\n"));
+}
+
+void TestDraftBatch::tallyCountsWhatBecameOfTheDraftLine_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "<none>": no file at all
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("counted"); // the tally's count that gains the post
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("draft: parked") << QByteArray("---\ndraft:\n") << int(Park) << "parked" << true;
+    QTest::newRow("park marker inserted") << QByteArray("---\ntitle: a\n\n") << int(Park) << "parked" << true;
+    QTest::newRow("already parked") << QByteArray("---\ndraft:park\n\n") << int(Park) << "asTheyWere" << false;
+    QTest::newRow("already parked, gains a line break at the end")
+        << QByteArray("---\ndraft:park\n") << int(Park) << "asTheyWere" << true;
+    QTest::newRow("draft line removed") << QByteArray("---\ndraft: true\n") << int(Undraft) << "undrafted" << true;
+    QTest::newRow("no draft line to remove") << QByteArray("---\ncategories: a\n") << int(Undraft) << "asTheyWere"
+                                             << true;
+    QTest::newRow("no front matter") << QByteArray("categories: a\n\n") << int(Park) << "asTheyWere" << false;
+    QTest::newRow("draft: given back") << QByteArray("---\ndraft:park\n\n") << int(RestoreDraft) << "drafted" << true;
+    QTest::newRow("draft: kept") << QByteArray("---\ndraft:\n\n") << int(RestoreDraft) << "asTheyWere" << false;
+    QTest::newRow("park marker given back") << QByteArray("---\ndraft: true\n\n") << int(RestorePark) << "parked"
+                                            << true;
+    QTest::newRow("bytes valid in no encoding") << QByteArray("---\ndraft:\ntitle: \x80\xff\xfe\x80\n") << int(Park)
+                                                << "refused" << false;
+    QTest::newRow("missing") << QByteArray("<none>") << int(Park) << "failed" << false;
+}
+
+void TestDraftBatch::tallyCountsWhatBecameOfTheDraftLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, mode);
+    QFETCH(QString, counted);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath("a.md");
+    if (before != "<none>")
+        QVERIFY(fixture::writeFile(post, before));
+
+    RewriteBatch batch({{post, mode}}, "replace_start");
+    batch.runNext();
+    const RewriteTally &tally = batch.tally();
+    const QMap<QString, int> counts{{"parked", tally.parked},       {"drafted", tally.drafted},
+                                    {"undrafted", tally.undrafted}, {"asTheyWere", tally.asTheyWere},
+                                    {"refused", tally.refused},     {"failed", tally.failed}};
+    QMap<QString, int> expected;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        expected[it.key()] = it.key() == counted ? 1 : 0;
+    QCOMPARE(counts, expected);
+    QCOMPARE(tally.written, written ? 1 : 0);
+    QCOMPARE(QFile::exists(dir.filePath("bak/a.md.bak.1")), written);
+    // Only posts not rewritten are named as failures.
+    QCOMPARE(batch.failures().size(), counted == "refused" || counted == "failed" ? 1 : 0);
+}
+
+void TestDraftBatch::tallyText()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString drafted = dir.filePath("d.md");
+    const QString parked = dir.filePath("p.md");
+    QVERIFY(fixture::writeFile(drafted, "---\ndraft:\n"));
+    QVERIFY(fixture::writeFile(parked, "---\ndraft:park\n\n"));
+
+    RewriteBatch park(parkJobs({drafted, parked, dir.filePath("gone.md")}, {parked}), "replace_start");
+    QCOMPARE(park.tallyText(), QStringLiteral("draft:park を付けた 0 件、draft 行を消した 0 件、"
+                                              "draft 行はそのまま 0 件、書き換えなかった 0 件"));
+    while (!park.atEnd())
+        park.runNext();
+    QCOMPARE(park.tallyText(), QStringLiteral("draft:park を付けた 1 件、draft 行を消した 1 件、"
+                                              "draft 行はそのまま 0 件、書き換えなかった 1 件"));
+
+    // Only a batch that gives "draft:" back counts the posts given it.
+    RewriteBatch restore(restoreJobs(records({drafted, hitLine("draft: true"), parked, QString()})),
+                         "on_btnOriginal_clicked");
+    while (!restore.atEnd())
+        restore.runNext();
+    QCOMPARE(restore.tallyText(), QStringLiteral("draft:park を付けた 0 件、draft: を付けた 1 件、draft 行を消した 0 件、"
+                                                 "draft 行はそのまま 1 件、書き換えなかった 0 件"));
 }
 
 void TestDraftBatch::backupsMadeDuringBatchAreKept_data()

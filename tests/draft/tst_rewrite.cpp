@@ -25,6 +25,8 @@ const QStringList kParked = {QStringLiteral("---"), QStringLiteral("draft:park")
 
 } // namespace
 
+Q_DECLARE_METATYPE(RewriteOutcome::Result)
+
 // Rewriting a post on disk: its bytes, its backups and what is left when a
 // step cannot be done.
 class TestRewrite : public QObject
@@ -39,7 +41,9 @@ private slots:
     void keepsEncodingByteExact();
     void backupNumbering_data();
     void backupNumbering();
-    void twoParksGiveTwoBackupsAndOneContent();
+    void secondParkWritesNothing();
+    void rewriteThatChangesNothingWritesNothing_data();
+    void rewriteThatChangesNothingWritesNothing();
     void readOnlyFileAndBackupStayReadOnly();
     void emptyFileGetsNoBackup();
     void symbolicLinkIsRewrittenAtItsTarget_data();
@@ -140,15 +144,46 @@ void TestRewrite::backupNumbering()
     }
 }
 
-void TestRewrite::twoParksGiveTwoBackupsAndOneContent()
+void TestRewrite::secondParkWritesNothing()
 {
     QVERIFY(fixture::writeFile(path(), encoded(joined(kDrafted, "\r\n"), "Shift-JIS")));
     QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::Written);
     const QByteArray once = contentOf(path());
-    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::Written);
+    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::Unchanged);
     QCOMPARE(contentOf(path()), once);
-    QCOMPARE(contentOf(bak(2)), once);
-    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList({"post.md.bak.1", "post.md.bak.2"}));
+    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList{"post.md.bak.1"});
+}
+
+void TestRewrite::rewriteThatChangesNothingWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<RewriteOutcome::Result>("result");
+
+    QTest::newRow("park of a parked post") << QByteArray("---\ndraft:park\ntitle: a\n\n") << int(Park)
+                                           << RewriteOutcome::Unchanged;
+    QTest::newRow("undraft of a post without draft line")
+        << QByteArray("---\r\ncategories: [a]\r\n\r\n") << int(Undraft) << RewriteOutcome::Unchanged;
+    QTest::newRow("restore of a drafted post") << QByteArray("---\ndraft:\n\n") << int(RestoreDraft)
+                                               << RewriteOutcome::Unchanged;
+    QTest::newRow("no front matter") << QByteArray("draft: true\n\n") << int(Park) << RewriteOutcome::Unchanged;
+    // A single line break at the end gains a second one: a change.
+    QTest::newRow("parked post with one line break at the end")
+        << QByteArray("---\ndraft:park\ntitle: a\n") << int(Park) << RewriteOutcome::Written;
+}
+
+void TestRewrite::rewriteThatChangesNothingWritesNothing()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, mode);
+    QFETCH(RewriteOutcome::Result, result);
+    QVERIFY(fixture::writeFile(path(), before));
+    const RewriteOutcome outcome = rewriteFrontMatter(path(), mode);
+    QCOMPARE(outcome.result, result);
+    QVERIFY(!outcome.draftLineChanged);
+    const bool written = result == RewriteOutcome::Written;
+    QCOMPARE(contentOf(path()), written ? before + before.right(1) : before);
+    QCOMPARE(entriesOf(m_dir->path()), written ? QStringList({"bak", "post.md"}) : QStringList{"post.md"});
 }
 
 void TestRewrite::readOnlyFileAndBackupStayReadOnly()
