@@ -4,6 +4,7 @@
 #include "AppConfig.h"
 #include "FilePreview.h"
 #include "GrepEditor.h"
+#include "RewriteRun.h"
 #include "SearchSession.h"
 #include "SettingsFolder.h"
 #include "Startup.h"
@@ -200,6 +201,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
     switch (static_cast<QKeyEvent *>(event)->key()) {
     case Qt::Key_Escape:
+        if (rewriteRun) {
+            rewriteRun->stop();
+            return true;
+        }
         if (searchRunning) {
             stopSearch();
             return true;
@@ -251,6 +256,13 @@ void MainWindow::takeChosenCompletion()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A park or restore stops between two posts; the window closes then.
+    if (rewriteRun) {
+        rewriteRun->stop();
+        closeWhenBatchStops = true;
+        event->ignore();
+        return;
+    }
     event->setAccepted(askSavePreview());
 }
 

@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class RewriteBatch;
+class RewriteRun;
 class QSplitter;
 class SearchSession;
 
@@ -84,6 +85,9 @@ private:
     void takeSnapshot();
     bool savePreview(const QString &path);
     void reportSnapshot();
+    /// Asks whether to park when selection lines in `unmatched` name none of
+    /// the posts; true when there are none or the user goes ahead.
+    bool confirmUnmatchedExceptions(const QStringList &unmatched);
     void parkFiles();
     // Runs a park or restore batch with `button` showing "中止" meanwhile.
     void runDraftCommand(RewriteBatch &batch, QPushButton *button);
@@ -125,4 +129,8 @@ private:
     QStringList exceptionList;
     QList<DraftRecord> startupSnapshot;
     bool snapshotHeld = false;
+    // The park or restore batch under way, if any, and whether the window is
+    // to close once it has stopped.
+    RewriteRun *rewriteRun = nullptr;
+    bool closeWhenBatchStops = false;
 };

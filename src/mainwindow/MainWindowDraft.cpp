@@ -83,17 +83,49 @@ void MainWindow::reportSnapshot()
 
 void MainWindow::on_btnPostpark_clicked()
 {
-    // While a search runs this button aborts it.
+    // While a batch runs this button reads "中止" and stops it; while a
+    // search runs it aborts the search.
+    if (rewriteRun) {
+        rewriteRun->stop();
+        return;
+    }
     if (searchRunning) {
         stopSearch();
         return;
     }
+    if (!searchHasFinished)
+        return;
+    const QStringList exceptions = exceptionListFrom(ui->noPostparkEdit->lines());
+    if (!confirmUnmatchedExceptions(unmatchedExceptions(exceptions, session->hitFiles())))
+        return;
     // The batch would drop unsaved preview edits: they are offered first, and
     // Cancel gives up the command.
-    if (!searchHasFinished || !askSavePreview())
+    if (!askSavePreview())
         return;
-    exceptionList = exceptionListFrom(ui->noPostparkEdit->toPlainText());
+    exceptionList = exceptions;
     parkFiles();
+}
+
+bool MainWindow::confirmUnmatchedExceptions(const QStringList &unmatched)
+{
+    if (unmatched.isEmpty())
+        return true;
+    // Brackets show the blanks a line may end in.
+    QStringList listed;
+    for (const QString &path : unmatched.mid(0, kListedPaths))
+        listed << QStringLiteral("「%1」").arg(path);
+    if (unmatched.size() > kListedPaths)
+        listed << tr("ほか %1 行").arg(unmatched.size() - kListedPaths);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("postpark"),
+                    tr("選択リストの次の %1 行は、直前の検索で見つかったどのファイルとも一致しません。\n"
+                       "この行で残すつもりだったファイルも draft:park になります。\n\n%2\n\n"
+                       "このまま実行しますか？")
+                        .arg(unmatched.size())
+                        .arg(listed.join(QLatin1Char('\n'))),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setDetailedText(unmatched.join(QLatin1Char('\n')));
+    return box.exec() == QMessageBox::Ok;
 }
 
 void MainWindow::parkFiles()
@@ -102,42 +134,63 @@ void MainWindow::parkFiles()
         return;
     RewriteBatch batch(parkJobs(session->hitFiles(), exceptionList), "replace_start");
     runDraftCommand(batch, ui->btnPostpark);
-    ui->btnPostpark->setText(tr("draft:park実行"));
-    showBatchOutcome(batch, ui->statusBar, this);
 }
 
 void MainWindow::on_btnOriginal_clicked()
 {
+    if (rewriteRun) {
+        rewriteRun->stop();
+        return;
+    }
     if (searchRunning || !askSavePreview())
         return;
     RewriteBatch batch(restoreJobs(startupSnapshot), "on_btnOriginal_clicked");
     runDraftCommand(batch, ui->btnOriginal);
-    ui->btnOriginal->setText(tr("起動時のdraftに戻す"));
-    ui->btnOriginal->setEnabled(true);
-    showBatchOutcome(batch, ui->statusBar, this);
 }
 
 void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
 {
+    // Meanwhile the command's own button reads "中止", and nothing else that
+    // rewrites posts or searches can be started.
+    QPushButton *otherCommand = button == ui->btnPostpark ? ui->btnOriginal : ui->btnPostpark;
+    const bool otherCommandEnabled = otherCommand->isEnabled();
+    const QString label = button->text();
     ui->pushButton->setEnabled(false);
-    ui->btnPostpark->setEnabled(true);
+    otherCommand->setEnabled(false);
     button->setText(tr("中止"));
     // The batch rewrites the posts under the preview, whose edits the user
     // has declined to save; the post it showed is shown again as it is now, at
     // the same line, so that it never shows a draft line the file no longer has.
+    // Until then it takes no edits: they would be lost.
     const QString shown = preview->file();
     const int shownLine = previewEdit->textCursor().blockNumber() + 1;
+    const bool previewReadOnly = previewEdit->isReadOnly();
     previewEnabled = false;
     preview->forgetFile();
-    runWithProgress(batch, this);
+    previewEdit->setReadOnly(true);
+
+    RewriteRun run(batch, ui->statusBar);
+    rewriteRun = &run;
+    run.run();
+    rewriteRun = nullptr;
+
     previewEdit->document()->setModified(false);
+    previewEdit->setReadOnly(previewReadOnly);
     if (!shown.isEmpty()) {
         captionPreview(preview->show(shown) == FilePreview::ReadOnly);
         preview->moveToLine(shownLine);
     }
     previewEnabled = true;
+    button->setText(label);
+    otherCommand->setEnabled(otherCommandEnabled);
     ui->pushButton->setEnabled(true);
-    ui->btnPostpark->setEnabled(true);
+    // A window closed during the batch closes now, without a box to answer.
+    if (closeWhenBatchStops) {
+        closeWhenBatchStops = false;
+        close();
+        return;
+    }
+    showBatchOutcome(batch, ui->statusBar, this);
 }
 
 void MainWindow::on_btnClear_clicked()

@@ -28,6 +28,9 @@ constexpr int linesPerTick = 100;
 
 void MainWindow::on_pushButton_clicked()
 {
+    // Return in the path box reaches here while a park or restore runs.
+    if (rewriteRun)
+        return;
     if (searchRunning) {
         stopSearch();
         return;

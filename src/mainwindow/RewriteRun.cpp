@@ -4,55 +4,90 @@
 #include "RewriteBatch.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QStatusBar>
 #include <QStringList>
 
-void runWithProgress(RewriteBatch &batch, QWidget *window, int showAfterMs)
+namespace {
+
+// Often enough to see it move, seldom enough not to slow a large batch.
+constexpr int kProgressIntervalMs = 100;
+
+QString headlineOf(const RewriteBatch &batch)
 {
-    QProgressDialog progress(QObject::tr("ファイルを書き換えています…"), QObject::tr("中止"), 0, batch.total(),
-                             window);
-    progress.setWindowTitle(QStringLiteral("postpark"));
-    // Window-modal: once shown, it handles events after every post, and the
-    // window's own buttons cannot start anything meanwhile.
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(showAfterMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    while (!batch.atEnd() && !progress.wasCanceled()) {
-        batch.runNext();
-        progress.setValue(batch.done());
+    const RewriteTally &tally = batch.tally();
+    if (tally.failed > 0)
+        return QObject::tr("セーブ中にエラーが発生しました");
+    if (!batch.atEnd())
+        return QObject::tr("中止しました（%1 件中 %2 件まで）").arg(batch.total()).arg(batch.done());
+    if (tally.refused > 0)
+        return QObject::tr("書き換えなかったファイルがあります");
+    if (tally.written > 0)
+        return QObject::tr("セーブしました");
+    return QObject::tr("書き換えたファイルはありません");
+}
+
+} // namespace
+
+RewriteRun::RewriteRun(RewriteBatch &batch, QStatusBar *statusBar)
+    : m_batch(batch)
+    , m_statusBar(statusBar)
+{
+}
+
+void RewriteRun::run()
+{
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    showProgress();
+    while (!m_batch.atEnd() && !m_stopRequested) {
+        m_batch.runNext();
+        if (sinceShown.hasExpired(kProgressIntervalMs)) {
+            showProgress();
+            sinceShown.restart();
+        }
+        QCoreApplication::processEvents();
     }
+}
+
+void RewriteRun::showProgress()
+{
+    m_statusBar->showMessage(
+        QObject::tr("ファイルを書き換えています… %1 / %2").arg(m_batch.done()).arg(m_batch.total()));
 }
 
 void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget *window)
 {
+    const RewriteTally &tally = batch.tally();
+    const QString tallyText = batch.tallyText();
+    // Without a time-out: the tally is what the user reads after a batch.
+    statusBar->showMessage(headlineOf(batch) + QObject::tr("：") + tallyText);
+    if (tally.failed > 0)
+        QApplication::beep();
+
     const QVector<RewriteFailure> &failures = batch.failures();
-    if (batch.total() == 0)
+    if (failures.isEmpty())
         return;
-    if (failures.isEmpty() && batch.atEnd()) {
-        statusBar->showMessage(QObject::tr("セーブしました"), 2000);
-        return;
-    }
-    QApplication::beep();
-    statusBar->showMessage(QObject::tr("セーブ中にエラーが発生しました"), 5000);
     const bool onlyRenameFailed = batch.atEnd() && failures.size() == 1
                                   && failures.first().outcome.result == RewriteOutcome::BackupFailed;
+    QMessageBox box(window);
+    box.setWindowTitle(QStringLiteral("postpark"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setInformativeText(tallyText);
     if (onlyRenameFailed) {
         const RewriteFailure &failure = failures.first();
-        QMessageBox::critical(window, QStringLiteral("postpark"),
-                              renameFailureMessage(failure.path, failure.outcome.backupPath));
+        box.setIcon(QMessageBox::Critical);
+        box.setText(renameFailureMessage(failure.path, failure.outcome.backupPath));
     } else {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("postpark"), batch.report(), QMessageBox::Ok, window);
+        box.setIcon(tally.failed > 0 ? QMessageBox::Warning : QMessageBox::Information);
+        box.setText(batch.report());
         // The report names the first posts only; every one, to copy from, is
         // behind the details.
         QStringList paths;
         for (const RewriteFailure &failure : failures)
             paths << failure.path;
-        if (!paths.isEmpty())
-            box.setDetailedText(paths.join(QLatin1Char('\n')));
-        box.exec();
+        box.setDetailedText(paths.join(QLatin1Char('\n')));
     }
+    box.exec();
 }

@@ -4,14 +4,32 @@ class QStatusBar;
 class QWidget;
 class RewriteBatch;
 
-/// Runs `batch` to its end on the GUI thread. Once it runs longer than
-/// `showAfterMs`, a window-modal progress dialog over `window` shows how far it
-/// is and keeps the window painted; its "中止" button stops the batch between
-/// two posts, never within one.
-void runWithProgress(RewriteBatch &batch, QWidget *window, int showAfterMs = 1000);
+/// Runs a park or restore batch on the GUI thread. Between two posts it lets
+/// the window handle its events, so that the window stays painted and the
+/// command's button, which reads "中止" meanwhile, can stop the batch there,
+/// never within a post. The status bar says how far it has got.
+class RewriteRun
+{
+public:
+    RewriteRun(RewriteBatch &batch, QStatusBar *statusBar);
 
-/// Tells the user how `batch` went: "セーブしました" in `statusBar` when every
-/// post was rewritten; otherwise the error text, the beep and a box over
-/// `window` that names the posts that failed, with all of them in its details
-/// (the rename failure alone when that was the only one).
+    /// Rewrites the posts until the last one or until stop() is called.
+    void run();
+    /// Ends the batch before its next post.
+    void stop() { m_stopRequested = true; }
+
+private:
+    void showProgress();
+
+    RewriteBatch &m_batch;
+    QStatusBar *m_statusBar;
+    bool m_stopRequested = false;
+};
+
+/// Tells the user how `batch` went. The status bar gives the tally after a
+/// headline: "セーブ中にエラーが発生しました" with the beep when a post could
+/// not be read, backed up or written; otherwise, without the alarm, whether
+/// the batch was stopped, left posts alone on purpose or saved them. Posts
+/// not rewritten are named in a box over `window`, all of them in its details
+/// (the rename failure alone in its own box when that was the only one).
 void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget *window);

@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "DraftSnapshot.h"
 #include "GrepEditor.h"
 #include "MainWindow.h"
 
@@ -34,16 +35,21 @@ void MessageBoxAnswerer::answerOpenBox()
             continue;
         // The start-up draft states come up at the end of a first search,
         // also one ended by the abort a test gives: acknowledged, not kept.
-        if (!box->button(m_answer)) {
+        const bool pressReturn = m_answer == QMessageBox::NoButton;
+        if (!pressReturn && !box->button(m_answer)) {
             if (box->windowTitle() == QStringLiteral("起動時のdraft"))
                 QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
             continue;
         }
         titles << box->windowTitle();
         texts << box->text();
+        informativeTexts << box->informativeText();
         details << box->detailedText();
         icons << box->icon();
-        QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
+        if (pressReturn)
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        else
+            QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
     }
 }
 
@@ -80,7 +86,7 @@ bool waitForSearchEnd(MainWindow *window, SnapshotBox *snapshotBox)
             if (!box || !box->isVisible() || box->windowTitle() != QStringLiteral("起動時のdraft"))
                 continue;
             if (snapshotBox)
-                *snapshotBox = {box->text(), box->detailedText(), box->size()};
+                *snapshotBox = {true, box->text(), box->detailedText(), box->size()};
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         }
     });
@@ -95,12 +101,18 @@ bool waitForSearchEnd(MainWindow *window, SnapshotBox *snapshotBox)
     return ended && QTest::qWaitForWindowActive(window);
 }
 
-bool searchFolder(MainWindow *window, const QString &path, SnapshotBox *snapshotBox)
+void typeSearchPath(MainWindow *window, const QString &path)
 {
     auto *pathBox = child<QComboBox>(window, "le_pathmask");
     pathBox->setFocus();
+    QTest::keyClick(pathBox, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pathBox, path);
     QTest::keyClick(pathBox, Qt::Key_Return);
+}
+
+bool searchFolder(MainWindow *window, const QString &path, SnapshotBox *snapshotBox)
+{
+    typeSearchPath(window, path);
     return waitForSearchEnd(window, snapshotBox);
 }
 
@@ -150,4 +162,50 @@ ResultPane readResultPane(const GrepEditor *pane)
 QString hitLine(int line, int column, const QString &text)
 {
     return QStringLiteral("  %1:%2:%3").arg(line, 5).arg(column, 5).arg(text);
+}
+
+QString draftStateOfHits(const QStringList &hitLines)
+{
+    QString draftLine;
+    for (auto it = hitLines.crbegin(); it != hitLines.crend() && draftLine.isEmpty(); ++it) {
+        if (it->mid(1).contains(QLatin1String("draft:")))
+            draftLine = *it;
+    }
+    switch (draftStateOf(draftLine)) {
+    case DraftState::Parked:
+        return QStringLiteral("parked");
+    case DraftState::Drafted:
+        return QStringLiteral("drafted");
+    case DraftState::Undrafted:
+        break;
+    }
+    return QStringLiteral("undrafted");
+}
+
+QMap<QString, QString> draftStatesInPane(const GrepEditor *pane)
+{
+    QMap<QString, QString> states;
+    const ResultPane read = readResultPane(pane);
+    for (auto it = read.hitsByFile.begin(); it != read.hitsByFile.end(); ++it)
+        states.insert(it.key(), draftStateOfHits(it.value()));
+    return states;
+}
+
+bool keepPost(MainWindow *window, const QString &path)
+{
+    auto *results = child<GrepEditor>(window, "resultEdit");
+    const int line = lineOf(results, QStringLiteral("::") + path);
+    if (line < 0)
+        return false;
+    clickLine(results, line);
+    QTest::mouseDClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, results->cursorRect().center());
+    return true;
+}
+
+bool runDraftCommand(MainWindow *window, const char *name)
+{
+    auto *button = child<QPushButton>(window, name);
+    const QString label = button->text();
+    QTest::mouseClick(button, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return button->text() == label; });
 }

@@ -16,7 +16,9 @@ class MainWindow;
 class QWidget;
 
 /// Answers every message box that opens while it lives with `answer`, and
-/// keeps the title, text, detailed text and icon of each.
+/// keeps the title, text, informative text, detailed text and icon of each.
+/// With QMessageBox::NoButton it presses Return, which takes the box's
+/// default button.
 class MessageBoxAnswerer : public QObject
 {
 public:
@@ -24,6 +26,7 @@ public:
 
     QStringList titles;
     QStringList texts;
+    QStringList informativeTexts;
     QStringList details;
     QList<QMessageBox::Icon> icons;
 
@@ -51,9 +54,10 @@ bool removeSettingsFiles(const QString &appDir);
 /// A new main window, shown and active.
 std::unique_ptr<MainWindow> shownWindow();
 
-/// What the box of the start-up draft states showed.
+/// What the box of the start-up draft states showed, if it was shown.
 struct SnapshotBox
 {
+    bool shown = false;
     QString text;
     QString details;
     QSize size;
@@ -65,8 +69,11 @@ struct SnapshotBox
 /// kept in `snapshotBox` when given.
 bool waitForSearchEnd(MainWindow *window, SnapshotBox *snapshotBox = nullptr);
 
-/// Types `path` into the path box, presses Return and waits for the end of
-/// the search as waitForSearchEnd does; false when it does not end.
+/// Types `path` into the path box in place of its text and presses Return.
+void typeSearchPath(MainWindow *window, const QString &path);
+
+/// typeSearchPath, then waits for the end of the search as waitForSearchEnd
+/// does; false when it does not end.
 bool searchFolder(MainWindow *window, const QString &path, SnapshotBox *snapshotBox = nullptr);
 
 /// The number of the first line of `pane` that reads `text`, or -1.
@@ -88,3 +95,19 @@ ResultPane readResultPane(const GrepEditor *pane);
 
 /// A hit line as the search writes it.
 QString hitLine(int line, int column, const QString &text);
+
+/// The name of the draft state ("drafted", "parked", "undrafted") that a
+/// post's hit lines in the result pane give it: its last hit line holding
+/// "draft:" decides, as in the record of a search.
+QString draftStateOfHits(const QStringList &hitLines);
+
+/// Every post the result pane lists, with the name of its draft state.
+QMap<QString, QString> draftStatesInPane(const GrepEditor *pane);
+
+/// Double-clicks the file line of `path` in the result pane, as a user
+/// keeps a post; false when the pane has no such line.
+bool keepPost(MainWindow *window, const QString &path);
+
+/// Clicks the park or restore button `name` and waits until the batch is
+/// over and the button reads its label again.
+bool runDraftCommand(MainWindow *window, const char *name);

@@ -2,7 +2,6 @@
 #include "GrepEditor.h"
 #include "MainWindow.h"
 #include "DraftFixture.h"
-#include "DraftSnapshot.h"
 #include "FrontMatter.h"
 #include "FrontMatterRewrite.h"
 #include "SiteFixture.h"
@@ -72,32 +71,10 @@ QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QStr
     return names;
 }
 
-/// The manifest's name of the draft state a result pane's hit lines give a
-/// post: its last hit line that holds "draft:" decides, as in a search's record.
-QString draftStateOf(const QStringList &hitLines)
-{
-    QString draftLine;
-    for (auto it = hitLines.crbegin(); it != hitLines.crend() && draftLine.isEmpty(); ++it) {
-        if (it->mid(1).contains(QLatin1String("draft:")))
-            draftLine = *it;
-    }
-    switch (::draftStateOf(draftLine)) {
-    case DraftState::Parked:
-        return QStringLiteral("parked");
-    case DraftState::Drafted:
-        return QStringLiteral("drafted");
-    case DraftState::Undrafted:
-        break;
-    }
-    return QStringLiteral("undrafted");
-}
-
 /// Clicks the park button and waits until the batch is over.
 void clickPark(MainWindow *window)
 {
-    auto *park = child<QPushButton>(window, "btnPostpark");
-    QTest::mouseClick(park, Qt::LeftButton);
-    QTRY_COMPARE(park->text(), QStringLiteral("draft:park実行"));
+    QVERIFY(runDraftCommand(window, "btnPostpark"));
 }
 
 } // namespace
@@ -189,8 +166,9 @@ void TestDraftCommands::parkKeepsTheChosenPostAndRestoreReturnsToTheStart()
     }
     QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft:\ntitle: a\n---\n\n"));
     QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n\n"));
+    // The parked post was already as the restore would write it: left alone.
     QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files),
-             (QStringList{"a.md.bak.1", "a.md.bak.2", "b.md.bak.1", "b.md.bak.2"}));
+             (QStringList{"a.md.bak.1", "a.md.bak.2", "b.md.bak.1"}));
 }
 
 void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
@@ -205,6 +183,11 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
     const auto window = shownWindow();
     QVERIFY(searchFolder(window.get(), site.path()));
     auto *park = child<QPushButton>(window.get(), "btnPostpark");
+    // The second park finds nothing to change, writes nothing and says so.
+    const QStringList told{"セーブしました：draft:park を付けた 0 件、draft 行を消した 2 件、"
+                           "draft 行はそのまま 0 件、書き換えなかった 0 件",
+                           "書き換えたファイルはありません：draft:park を付けた 0 件、draft 行を消した 0 件、"
+                           "draft 行はそのまま 2 件、書き換えなかった 0 件"};
     for (int round = 1; round <= 2; ++round) {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         QTest::mouseClick(park, Qt::LeftButton);
@@ -212,8 +195,8 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
         QCOMPARE(fixture::contentOf(drafted), QByteArray("---\r\ntitle: a\r\n\r\n"));
         QCOMPARE(fixture::contentOf(parked), QByteArray("---\ntitle: b\n\n"));
-        QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/a.md.bak.%1").arg(round))));
-        QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/b.md.bak.%1").arg(round))));
+        QCOMPARE(window->statusBar()->currentMessage(), told.at(round - 1));
+        QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files), (QStringList{"a.md.bak.1", "b.md.bak.1"}));
     }
 }
 
@@ -379,9 +362,8 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         if (round == 1)
             afterFirstPark = treeOf(site);
     }
-    // A second park adds a backup of each post and changes nothing else,
-    // but for the empty last line a post without a final line break gains
-    // at its second rewrite.
+    // A second park changes nothing but for the empty last line a post
+    // without a final line break gains at its second rewrite.
     const QMap<QString, QByteArray> afterSecondPark = treeOf(site);
     for (const ManifestEntry &post : posts) {
         const QByteArray first = afterFirstPark.value(post.relativePath);
@@ -404,7 +386,7 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
     const ResultPane pane = readResultPane(results);
     QStringList wrong;
     for (const ManifestEntry &post : posts) {
-        const QString state = draftStateOf(pane.hitsByFile.value(post.path));
+        const QString state = draftStateOfHits(pane.hitsByFile.value(post.path));
         if (!post.hitLines.isEmpty() && state != post.draftState)
             wrong << QStringLiteral("%1: %2, not %3").arg(post.relativePath, state, post.draftState);
     }

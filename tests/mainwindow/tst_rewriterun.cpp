@@ -6,7 +6,6 @@
 #include "RewriteRun.h"
 
 #include <QFile>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -16,10 +15,19 @@ namespace {
 
 const QByteArray kDrafted = "---\ndraft:\ntitle: a\n";
 
+// Bytes valid in no encoding postpark reads: a post it leaves alone on purpose.
+const QByteArray kUnkeepable = "---\ndraft:\ntitle: \x80\xff\xfe\x80\n";
+
+void runToEnd(RewriteBatch &batch, QStatusBar *statusBar)
+{
+    RewriteRun run(batch, statusBar);
+    run.run();
+}
+
 } // namespace
 
-// A park or restore batch as the window runs it: the progress dialog, and the
-// status text, beep and box that tell how it went.
+// A park or restore batch as the window runs it: stopped between posts, and
+// the status text, beep and box that tell how it went.
 class TestRewriteRun : public QObject
 {
     Q_OBJECT
@@ -32,7 +40,8 @@ private slots:
     void failuresAreNamedInOneBox();
     void everyFailedPostIsInTheDetails();
     void renameFailureAloneShowsItsBox();
-    void progressDialogStopsBetweenPosts();
+    void refusalIsToldWithoutTheAlarm();
+    void stopButtonEndsTheBatchBetweenPosts();
 
 private:
     QString post(const QString &name) const { return m_dir->filePath(name); }
@@ -62,12 +71,14 @@ void TestRewriteRun::everyPostWrittenSaysSaved()
     QVERIFY(fixture::writeFile(post("b.md"), kDrafted));
     RewriteBatch batch(parkJobs({post("a.md"), post("b.md")}, {post("b.md")}), "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    runWithProgress(batch, &m_window);
+    runToEnd(batch, m_statusBar);
     showBatchOutcome(batch, m_statusBar, &m_window);
 
     QCOMPARE(fixture::contentOf(post("a.md")), QByteArray("---\ndraft:park\ntitle: a\n\n"));
     QCOMPARE(fixture::contentOf(post("b.md")), QByteArray("---\ntitle: a\n\n"));
-    QCOMPARE(m_statusBar->currentMessage(), QStringLiteral("セーブしました"));
+    QCOMPARE(m_statusBar->currentMessage(),
+             QStringLiteral("セーブしました：draft:park を付けた 1 件、draft 行を消した 1 件、"
+                            "draft 行はそのまま 0 件、書き換えなかった 0 件"));
     QVERIFY(answerer.texts.isEmpty());
 }
 
@@ -77,15 +88,17 @@ void TestRewriteRun::failuresAreNamedInOneBox()
     QVERIFY(fixture::writeFile(post("last.md"), kDrafted));
     RewriteBatch batch(parkJobs({post("binary.md"), post("gone.md"), post("last.md")}, {}), "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    runWithProgress(batch, &m_window);
+    runToEnd(batch, m_statusBar);
     showBatchOutcome(batch, m_statusBar, &m_window);
 
     // The last post was saved, but the message must not say so.
     QCOMPARE(fixture::contentOf(post("last.md")), QByteArray("---\ntitle: a\n\n"));
-    QCOMPARE(m_statusBar->currentMessage(), QStringLiteral("セーブ中にエラーが発生しました"));
+    QCOMPARE(m_statusBar->currentMessage(), QStringLiteral("セーブ中にエラーが発生しました：") + batch.tallyText());
     QCOMPARE(answerer.titles, QStringList{"postpark"});
     QCOMPARE(answerer.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
     QCOMPARE(answerer.texts, QStringList{batch.report()});
+    QCOMPARE(answerer.informativeTexts,
+             QStringList{"draft:park を付けた 0 件、draft 行を消した 1 件、draft 行はそのまま 0 件、書き換えなかった 2 件"});
     QVERIFY(answerer.texts.first().contains(post("binary.md")));
     QVERIFY(answerer.texts.first().contains(post("gone.md")));
 }
@@ -98,7 +111,7 @@ void TestRewriteRun::everyFailedPostIsInTheDetails()
         gone << post(QStringLiteral("gone-%1.md").arg(i));
     RewriteBatch batch(parkJobs(gone, {}), "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    runWithProgress(batch, &m_window);
+    runToEnd(batch, m_statusBar);
     showBatchOutcome(batch, m_statusBar, &m_window);
 
     QCOMPARE(answerer.texts, QStringList{batch.report()});
@@ -112,7 +125,7 @@ void TestRewriteRun::renameFailureAloneShowsItsBox()
     QVERIFY(fixture::writeFile(post("a.md"), kDrafted));
     RewriteBatch batch(parkJobs({post("a.md")}, {}), "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    runWithProgress(batch, &m_window);
+    runToEnd(batch, m_statusBar);
     showBatchOutcome(batch, m_statusBar, &m_window);
 
     QCOMPARE(fixture::contentOf(post("a.md")), kDrafted);
@@ -122,7 +135,25 @@ void TestRewriteRun::renameFailureAloneShowsItsBox()
     QCOMPARE(answerer.texts.first(), renameFailureMessage(post("a.md"), post("bak/a.md.bak.1")));
 }
 
-void TestRewriteRun::progressDialogStopsBetweenPosts()
+void TestRewriteRun::refusalIsToldWithoutTheAlarm()
+{
+    QVERIFY(fixture::writeFile(post("kept.md"), kUnkeepable));
+    QVERIFY(fixture::writeFile(post("b.md"), kDrafted));
+    RewriteBatch batch(parkJobs({post("kept.md"), post("b.md")}, {}), "replace_start");
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    runToEnd(batch, m_statusBar);
+    showBatchOutcome(batch, m_statusBar, &m_window);
+
+    QCOMPARE(fixture::contentOf(post("kept.md")), kUnkeepable);
+    QCOMPARE(m_statusBar->currentMessage(),
+             QStringLiteral("書き換えなかったファイルがあります：draft:park を付けた 0 件、draft 行を消した 1 件、"
+                            "draft 行はそのまま 0 件、書き換えなかった 1 件"));
+    QCOMPARE(answerer.icons, QList<QMessageBox::Icon>{QMessageBox::Information});
+    QCOMPARE(answerer.texts, QStringList{batch.report()});
+    QVERIFY(answerer.texts.first().contains(post("kept.md") + "（文字コードを保てないため書き換えません）"));
+}
+
+void TestRewriteRun::stopButtonEndsTheBatchBetweenPosts()
 {
     QStringList posts;
     for (int i = 0; i < 40; ++i) {
@@ -130,35 +161,32 @@ void TestRewriteRun::progressDialogStopsBetweenPosts()
         QVERIFY(fixture::writeFile(posts.last(), kDrafted));
     }
     RewriteBatch batch(parkJobs(posts, {}), "replace_start");
+    RewriteRun run(batch, m_statusBar);
+    QPushButton stop(QStringLiteral("中止"), &m_window);
+    stop.show();
+    connect(&stop, &QPushButton::clicked, [&run] { run.stop(); });
 
-    // Shown at once here; the user presses its button as soon as it shows.
-    QString label;
-    QTimer stopper;
-    stopper.setInterval(0);
-    connect(&stopper, &QTimer::timeout, [&] {
-        auto *progress = m_window.findChild<QProgressDialog *>();
-        if (!progress || !progress->isVisible())
-            return;
-        label = progress->labelText();
-        const auto buttons = progress->findChildren<QPushButton *>();
-        QCOMPARE(buttons.size(), 1);
-        QCOMPARE(buttons.first()->text(), QStringLiteral("中止"));
-        QTest::mouseClick(buttons.first(), Qt::LeftButton);
-        stopper.stop();
+    // Pressed as soon as the window handles its events, with the progress shown.
+    QString progress;
+    QTimer::singleShot(0, &stop, [&] {
+        progress = m_statusBar->currentMessage();
+        QTest::mouseClick(&stop, Qt::LeftButton);
     });
-    stopper.start();
-    runWithProgress(batch, &m_window, 0);
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    run.run();
+    showBatchOutcome(batch, m_statusBar, &m_window);
 
-    QCOMPARE(label, QStringLiteral("ファイルを書き換えています…"));
-    QVERIFY(batch.done() < batch.total());
+    QVERIFY(batch.done() > 0 && batch.done() < batch.total());
+    QVERIFY2(progress.startsWith(QStringLiteral("ファイルを書き換えています… ")), qPrintable(progress));
+    QVERIFY2(progress.endsWith(QStringLiteral(" / 40")), qPrintable(progress));
     for (int i = 0; i < posts.size(); ++i)
         QCOMPARE(fixture::contentOf(posts.at(i)), i < batch.done() ? QByteArray("---\ntitle: a\n\n") : kDrafted);
-
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
-    showBatchOutcome(batch, m_statusBar, &m_window);
-    QCOMPARE(m_statusBar->currentMessage(), QStringLiteral("セーブ中にエラーが発生しました"));
-    QCOMPARE(answerer.texts, QStringList{QStringLiteral("中止したため、%1 個のファイルは書き換えていません。\n")
-                                             .arg(batch.total() - batch.done())});
+    // Stopped by the user: no alarm, no box, and how far it got.
+    QVERIFY(answerer.texts.isEmpty());
+    QCOMPARE(m_statusBar->currentMessage(),
+             QStringLiteral("中止しました（40 件中 %1 件まで）：draft:park を付けた 0 件、draft 行を消した %1 件、"
+                            "draft 行はそのまま 0 件、書き換えなかった 0 件")
+                 .arg(batch.done()));
 }
 
 QTEST_MAIN(TestRewriteRun)
