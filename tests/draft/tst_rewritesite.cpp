@@ -75,8 +75,12 @@ void TestRewriteSite::everyPostParkedByteExact()
             QVERIFY(textFile.open(QIODevice::ReadOnly));
             const QByteArray expected = parkedBytes(before, QString::fromUtf8(textFile.readAll()), post);
             const bool readOnly = (fixture::modeOf(post.path) & 0200) == 0;
-            right = outcome.result == RewriteOutcome::Written && fixture::contentOf(post.path) == expected
-                    && fixture::contentOf(backup) == before && readOnly == post.readOnly;
+            // A post the park would not change is left as it is, without a backup.
+            const bool unchanged = expected == before;
+            right = outcome.result == (unchanged ? RewriteOutcome::Unchanged : RewriteOutcome::Written)
+                    && fixture::contentOf(post.path) == expected
+                    && (unchanged ? !QFile::exists(backup) : fixture::contentOf(backup) == before)
+                    && readOnly == post.readOnly;
         }
         if (!right) {
             wrong << QStringLiteral("%1 (%2 %3, result %4)")
