@@ -127,11 +127,11 @@ RewriteOutcome RewriteBatch::runNext()
 
 QString RewriteBatch::tallyText() const
 {
-    QString text = QStringLiteral("draft:park を付けた %1 件、").arg(m_tally.parked);
+    QString text = QStringLiteral("draft:park に %1 件、").arg(m_tally.parked);
     if (m_givesDraftKey)
-        text += QStringLiteral("draft: を付けた %1 件、").arg(m_tally.drafted);
+        text += QStringLiteral("draft: に %1 件、").arg(m_tally.drafted);
     return text
-           + QStringLiteral("draft 行を消した %1 件、draft 行はそのまま %2 件、書き換えなかった %3 件")
+           + QStringLiteral("draft 行を削除 %1 件、そのまま %2 件、書き換えず %3 件")
                  .arg(m_tally.undrafted)
                  .arg(m_tally.asTheyWere)
                  .arg(m_tally.refused + m_tally.failed);

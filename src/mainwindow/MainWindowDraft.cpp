@@ -118,7 +118,8 @@ bool MainWindow::confirmUnmatchedExceptions(const QStringList &unmatched)
         listed << tr("ほか %1 行").arg(unmatched.size() - kListedPaths);
     QMessageBox box(QMessageBox::Warning, QStringLiteral("postpark"),
                     tr("選択リストの次の %1 行は、直前の検索で見つかったどのファイルとも一致しません。\n"
-                       "この行で残すつもりだったファイルも draft:park になります。\n\n%2\n\n"
+                       "この行では何も残りません。残すつもりだったファイルも、ほかのファイルと同じく "
+                       "draft:park になります。\n\n%2\n\n"
                        "このまま実行しますか？")
                         .arg(unmatched.size())
                         .arg(listed.join(QLatin1Char('\n'))),

@@ -22,7 +22,7 @@ QString headlineOf(const RewriteBatch &batch)
     if (!batch.atEnd())
         return QObject::tr("中止しました（%1 件中 %2 件まで）").arg(batch.total()).arg(batch.done());
     if (tally.refused > 0)
-        return QObject::tr("書き換えなかったファイルがあります");
+        return QObject::tr("一部は書き換えませんでした");
     if (tally.written > 0)
         return QObject::tr("セーブしました");
     return QObject::tr("書き換えたファイルはありません");

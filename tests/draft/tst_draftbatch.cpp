@@ -286,20 +286,20 @@ void TestDraftBatch::tallyText()
     QVERIFY(fixture::writeFile(parked, "---\ndraft:park\n\n"));
 
     RewriteBatch park(parkJobs({drafted, parked, dir.filePath("gone.md")}, {parked}), "replace_start");
-    QCOMPARE(park.tallyText(), QStringLiteral("draft:park を付けた 0 件、draft 行を消した 0 件、"
-                                              "draft 行はそのまま 0 件、書き換えなかった 0 件"));
+    QCOMPARE(park.tallyText(), QStringLiteral("draft:park に 0 件、draft 行を削除 0 件、"
+                                              "そのまま 0 件、書き換えず 0 件"));
     while (!park.atEnd())
         park.runNext();
-    QCOMPARE(park.tallyText(), QStringLiteral("draft:park を付けた 1 件、draft 行を消した 1 件、"
-                                              "draft 行はそのまま 0 件、書き換えなかった 1 件"));
+    QCOMPARE(park.tallyText(), QStringLiteral("draft:park に 1 件、draft 行を削除 1 件、"
+                                              "そのまま 0 件、書き換えず 1 件"));
 
     // Only a batch that gives "draft:" back counts the posts given it.
     RewriteBatch restore(restoreJobs(records({drafted, hitLine("draft: true"), parked, QString()})),
                          "on_btnOriginal_clicked");
     while (!restore.atEnd())
         restore.runNext();
-    QCOMPARE(restore.tallyText(), QStringLiteral("draft:park を付けた 0 件、draft: を付けた 1 件、draft 行を消した 0 件、"
-                                                 "draft 行はそのまま 1 件、書き換えなかった 0 件"));
+    QCOMPARE(restore.tallyText(), QStringLiteral("draft:park に 0 件、draft: に 1 件、draft 行を削除 0 件、"
+                                                 "そのまま 1 件、書き換えず 0 件"));
 }
 
 void TestDraftBatch::backupsMadeDuringBatchAreKept_data()

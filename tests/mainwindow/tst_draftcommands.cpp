@@ -184,10 +184,10 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
     QVERIFY(searchFolder(window.get(), site.path()));
     auto *park = child<QPushButton>(window.get(), "btnPostpark");
     // The second park finds nothing to change, writes nothing and says so.
-    const QStringList told{"セーブしました：draft:park を付けた 0 件、draft 行を消した 2 件、"
-                           "draft 行はそのまま 0 件、書き換えなかった 0 件",
-                           "書き換えたファイルはありません：draft:park を付けた 0 件、draft 行を消した 0 件、"
-                           "draft 行はそのまま 2 件、書き換えなかった 0 件"};
+    const QStringList told{"セーブしました：draft:park に 0 件、draft 行を削除 2 件、"
+                           "そのまま 0 件、書き換えず 0 件",
+                           "書き換えたファイルはありません：draft:park に 0 件、draft 行を削除 0 件、"
+                           "そのまま 2 件、書き換えず 0 件"};
     for (int round = 1; round <= 2; ++round) {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         QTest::mouseClick(park, Qt::LeftButton);

@@ -98,8 +98,8 @@ void TestDraftWorkflow::walkthroughParksAllButTheKeptAndRestoresTheStart()
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
     QCOMPARE(window->statusBar()->currentMessage(),
-             QStringLiteral("セーブしました：draft:park を付けた 2 件、draft 行を消した 1 件、"
-                            "draft 行はそのまま 2 件、書き換えなかった 0 件"));
+             QStringLiteral("セーブしました：draft:park に 2 件、draft 行を削除 1 件、"
+                            "そのまま 2 件、書き換えず 0 件"));
 
     // The same folder again: the start-up states stay, so no box.
     box = SnapshotBox();
@@ -115,8 +115,8 @@ void TestDraftWorkflow::walkthroughParksAllButTheKeptAndRestoresTheStart()
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
     QCOMPARE(window->statusBar()->currentMessage(),
-             QStringLiteral("セーブしました：draft:park を付けた 0 件、draft: を付けた 2 件、draft 行を消した 1 件、"
-                            "draft 行はそのまま 2 件、書き換えなかった 0 件"));
+             QStringLiteral("セーブしました：draft:park に 0 件、draft: に 2 件、draft 行を削除 1 件、"
+                            "そのまま 2 件、書き換えず 0 件"));
 
     box = SnapshotBox();
     QVERIFY(searchAgain(window.get(), &box));
@@ -251,10 +251,10 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
         QVERIFY(!window->isVisible());
         return;
     }
-    const QString tally = restore ? QStringLiteral("draft:park を付けた 0 件、draft: を付けた %1 件、draft 行を消した 0 件、"
-                                                   "draft 行はそのまま 0 件、書き換えなかった 0 件")
-                                  : QStringLiteral("draft:park を付けた 0 件、draft 行を消した %1 件、"
-                                                   "draft 行はそのまま 0 件、書き換えなかった 0 件");
+    const QString tally = restore ? QStringLiteral("draft:park に 0 件、draft: に %1 件、draft 行を削除 0 件、"
+                                                   "そのまま 0 件、書き換えず 0 件")
+                                  : QStringLiteral("draft:park に 0 件、draft 行を削除 %1 件、"
+                                                   "そのまま 0 件、書き換えず 0 件");
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("中止しました（%1 件中 %2 件まで）：").arg(total).arg(done) + tally.arg(done));
     QVERIFY(search->isEnabled());

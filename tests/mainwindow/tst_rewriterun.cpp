@@ -77,8 +77,8 @@ void TestRewriteRun::everyPostWrittenSaysSaved()
     QCOMPARE(fixture::contentOf(post("a.md")), QByteArray("---\ndraft:park\ntitle: a\n\n"));
     QCOMPARE(fixture::contentOf(post("b.md")), QByteArray("---\ntitle: a\n\n"));
     QCOMPARE(m_statusBar->currentMessage(),
-             QStringLiteral("セーブしました：draft:park を付けた 1 件、draft 行を消した 1 件、"
-                            "draft 行はそのまま 0 件、書き換えなかった 0 件"));
+             QStringLiteral("セーブしました：draft:park に 1 件、draft 行を削除 1 件、"
+                            "そのまま 0 件、書き換えず 0 件"));
     QVERIFY(answerer.texts.isEmpty());
 }
 
@@ -98,7 +98,7 @@ void TestRewriteRun::failuresAreNamedInOneBox()
     QCOMPARE(answerer.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
     QCOMPARE(answerer.texts, QStringList{batch.report()});
     QCOMPARE(answerer.informativeTexts,
-             QStringList{"draft:park を付けた 0 件、draft 行を消した 1 件、draft 行はそのまま 0 件、書き換えなかった 2 件"});
+             QStringList{"draft:park に 0 件、draft 行を削除 1 件、そのまま 0 件、書き換えず 2 件"});
     QVERIFY(answerer.texts.first().contains(post("binary.md")));
     QVERIFY(answerer.texts.first().contains(post("gone.md")));
 }
@@ -146,8 +146,8 @@ void TestRewriteRun::refusalIsToldWithoutTheAlarm()
 
     QCOMPARE(fixture::contentOf(post("kept.md")), kUnkeepable);
     QCOMPARE(m_statusBar->currentMessage(),
-             QStringLiteral("書き換えなかったファイルがあります：draft:park を付けた 0 件、draft 行を消した 1 件、"
-                            "draft 行はそのまま 0 件、書き換えなかった 1 件"));
+             QStringLiteral("一部は書き換えませんでした：draft:park に 0 件、draft 行を削除 1 件、"
+                            "そのまま 0 件、書き換えず 1 件"));
     QCOMPARE(answerer.icons, QList<QMessageBox::Icon>{QMessageBox::Information});
     QCOMPARE(answerer.texts, QStringList{batch.report()});
     QVERIFY(answerer.texts.first().contains(post("kept.md") + "（文字コードを保てないため書き換えません）"));
@@ -184,8 +184,8 @@ void TestRewriteRun::stopButtonEndsTheBatchBetweenPosts()
     // Stopped by the user: no alarm, no box, and how far it got.
     QVERIFY(answerer.texts.isEmpty());
     QCOMPARE(m_statusBar->currentMessage(),
-             QStringLiteral("中止しました（40 件中 %1 件まで）：draft:park を付けた 0 件、draft 行を消した %1 件、"
-                            "draft 行はそのまま 0 件、書き換えなかった 0 件")
+             QStringLiteral("中止しました（40 件中 %1 件まで）：draft:park に 0 件、draft 行を削除 %1 件、"
+                            "そのまま 0 件、書き換えず 0 件")
                  .arg(batch.done()));
 }
 
