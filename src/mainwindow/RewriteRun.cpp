@@ -62,7 +62,7 @@ void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget 
     const RewriteTally &tally = batch.tally();
     const QString tallyText = batch.tallyText();
     // Without a time-out: the tally is what the user reads after a batch.
-    statusBar->showMessage(headlineOf(batch) + QObject::tr("：") + tallyText);
+    statusBar->showMessage(headlineOf(batch) + QStringLiteral("：") + tallyText);
     if (tally.failed > 0)
         QApplication::beep();
 
