@@ -78,6 +78,33 @@ public:
     QList<QUrl> urls;
 };
 
+/// Keeps the toolkit's warnings (and worse) while it lives; they go on to the
+/// test's own output as well.
+class WarningCatcher
+{
+public:
+    WarningCatcher() { s_previous = qInstallMessageHandler(&WarningCatcher::handle); }
+    ~WarningCatcher() { qInstallMessageHandler(s_previous); }
+    WarningCatcher(const WarningCatcher &) = delete;
+    WarningCatcher &operator=(const WarningCatcher &) = delete;
+
+    static QStringList warnings;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        // The offscreen platform of the tests notes what it cannot do for a
+        // window; a desktop's platform does it.
+        const bool platformNote = message.startsWith(QLatin1String("This plugin does not support"));
+        if ((type == QtWarningMsg || type == QtCriticalMsg) && !platformNote)
+            warnings << message;
+        s_previous(type, context, message);
+    }
+    static QtMessageHandler s_previous;
+};
+QStringList WarningCatcher::warnings;
+QtMessageHandler WarningCatcher::s_previous = nullptr;
+
 QAction *actionWithText(QWidget *window, const QString &text)
 {
     for (QAction *action : window->findChildren<QAction *>())
@@ -107,6 +134,7 @@ private slots:
     void closingWithEditedPreviewAsks_data();
     void closingWithEditedPreviewAsks();
     void nextStartOpensWhereTheWindowWasLeft();
+    void aWindowsLifeWarnsOfNothing();
     void pathHistoryFeedsComboAndCompleter();
     void folderChooserFillsThePathBox();
     void tabStopsFollowEachEditorsFont();
@@ -283,6 +311,27 @@ void TestMainWindow::closingWithEditedPreviewAsks()
     window.reset();
     QCOMPARE(answerer.texts.size(), questions);
     QCOMPARE(answerer.texts.first(), post + " \nは修正されています。保存しますか？");
+}
+
+void TestMainWindow::aWindowsLifeWarnsOfNothing()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    writeFile(post, "---\ndraft: true\n---\ntext\n");
+    WarningCatcher catcher;
+    WarningCatcher::warnings.clear();
+
+    auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + post));
+    QTest::keyClick(results, Qt::Key_Down);
+    actionWithText(window.get(), "(&X) 終了")->trigger();
+    QVERIFY(!window->isVisible());
+    window.reset();
+
+    QCOMPARE(WarningCatcher::warnings, QStringList());
 }
 
 void TestMainWindow::nextStartOpensWhereTheWindowWasLeft()
