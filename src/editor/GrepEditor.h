@@ -43,6 +43,10 @@ public:
     /// `searchRegexp` and `caseInsensitive` settings.
     QRegExp keywordExpression(const QString &keyword) const;
 
+    /// The mark drawn for a tab: the `tabMark` setting where the editor's font
+    /// can draw it, otherwise an arrow the font has.
+    QChar tabMark() const;
+
     /// The highlighter that colours this editor's text.
     Highlighter *highlighter() const;
 

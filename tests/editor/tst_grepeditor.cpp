@@ -144,6 +144,8 @@ private slots:
     void marks_data();
     void marks();
     void marksFollowFontGivenByOwner();
+    void tabMarkIsOneTheFontCanDraw_data();
+    void tabMarkIsOneTheFontCanDraw();
     void currentLineUnderlineFollowsCursor();
 };
 
@@ -606,6 +608,30 @@ void GrepEditorTest::marksFollowFontGivenByOwner()
     beforeB.setPosition(2);
     const qreal margin = editor->document()->documentMargin();
     QVERIFY(qAbs(editor->cursorRect(beforeB).left() - (margin + 4 * blank)) <= 1);
+}
+
+void GrepEditorTest::tabMarkIsOneTheFontCanDraw_data()
+{
+    QTest::addColumn<QString>("family");
+
+    // The installed Japanese font has no half-width arrow, nor has any font of
+    // a plain Debian desktop: drawn as it is, the mark is a box.
+    QTest::newRow("the settings' default font") << QStringLiteral("IPAゴシック");
+    QTest::newRow("a monospaced Latin font") << QStringLiteral("DejaVu Sans Mono");
+    QTest::newRow("a Windows font that is not installed") << QStringLiteral("MS UI Gothic");
+}
+
+void GrepEditorTest::tabMarkIsOneTheFontCanDraw()
+{
+    QFETCH(QString, family);
+    QFont font(family);
+    font.setPointSize(14);
+    GrepEditor editor(false);
+
+    editor.applyFont(font, true);
+
+    const QChar mark = editor.tabMark();
+    QVERIFY2(QFontMetrics(font).inFont(mark), qPrintable(QString::number(mark.unicode(), 16)));
 }
 
 void GrepEditorTest::currentLineUnderlineFollowsCursor()
