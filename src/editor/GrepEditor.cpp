@@ -152,8 +152,12 @@ LaunchCommand GrepEditor::siblingToolLaunch() const
 
 void GrepEditor::openInEditor()
 {
-    // Nothing is reported: a missing editor simply starts nothing.
-    startDetached(editorLaunch());
+    // Without an editor or a file there is nothing to start, and nothing to
+    // report: the window says when the editor is not set.
+    const LaunchCommand command = editorLaunch();
+    if (command.isValid() && !startDetached(command))
+        emit launchFailed(tr("外部エディタ %1 を起動できませんでした（postpark.ini の editor/editor と editor/editor_para を確かめてください）")
+                              .arg(command.program));
 }
 
 void GrepEditor::highlightCurrentLine()
@@ -164,8 +168,10 @@ void GrepEditor::highlightCurrentLine()
 void GrepEditor::othergrep()
 {
     const LaunchCommand command = siblingToolLaunch();
-    if (command.isValid() && !startDetached(command))
+    if (command.isValid() && !startDetached(command)) {
         qDebug() << "ShellExecute error2 " << command.program << command.arguments;
+        emit launchFailed(tr("%1 を起動できませんでした").arg(command.program));
+    }
 }
 
 void GrepEditor::mouseReleaseEvent(QMouseEvent *event)

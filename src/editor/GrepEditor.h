@@ -69,6 +69,9 @@ signals:
     void BackButton();
     void ForwardButton();
     void ZoomedOut(GrepEditor *editor);
+    /// The external editor or the sibling search tool could not be started;
+    /// `message` says which, for the user.
+    void launchFailed(const QString &message);
 
 public slots:
     /// Repaints so that the current-line underline follows the cursor.

@@ -138,6 +138,13 @@ void MainWindow::buildPanes()
     styleEditor(previewEdit, styleSheet, config.textFont);
 
     styleEditor(ui->noPostparkEdit, styleSheet, config.grepFont);
+    // A tool that does not start would otherwise leave Return doing nothing.
+    for (GrepEditor *editor : std::initializer_list<GrepEditor *>{resultEdit, previewEdit, ui->noPostparkEdit}) {
+        connect(editor, &GrepEditor::launchFailed, this, [this](const QString &message) {
+            ui->statusBar->showMessage(message, 5000);
+            QApplication::beep();
+        });
+    }
 
     resultLabel = new QLabel(tr("検索結果"), this);
     previewLabel = new QLabel(tr("プレビュー"), this);

@@ -135,6 +135,8 @@ private slots:
     void previewPositionForTheEditor_data();
     void previewPositionForTheEditor();
     void siblingToolTakesSearchPathAndSelection();
+    void toolThatDoesNotStartIsReported_data();
+    void toolThatDoesNotStartIsReported();
 
     void keywordExpression_data();
     void keywordExpression();
@@ -444,6 +446,66 @@ void GrepEditorTest::siblingToolTakesSearchPathAndSelection()
         QTest::keyClick(editor.get(), Qt::Key_Right, Qt::ShiftModifier);
 
     QCOMPARE(editor->siblingToolLaunch().arguments, (QStringList{"/my site/", "a\\.b"}));
+}
+
+void GrepEditorTest::toolThatDoesNotStartIsReported_data()
+{
+    QTest::addColumn<QString>("editorProgram");
+    QTest::addColumn<bool>("viaMenu");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("editor that is not there") << "/nonexistent/ed" << false << "/nonexistent/ed";
+    QTest::newRow("editor named with its arguments") << "true --line" << false << "true --line";
+    QTest::newRow("editor that is a folder") << "<folder>" << false << "<folder>";
+    QTest::newRow("editor that may not be run") << "<plain file>" << false << "<plain file>";
+    QTest::newRow("editor that starts") << "true" << false << "";
+    // No seeklode.exe lies beside the test.
+    QTest::newRow("sibling search tool") << "true" << true << "seeklode.exe";
+}
+
+void GrepEditorTest::toolThatDoesNotStartIsReported()
+{
+    QFETCH(QString, editorProgram);
+    QFETCH(bool, viaMenu);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString plainFile = dir.filePath(QStringLiteral("ed"));
+    QFile file(plainFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    const auto placed = [&](QString text) {
+        return text.replace(QLatin1String("<folder>"), dir.path()).replace(QLatin1String("<plain file>"), plainFile);
+    };
+    AppConfig::instance().editor = placed(editorProgram);
+    AppConfig::instance().editorPara = QStringLiteral("%f");
+    auto editor = shownEditor(true, QStringLiteral("a.b"));
+    QVERIFY(editor);
+    editor->setFileRecord(QStringLiteral("/site/a.md"), 1, 1);
+    editor->setSearchPath(QStringLiteral("/site/"));
+    editor->selectAll();
+    QSignalSpy failures(editor.get(), &GrepEditor::launchFailed);
+
+    if (viaMenu) {
+        QTimer::singleShot(0, this, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction *tool = menu->actions().value(2);
+            if (tool)
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(tool).center());
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), editor->viewport()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(editor->viewport(), &event);
+    } else {
+        QTest::keyClick(editor.get(), Qt::Key_Return);
+    }
+
+    QCOMPARE(failures.count(), named.isEmpty() ? 0 : 1);
+    if (!named.isEmpty())
+        QVERIFY2(failures.first().first().toString().contains(placed(named)), qPrintable(failures.first().first().toString()));
 }
 
 void GrepEditorTest::keywordExpression_data()

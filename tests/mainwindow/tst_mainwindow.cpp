@@ -131,6 +131,7 @@ private slots:
     void returnInPathBoxIsConsumed();
     void returnInResultPaneCopiesFileLines_data();
     void returnInResultPaneCopiesFileLines();
+    void editorThatDoesNotStartIsNamedInTheStatusBar();
     void closingWithEditedPreviewAsks_data();
     void closingWithEditedPreviewAsks();
     void nextStartOpensWhereTheWindowWasLeft();
@@ -271,6 +272,25 @@ void TestMainWindow::returnInResultPaneCopiesFileLines()
     QCOMPARE(results->toPlainText(), lines);
     // Without an editor to open, the status bar says what to set.
     QCOMPARE(window->statusBar()->currentMessage().contains("editor/editor"), editor.isEmpty());
+}
+
+void TestMainWindow::editorThatDoesNotStartIsNamedInTheStatusBar()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    writeFile(post, "---\ndraft: true\n---\n");
+    AppConfig::instance().editor = "/nonexistent/editor";
+    AppConfig::instance().editorPara = "%f";
+    auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + post));
+
+    QTest::keyClick(results, Qt::Key_Return);
+
+    QVERIFY2(window->statusBar()->currentMessage().contains("/nonexistent/editor"),
+             qPrintable(window->statusBar()->currentMessage()));
 }
 
 void TestMainWindow::closingWithEditedPreviewAsks_data()
