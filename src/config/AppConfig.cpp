@@ -87,9 +87,10 @@ const FontKey kFontKeys[] = {
 
 // The language definitions shipped in "list", with their suffixes: the
 // "langlist" of a settings file that has none of its own, so that a first run
-// colours Markdown at once. A user's own group replaces them whole.
+// colours Markdown at once. A user's own group replaces them whole. Suffixes
+// are compared as written, but the search finds posts named ".MD" too.
 const std::pair<const char *, const char *> kShippedLanguages[] = {
-    {"markdown", "md/markdown"},
+    {"markdown", "md/MD/markdown"},
     {"cpp", "c/cc/cpp/cxx/h/hpp"},
 };
 

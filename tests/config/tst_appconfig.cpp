@@ -218,7 +218,7 @@ void TestAppConfig::languageTableOfOwnGroupOrShipped_data()
     QTest::addColumn<int>("keysInFile");
 
     const QStringList shippedNames{"markdown", "cpp"};
-    const QStringList shippedSuffixes{"md/markdown", "c/cc/cpp/cxx/h/hpp"};
+    const QStringList shippedSuffixes{"md/MD/markdown", "c/cc/cpp/cxx/h/hpp"};
     QTest::newRow("no group: shipped") << QByteArray("[General]\ntabcolm=4\n") << shippedNames << shippedSuffixes << 0;
     QTest::newRow("empty group: shipped") << QByteArray("[langlist]\n") << shippedNames << shippedSuffixes << 0;
     QTest::newRow("own group replaces them")
