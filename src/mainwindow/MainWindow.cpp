@@ -67,6 +67,13 @@ MainWindow::MainWindow(QWidget *parent)
     ui->le_pathmask->installEventFilter(this);
     resultEdit->installEventFilter(this);
     ui->le_pathmask->setFocus();
+
+    // Said once, at the start: a value written by hand that could not be read
+    // has its default in force, and the file keeps the text until it is mended.
+    if (!config.keysNotUnderstood.isEmpty())
+        ui->statusBar->showMessage(tr("postpark.ini の %1 の値を読めないため、既定値を使います")
+                                       .arg(config.keysNotUnderstood.join(QStringLiteral("、"))),
+                                   15000);
 }
 
 MainWindow::~MainWindow()

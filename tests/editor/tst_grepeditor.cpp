@@ -132,6 +132,8 @@ private slots:
     void contextMenuHasThreeEntries();
 
     void returnStartsTheEditorWithEachArgumentWhole();
+    void handWrittenArgumentLineReachesTheEditor_data();
+    void handWrittenArgumentLineReachesTheEditor();
     void previewPositionForTheEditor_data();
     void previewPositionForTheEditor();
     void siblingToolTakesSearchPathAndSelection();
@@ -396,6 +398,41 @@ void GrepEditorTest::returnStartsTheEditorWithEachArgumentWhole()
     QVERIFY(args.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(args.readAll()),
              QStringLiteral("/my site/say \"hi\" x.md\n-l\n12\n-c 5\n"));
+}
+
+void GrepEditorTest::handWrittenArgumentLineReachesTheEditor_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("quoted file, then the line") << QByteArray("editor_para=\"%f\" +%l")
+                                                << QStringList{"/my site/a.md", "+12"};
+    QTest::newRow("line and column joined by a comma")
+        << QByteArray("editor_para=--pos %l,%c %f") << QStringList{"--pos", "12,5", "/my site/a.md"};
+    QTest::newRow("one quoted argument among others")
+        << QByteArray("editor_para = -n \"-g %f:%l\" -x ") << QStringList{"-n", "-g /my site/a.md:12", "-x"};
+}
+
+// The settings file is the only place to name the editor: what the user
+// writes there is what the editor gets.
+void GrepEditorTest::handWrittenArgumentLineReachesTheEditor()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("postpark.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[editor]\neditor=/usr/bin/kate\n" + line + "\n");
+    file.close();
+    AppConfig::instance().load(dir.path() + QLatin1Char('/'));
+    GrepEditor editor(true);
+    editor.setFileRecord(QStringLiteral("/my site/a.md"), 12, 5);
+
+    const LaunchCommand command = editor.editorLaunch();
+
+    QCOMPARE(command.program, QStringLiteral("/usr/bin/kate"));
+    QCOMPARE(command.arguments, arguments);
 }
 
 void GrepEditorTest::previewPositionForTheEditor_data()

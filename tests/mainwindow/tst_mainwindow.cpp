@@ -124,6 +124,7 @@ private slots:
     void cleanup();
 
     void firstStartWithoutSettings();
+    void valueNotUnderstoodIsNamedOnce();
     void escapeInPathBoxAsksBeforeQuitting_data();
     void escapeInPathBoxAsksBeforeQuitting();
     void escapeInResultPaneAsksNothing();
@@ -181,6 +182,20 @@ void TestMainWindow::firstStartWithoutSettings()
     QVERIFY(subdirs->width() >= subdirs->sizeHint().width());
     QVERIFY(!child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
     QVERIFY(!child<QPushButton>(window.get(), "pb_path")->icon().isNull());
+}
+
+void TestMainWindow::valueNotUnderstoodIsNamedOnce()
+{
+    writeFile(m_appDir + "postpark.ini", "[color]\nforecolor=whiteish\nbackcolor=#102030\n");
+    AppConfig::instance().load(m_appDir);
+
+    const auto window = shownWindow();
+
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("postpark.ini の color/forecolor の値を読めないため、既定値を使います"));
+    // The editors' text keeps its default white instead of turning black.
+    const QString sheet = child<GrepEditor>(window.get(), "resultEdit")->styleSheet();
+    QVERIFY2(sheet.contains("color: #ffffff") && sheet.contains("background-color: #102030"), qPrintable(sheet));
 }
 
 void TestMainWindow::escapeInPathBoxAsksBeforeQuitting_data()
