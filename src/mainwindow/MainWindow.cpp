@@ -84,10 +84,14 @@ MainWindow::~MainWindow()
     askSavePreview();
     recordWindowState();
     // The window is gone, but a user who changed settings must hear that they were lost.
-    if (!AppConfig::instance().save(settingsDir))
-        QMessageBox::warning(nullptr, QStringLiteral("postpark"),
-                             QStringLiteral("設定を保存できませんでした。\n%1")
-                                 .arg(QDir::toNativeSeparators(settingsDir + QLatin1String("postpark.ini"))));
+    if (!AppConfig::instance().save(settingsDir)) {
+        const QString message = QStringLiteral("設定を保存できませんでした。\n%1")
+                                    .arg(QDir::toNativeSeparators(settingsDir + QLatin1String("postpark.ini")));
+        if (unattended)
+            qWarning("%s", qUtf8Printable(message));
+        else
+            QMessageBox::warning(nullptr, QStringLiteral("postpark"), message);
+    }
     delete preview;
     delete ui;
 }
@@ -261,6 +265,11 @@ void MainWindow::takeChosenCompletion()
     if (chosen.isValid())
         ui->le_pathmask->setEditText(chosen.data(ui->le_pathmask->completer()->completionRole()).toString());
     popup->hide();
+}
+
+void MainWindow::stopAsking()
+{
+    unattended = true;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
