@@ -1,6 +1,6 @@
 #include "AppConfig.h"
+#include "EditorFixture.h"
 #include "GrepEditor.h"
-#include "ToolLaunch.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWheelEvent>
@@ -25,35 +24,11 @@ namespace {
 const QColor markColor(255, 0, 0);
 const QColor underlineColor(0, 255, 0);
 
-QFont monoFont(qreal pointSize)
-{
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(pointSize);
-    return font;
-}
 
 /// The width of a blank as the editor draws it.
 qreal blankWidth(const QFont &font, const GrepEditor &editor)
 {
     return QFontMetricsF(font, editor.viewport()).horizontalAdvance(QLatin1Char(' '));
-}
-
-/// An editor on a black page with white text, so that marks and the
-/// underline stand out by colour.
-std::unique_ptr<GrepEditor> shownEditor(bool resultKind, const QString &text)
-{
-    auto editor = std::make_unique<GrepEditor>(resultKind);
-    QPalette palette = editor->palette();
-    palette.setColor(QPalette::Base, Qt::black);
-    palette.setColor(QPalette::Text, Qt::white);
-    editor->setPalette(palette);
-    editor->setPlainText(text);
-    editor->resize(480, 240);
-    editor->show();
-    if (!QTest::qWaitForWindowExposed(editor.get()))
-        return nullptr;
-    return editor;
 }
 
 QImage viewportImage(GrepEditor &editor)
@@ -130,15 +105,6 @@ private slots:
     void sideMouseButtons_data();
     void sideMouseButtons();
     void contextMenuHasThreeEntries();
-
-    void returnStartsTheEditorWithEachArgumentWhole();
-    void handWrittenArgumentLineReachesTheEditor_data();
-    void handWrittenArgumentLineReachesTheEditor();
-    void previewPositionForTheEditor_data();
-    void previewPositionForTheEditor();
-    void siblingToolTakesSearchPathAndSelection();
-    void toolThatDoesNotStartIsReported_data();
-    void toolThatDoesNotStartIsReported();
 
     void keywordExpression_data();
     void keywordExpression();
@@ -370,179 +336,6 @@ void GrepEditorTest::contextMenuHasThreeEntries()
                                  QStringLiteral("(&G)seeklode起動\tAlt+G")}));
     QVERIFY(!anyShortcut);
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("one\u2029two"));
-}
-
-void GrepEditorTest::returnStartsTheEditorWithEachArgumentWhole()
-{
-    // A stand-in editor that writes each argument it gets on a line of its own
-    // into its working folder, which must be its own folder.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("my editor")));
-    const QString script = dir.filePath(QStringLiteral("my editor/ed it.sh"));
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > args.tmp && mv args.tmp args.txt\n");
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
-    AppConfig::instance().editor = script;
-    AppConfig::instance().editorPara = QStringLiteral("%f -l %l \"-c %c\"");
-
-    auto editor = shownEditor(true, QStringLiteral("::x"));
-    QVERIFY(editor);
-    editor->setFileRecord(QStringLiteral("/my site/say \"hi\" x.md"), 12, 5);
-    QTest::keyClick(editor.get(), Qt::Key_Return);
-
-    QFile args(dir.filePath(QStringLiteral("my editor/args.txt")));
-    QTRY_VERIFY(args.exists());
-    QVERIFY(args.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(args.readAll()),
-             QStringLiteral("/my site/say \"hi\" x.md\n-l\n12\n-c 5\n"));
-}
-
-void GrepEditorTest::handWrittenArgumentLineReachesTheEditor_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QStringList>("arguments");
-
-    QTest::newRow("quoted file, then the line") << QByteArray("editor_para=\"%f\" +%l")
-                                                << QStringList{"/my site/a.md", "+12"};
-    QTest::newRow("line and column joined by a comma")
-        << QByteArray("editor_para=--pos %l,%c %f") << QStringList{"--pos", "12,5", "/my site/a.md"};
-    QTest::newRow("one quoted argument among others")
-        << QByteArray("editor_para = -n \"-g %f:%l\" -x ") << QStringList{"-n", "-g /my site/a.md:12", "-x"};
-}
-
-// The settings file is the only place to name the editor: what the user
-// writes there is what the editor gets.
-void GrepEditorTest::handWrittenArgumentLineReachesTheEditor()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(QStringList, arguments);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("postpark.ini")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[editor]\neditor=/usr/bin/kate\n" + line + "\n");
-    file.close();
-    AppConfig::instance().load(dir.path() + QLatin1Char('/'));
-    GrepEditor editor(true);
-    editor.setFileRecord(QStringLiteral("/my site/a.md"), 12, 5);
-
-    const LaunchCommand command = editor.editorLaunch();
-
-    QCOMPARE(command.program, QStringLiteral("/usr/bin/kate"));
-    QCOMPARE(command.arguments, arguments);
-}
-
-void GrepEditorTest::previewPositionForTheEditor_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("downs");
-    QTest::addColumn<int>("rights");
-    QTest::addColumn<QStringList>("lineAndColumn");
-
-    QTest::newRow("start") << "abc" << 0 << 0 << QStringList{"1", "1"};
-    QTest::newRow("after a tab") << "\tx" << 0 << 1 << QStringList{"1", "5"};
-    QTest::newRow("after two full-width characters") << "日本x" << 0 << 2 << QStringList{"1", "5"};
-    QTest::newRow("after two half-width katakana") << "ｱｲx" << 0 << 2 << QStringList{"1", "3"};
-    QTest::newRow("second line") << "a\nb\tc" << 1 << 3 << QStringList{"2", "6"};
-}
-
-void GrepEditorTest::previewPositionForTheEditor()
-{
-    QFETCH(QString, text);
-    QFETCH(int, downs);
-    QFETCH(int, rights);
-    QFETCH(QStringList, lineAndColumn);
-
-    AppConfig::instance().editor = QStringLiteral("ed");
-    AppConfig::instance().editorPara = QStringLiteral("%l %c");
-    auto editor = shownEditor(false, text);
-    QVERIFY(editor);
-    // The record's own line and column are not what the preview opens.
-    editor->setFileRecord(QStringLiteral("/a.md"), 9, 9);
-    for (int i = 0; i < downs; ++i)
-        QTest::keyClick(editor.get(), Qt::Key_Down);
-    for (int i = 0; i < rights; ++i)
-        QTest::keyClick(editor.get(), Qt::Key_Right);
-
-    QCOMPARE(editor->editorLaunch().arguments, lineAndColumn);
-}
-
-void GrepEditorTest::siblingToolTakesSearchPathAndSelection()
-{
-    auto editor = shownEditor(true, QStringLiteral("x a.b y"));
-    QVERIFY(editor);
-    editor->setSearchPath(QStringLiteral("/my site/"));
-    QTest::keyClick(editor.get(), Qt::Key_Right);
-    QTest::keyClick(editor.get(), Qt::Key_Right);
-    QVERIFY(!editor->siblingToolLaunch().isValid());
-
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(editor.get(), Qt::Key_Right, Qt::ShiftModifier);
-
-    QCOMPARE(editor->siblingToolLaunch().arguments, (QStringList{"/my site/", "a\\.b"}));
-}
-
-void GrepEditorTest::toolThatDoesNotStartIsReported_data()
-{
-    QTest::addColumn<QString>("editorProgram");
-    QTest::addColumn<bool>("viaMenu");
-    QTest::addColumn<QString>("named");
-
-    QTest::newRow("editor that is not there") << "/nonexistent/ed" << false << "/nonexistent/ed";
-    QTest::newRow("editor named with its arguments") << "true --line" << false << "true --line";
-    QTest::newRow("editor that is a folder") << "<folder>" << false << "<folder>";
-    QTest::newRow("editor that may not be run") << "<plain file>" << false << "<plain file>";
-    QTest::newRow("editor that starts") << "true" << false << "";
-    // No seeklode.exe lies beside the test.
-    QTest::newRow("sibling search tool") << "true" << true << "seeklode.exe";
-}
-
-void GrepEditorTest::toolThatDoesNotStartIsReported()
-{
-    QFETCH(QString, editorProgram);
-    QFETCH(bool, viaMenu);
-    QFETCH(QString, named);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString plainFile = dir.filePath(QStringLiteral("ed"));
-    QFile file(plainFile);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n");
-    file.close();
-    const auto placed = [&](QString text) {
-        return text.replace(QLatin1String("<folder>"), dir.path()).replace(QLatin1String("<plain file>"), plainFile);
-    };
-    AppConfig::instance().editor = placed(editorProgram);
-    AppConfig::instance().editorPara = QStringLiteral("%f");
-    auto editor = shownEditor(true, QStringLiteral("a.b"));
-    QVERIFY(editor);
-    editor->setFileRecord(QStringLiteral("/site/a.md"), 1, 1);
-    editor->setSearchPath(QStringLiteral("/site/"));
-    editor->selectAll();
-    QSignalSpy failures(editor.get(), &GrepEditor::launchFailed);
-
-    if (viaMenu) {
-        QTimer::singleShot(0, this, [] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction *tool = menu->actions().value(2);
-            if (tool)
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(tool).center());
-            menu->close();
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), editor->viewport()->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(editor->viewport(), &event);
-    } else {
-        QTest::keyClick(editor.get(), Qt::Key_Return);
-    }
-
-    QCOMPARE(failures.count(), named.isEmpty() ? 0 : 1);
-    if (!named.isEmpty())
-        QVERIFY2(failures.first().first().toString().contains(placed(named)), qPrintable(failures.first().first().toString()));
 }
 
 void GrepEditorTest::keywordExpression_data()
