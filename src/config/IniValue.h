@@ -13,13 +13,14 @@ class QSize;
 //
 // Text is taken exactly as written: double quotes, commas, backslashes,
 // semicolons and blanks inside it are part of it, so an editor's argument line
-// such as "%f" +%l reaches the editor as it stands. The one exception is a
-// value wholly inside one pair of double quotes, whose own quotes are not
-// escaped inside: it stands for the text between them, in which \" \\ \n \r
-// \t and \xHH (two hex digits) stand for a quote, a backslash, the control
-// characters and any other control character; every other backslash is
-// itself. The program writes text that way only when it could not be read
-// back as written (blanks at either end, a line break, the quoted form).
+// such as "%f" +%l reaches the editor as it stands; only the blanks around a
+// value are dropped. The one exception is the quoted form, a value that opens
+// with a double quote and ends with the first one not escaped by a backslash:
+// it stands for the text between them, in which \" \\ \n \r \t and \xHH (two
+// hex digits) are a quote, a backslash, line feed, carriage return, tab and
+// any other control character; every other backslash is itself. The program
+// writes text that way only when it would not read back as written (blanks at
+// either end, a line break, text in the quoted form itself).
 //
 // A list is its items separated by commas, each item taken like text but
 // without its commas; an item in quotes may hold commas. An empty value is an
