@@ -1,6 +1,6 @@
 #include "AppConfig.h"
 
-#include "IniCodec.h"
+#include "IniFields.h"
 #include "KeywordHistory.h"
 #include "SettingsFile.h"
 #include "WindowSize.h"
@@ -8,8 +8,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QTemporaryFile>
 
 #include <utility>
 
@@ -87,9 +85,10 @@ const FontKey kFontKeys[] = {
 
 // The language definitions shipped in "list", with their suffixes: the
 // "langlist" of a settings file that has none of its own, so that a first run
-// colours Markdown at once. A user's own group replaces them whole.
+// colours Markdown at once. A user's own group replaces them whole. Suffixes
+// are compared as written, but the search finds posts named ".MD" too.
 const std::pair<const char *, const char *> kShippedLanguages[] = {
-    {"markdown", "md/markdown"},
+    {"markdown", "md/MD/markdown"},
     {"cpp", "c/cc/cpp/cxx/h/hpp"},
 };
 
@@ -104,22 +103,22 @@ QByteArray emptyState()
     return QByteArray(1, '\0');
 }
 
-QFont readFont(const QSettings &settings, const FontKey &key)
+QFont readFont(IniReader &file, const FontKey &key)
 {
     QFont font;
-    font.setFamily(settings.value(fontKey(key, "family"), QString::fromUtf8(key.defaultFamily)).toString());
-    const int pointSize = settings.value(fontKey(key, "pointSize"), key.defaultPointSize).toInt();
+    font.setFamily(file.take<IniTextField>(fontKey(key, "family"), QString::fromUtf8(key.defaultFamily)));
+    const int pointSize = file.take<IniIntField>(fontKey(key, "pointSize"), key.defaultPointSize);
     if (pointSize > 0)
         font.setPointSize(pointSize);
-    font.setWeight(settings.value(fontKey(key, "bold"), false).toBool() ? kBoldWeight : kNormalWeight);
+    font.setWeight(file.take<IniBoolField>(fontKey(key, "bold"), false) ? kBoldWeight : kNormalWeight);
     return font;
 }
 
-void writeFont(QSettings &settings, const FontKey &key, const QFont &font)
+void writeFont(IniWriter &file, const FontKey &key, const QFont &font)
 {
-    settings.setValue(fontKey(key, "family"), font.family());
-    settings.setValue(fontKey(key, "pointSize"), font.pointSize());
-    settings.setValue(fontKey(key, "bold"), font.weight() > kBoldThreshold);
+    file.put<IniTextField>(fontKey(key, "family"), font.family());
+    file.put<IniIntField>(fontKey(key, "pointSize"), font.pointSize());
+    file.put<IniBoolField>(fontKey(key, "bold"), font.weight() > kBoldThreshold);
 }
 
 // The history lives with the settings file, where the program may write.
@@ -128,55 +127,49 @@ QString keywordHistoryPath(const QString &dir)
     return QDir(dir).filePath(kKeywordHistoryFileName);
 }
 
-// Fills `staging` with the current settings file, so that keys this program
-// does not write are kept; without a file it stays empty.
-bool stageCopy(const QString &filePath, QTemporaryFile &staging)
+// The bytes of the settings file; none when it is missing or unreadable.
+QByteArray fileBytes(const QString &path)
 {
-    if (!staging.open())
-        return false;
-    QFile current(filePath);
-    if (!current.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray bytes = current.readAll();
-    return staging.write(bytes) == bytes.size() && staging.flush();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeSettings(const AppConfig &config, QSettings &settings)
+void writeSettings(const AppConfig &config, IniWriter &file)
 {
-    settings.setValue("pos", config.pos);
-    settings.setValue("geometry", config.geometry);
-    settings.setValue("layoutdata", config.layoutData);
-    settings.setValue("layouttoolbar", config.layoutToolbar);
-    settings.setValue("layoutsplitter", config.layoutSplitter);
-    settings.setValue("size", config.size);
-    settings.setValue("tabcolm", config.tabColm);
-    settings.setValue("caseinsensitive", config.caseInsensitive);
-    settings.setValue("regexp", config.searchRegexp);
-    settings.setValue("chk_pathmask", config.chkPathmask);
-    settings.setValue("subdir", config.subdir);
-    settings.setValue("bigsize", config.bigSize);
-    settings.setValue("codechksize", config.codeChkSize);
-    settings.setValue("grepsize", config.grepSize);
-    settings.setValue("pathhistory", config.pathHistory);
-    settings.setValue("maskhistory", config.maskHistory);
-    settings.setValue("keyhistory", config.keyHistory);
-    settings.setValue("history2", config.history2);
-    settings.setValue("excusiondir", config.excusionDir);
-    settings.setValue("excusionfile", config.excusionFile);
-    settings.setValue("editor/editor", config.editor);
-    settings.setValue("editor/editor_para", config.editorPara);
-    settings.setValue("path", config.path);
-    settings.setValue("tab", config.showTab);
-    settings.setValue("cr", config.showCr);
-    settings.setValue("chk_subdir", config.subdir);
-    settings.setValue("zenspc", config.showZenspc);
-    settings.setValue("find/case", config.findCase);
-    settings.setValue("find/word", config.findWord);
-    settings.setValue("find/regexp", config.findRegexp);
+    file.put<IniPointField>("pos", config.pos);
+    file.put<IniByteArrayField>("geometry", config.geometry);
+    file.put<IniByteArrayField>("layoutdata", config.layoutData);
+    file.put<IniByteArrayField>("layouttoolbar", config.layoutToolbar);
+    file.put<IniByteArrayField>("layoutsplitter", config.layoutSplitter);
+    file.put<IniSizeField>("size", config.size);
+    file.put<IniIntField>("tabcolm", config.tabColm);
+    file.put<IniBoolField>("caseinsensitive", config.caseInsensitive);
+    file.put<IniBoolField>("regexp", config.searchRegexp);
+    file.put<IniBoolField>("chk_pathmask", config.chkPathmask);
+    file.put<IniBoolField>("subdir", config.subdir);
+    file.put<IniIntField>("bigsize", config.bigSize);
+    file.put<IniIntField>("codechksize", config.codeChkSize);
+    file.put<IniSizeField>("grepsize", config.grepSize);
+    file.put<IniTextListField>("pathhistory", config.pathHistory);
+    file.put<IniTextListField>("maskhistory", config.maskHistory);
+    file.put<IniTextListField>("keyhistory", config.keyHistory);
+    file.put<IniTextListField>("history2", config.history2);
+    file.put<IniTextListField>("excusiondir", config.excusionDir);
+    file.put<IniTextListField>("excusionfile", config.excusionFile);
+    file.put<IniTextField>("editor/editor", config.editor);
+    file.put<IniTextField>("editor/editor_para", config.editorPara);
+    file.put<IniTextField>("path", config.path);
+    file.put<IniBoolField>("tab", config.showTab);
+    file.put<IniBoolField>("cr", config.showCr);
+    file.put<IniBoolField>("chk_subdir", config.subdir);
+    file.put<IniBoolField>("zenspc", config.showZenspc);
+    file.put<IniBoolField>("find/case", config.findCase);
+    file.put<IniBoolField>("find/word", config.findWord);
+    file.put<IniBoolField>("find/regexp", config.findRegexp);
     for (const FontKey &key : kFontKeys)
-        writeFont(settings, key, config.*key.field);
+        writeFont(file, key, config.*key.field);
     for (const ColourKey &key : kColourKeys)
-        settings.setValue(key.key, (config.*key.field).name());
+        file.put<IniColourField>(key.key, config.*key.field);
 }
 
 } // namespace
@@ -199,60 +192,60 @@ AppConfig::~AppConfig() = default;
 
 void AppConfig::load(const QString &dir)
 {
-    QSettings settings(QDir(dir).filePath(kSettingsFileName), QSettings::IniFormat);
-    settings.setIniCodec(iniCodec());
+    keysNotUnderstood.clear();
+    takenForms.clear();
+    const IniDocument document = IniDocument::fromBytes(fileBytes(QDir(dir).filePath(kSettingsFileName)));
+    IniReader file(document, takenForms, keysNotUnderstood);
 
-    pos = settings.value("pos", QPoint(100, 100)).toPoint();
-    geometry = settings.value("geometry", emptyState()).toByteArray();
-    layoutData = settings.value("layoutdata", emptyState()).toByteArray();
-    layoutToolbar = settings.value("layouttoolbar", emptyState()).toByteArray();
-    layoutSplitter = settings.value("layoutsplitter", emptyState()).toByteArray();
-    grepSize = settings.value("grepsize", QSize(800, 300)).toSize();
-    textSize = settings.value("textsize", QSize(800, 300)).toSize();
-    size = correctedWindowSize(settings.value("size", QSize(800, 800)).toSize(), desktopSize());
-    tabColm = settings.value("tabcolm", 4).toInt();
-    bigSize = settings.value("bigsize", 1).toInt();
-    codeChkSize = settings.value("codechksize", 4096).toInt();
-    caseInsensitive = settings.value("caseinsensitive", true).toBool();
-    searchRegexp = settings.value("regexp", true).toBool();
-    chkPathmask = settings.value("chk_pathmask", true).toBool();
-    path = settings.value("path").toString();
-    editor = settings.value("editor/editor").toString();
-    editorPara = settings.value("editor/editor_para").toString();
-    pathHistory = settings.value("pathhistory").toStringList();
-    maskHistory = settings.value("maskhistory").toStringList();
-    keyHistory = settings.value("keyhistory").toStringList();
-    history2 = settings.value("history2").toStringList();
-    excusionDir = settings.value("excusiondir").toStringList();
-    excusionFile = settings.value("excusionfile").toStringList();
-    cursorBack = settings.value("cursorback", true).toBool();
-    searchHistoryMax = settings.value("searchHistorymax", 100).toInt();
+    pos = file.take<IniPointField>("pos", QPoint(100, 100));
+    geometry = file.take<IniByteArrayField>("geometry", emptyState());
+    layoutData = file.take<IniByteArrayField>("layoutdata", emptyState());
+    layoutToolbar = file.take<IniByteArrayField>("layouttoolbar", emptyState());
+    layoutSplitter = file.take<IniByteArrayField>("layoutsplitter", emptyState());
+    grepSize = file.take<IniSizeField>("grepsize", QSize(800, 300));
+    textSize = file.take<IniSizeField>("textsize", QSize(800, 300));
+    size = correctedWindowSize(file.take<IniSizeField>("size", QSize(800, 800)), desktopSize());
+    tabColm = file.take<IniIntField>("tabcolm", 4);
+    bigSize = file.take<IniIntField>("bigsize", 1);
+    codeChkSize = file.take<IniIntField>("codechksize", 4096);
+    caseInsensitive = file.take<IniBoolField>("caseinsensitive", true);
+    searchRegexp = file.take<IniBoolField>("regexp", true);
+    chkPathmask = file.take<IniBoolField>("chk_pathmask", true);
+    path = file.take<IniTextField>("path", QString());
+    editor = file.take<IniTextField>("editor/editor", QString());
+    editorPara = file.take<IniTextField>("editor/editor_para", QString());
+    pathHistory = file.take<IniTextListField>("pathhistory", QStringList());
+    maskHistory = file.take<IniTextListField>("maskhistory", QStringList());
+    keyHistory = file.take<IniTextListField>("keyhistory", QStringList());
+    history2 = file.take<IniTextListField>("history2", QStringList());
+    excusionDir = file.take<IniTextListField>("excusiondir", QStringList());
+    excusionFile = file.take<IniTextListField>("excusionfile", QStringList());
+    cursorBack = file.take<IniBoolField>("cursorback", true);
+    searchHistoryMax = file.take<IniIntField>("searchHistorymax", 100);
     keywordHistory = std::make_unique<KeywordHistory>(searchHistoryMax);
     keywordHistory->load(keywordHistoryPath(dir));
-    showTab = settings.value("tab", true).toBool();
-    showCr = settings.value("cr", true).toBool();
+    showTab = file.take<IniBoolField>("tab", true);
+    showCr = file.take<IniBoolField>("cr", true);
     // "subdir" is still written for older versions; "chk_subdir" is the one that counts.
-    subdir = settings.value("chk_subdir", true).toBool();
-    showZenspc = settings.value("zenspc", true).toBool();
-    newfileCodeset = settings.value("newfile/codeset", 1).toInt();
-    newfileDetectSize = settings.value("newfile/detectsize", 2048).toInt();
-    newfileLb = settings.value("newfile/lb", 2).toInt();
-    // Stored as a number: the text "true" reads as 0.
-    newfileBom = settings.value("newfile/bom", 0).toInt() != 0;
+    subdir = file.take<IniBoolField>("chk_subdir", true);
+    showZenspc = file.take<IniBoolField>("zenspc", true);
+    newfileCodeset = file.take<IniIntField>("newfile/codeset", 1);
+    newfileDetectSize = file.take<IniIntField>("newfile/detectsize", 2048);
+    newfileLb = file.take<IniIntField>("newfile/lb", 2);
+    // Stored as a number: the text "true" is not understood and reads as the default, 0.
+    newfileBom = file.take<IniIntField>("newfile/bom", 0) != 0;
     for (const FontKey &key : kFontKeys)
-        this->*key.field = readFont(settings, key);
-    findCase = settings.value("find/case", true).toBool();
-    findWord = settings.value("find/word", false).toBool();
-    findRegexp = settings.value("find/regexp", false).toBool();
+        this->*key.field = readFont(file, key);
+    findCase = file.take<IniBoolField>("find/case", true);
+    findWord = file.take<IniBoolField>("find/word", false);
+    findRegexp = file.take<IniBoolField>("find/regexp", false);
     for (const ColourKey &key : kColourKeys)
-        this->*key.field = QColor(settings.value(key.key, QString::fromLatin1(key.defaultName)).toString());
+        this->*key.field = file.take<IniColourField>(key.key, QColor(QString::fromLatin1(key.defaultName)));
 
-    settings.beginGroup("langlist");
-    langNames = settings.childKeys();
+    langNames = document.keysOf(QStringLiteral("langlist"));
     langSuffixes.clear();
     for (const QString &name : qAsConst(langNames))
-        langSuffixes.append(settings.value(name).toString());
-    settings.endGroup();
+        langSuffixes.append(readIniText(document.value(QStringLiteral("langlist/") + name)));
     if (langNames.isEmpty()) {
         for (const auto &[name, suffixes] : kShippedLanguages) {
             langNames.append(QLatin1String(name));
@@ -268,23 +261,10 @@ bool AppConfig::save(const QString &dir)
     if (keywordHistory)
         keywordHistory->save(keywordHistoryPath(dir));
 
-    // The toolkit's INI writer reports success even when the end of its write
-    // was lost (a full disk), so it writes to a copy beside the file, and the
-    // copy replaces the file only when it holds every key.
-    QTemporaryFile staging(filePath + QStringLiteral(".XXXXXX"));
-    if (!stageCopy(filePath, staging))
-        return false;
-    int keyCount = 0;
-    {
-        QSettings settings(staging.fileName(), QSettings::IniFormat);
-        settings.setIniCodec(iniCodec());
-        writeSettings(*this, settings);
-        settings.sync();
-        if (settings.status() == QSettings::AccessError)
-            return false;
-        keyCount = settings.allKeys().size();
-    }
-    QFile written(staging.fileName());
-    return written.open(QIODevice::ReadOnly) && isCompleteIniText(written.readAll(), keyCount)
-           && normalizeFile(staging.fileName(), filePath);
+    // The file as it is now: the keys this program does not write, comments,
+    // and what the user changed in it while the program ran all stay.
+    IniDocument document = IniDocument::fromBytes(fileBytes(filePath));
+    IniWriter file(document, takenForms, keysNotUnderstood);
+    writeSettings(*this, file);
+    return writeWholeFile(filePath, document.toBytes());
 }

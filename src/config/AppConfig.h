@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -24,13 +25,21 @@ public:
     static AppConfig &instance();
 
     /// Reads "postpark.ini" in `dir` (a folder path ending in "/"); a missing
-    /// key takes its default. Also creates `keywordHistory` and loads it from
-    /// "keywordhistory.ini" in `dir`.
+    /// key, or one whose text is not of its kind, takes its default. Also
+    /// creates `keywordHistory` and loads it from "keywordhistory.ini" in `dir`.
     void load(const QString &dir);
     /// Writes the record to "postpark.ini" and the keyword history to
     /// "keywordhistory.ini" in `dir`, keeping dated backups of the settings.
-    /// False when the settings file could not be written; it is then unchanged.
+    /// Only the values the program changed since loading are written anew
+    /// (and colours, always as #rrggbb): every other line of the file stays
+    /// as the user wrote it. False when the settings file could not be
+    /// written; it is then unchanged.
     bool save(const QString &dir);
+
+    /// The keys of "postpark.ini" whose text the last load did not understand
+    /// ("color/forecolor=whiteish"), in the order read: their defaults stand
+    /// in, and the file keeps the text.
+    QStringList keysNotUnderstood;
 
     QPoint pos;
     QSize size;
@@ -125,4 +134,8 @@ public:
 
 private:
     AppConfig();
+
+    /// For each key the file held at loading, the written form of the value
+    /// taken from it: a value still written alike has not been changed.
+    QHash<QString, QString> takenForms;
 };

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
-#include <QTextStream>
 
 namespace {
 
@@ -60,19 +59,6 @@ void rotateBackups(const QString &path, const QDate &today)
     copyKeepingModificationTime(path, newest);
 }
 
-bool normalizeFile(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QTextStream stream(&in);
-    stream.setCodec("UTF-8");
-    QString text = stream.readAll();
-    in.close();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return writeWholeFile(target, "\xEF\xBB\xBF" + text.toUtf8());
-}
-
 bool writeWholeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -85,19 +71,4 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes)
         return false;
     }
     return file.commit();
-}
-
-bool isCompleteIniText(const QByteArray &text, int keyCount)
-{
-    if (text.isEmpty())
-        return keyCount == 0;
-    if (!text.endsWith('\n'))
-        return false;
-    int keyLines = 0;
-    for (const QByteArray &line : text.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !trimmed.startsWith('['))
-            ++keyLines;
-    }
-    return keyLines == keyCount;
 }

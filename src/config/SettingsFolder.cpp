@@ -34,8 +34,11 @@ QString settingsFolder(const QString &appDir, const QString &userDir)
 
 QString settingsFolder()
 {
-    static const QString folder =
-        settingsFolder(QCoreApplication::applicationDirPath(),
-                       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    static const QString folder = settingsFolder(QCoreApplication::applicationDirPath(), userSettingsFolder());
     return folder;
+}
+
+QString userSettingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }

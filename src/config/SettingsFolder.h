@@ -10,5 +10,9 @@ class QString;
 QString settingsFolder(const QString &appDir, const QString &userDir);
 
 /// settingsFolder for this run, decided once: the folder of the executable or
-/// the user's configuration folder for the application (~/.config/postpark/).
+/// the user's configuration folder for the application.
 QString settingsFolder();
+
+/// The user's configuration folder for the application, without a trailing
+/// "/": ~/.config/postpark ($XDG_CONFIG_HOME/postpark).
+QString userSettingsFolder();

@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -31,6 +32,10 @@ constexpr int maxWheelDelta = 240;
 constexpr qreal notchDelta = 120.0;
 
 const QChar fullWidthSpace(0x3000);
+
+/// What a tab mark falls back to, in order, where the font cannot draw the
+/// mark of the settings: an arrow, then a sign every Latin font has.
+const QChar tabMarkFallbacks[] = {QChar(0x2192), QLatin1Char('>')};
 
 /// The tab stop distance for `font`: `tabColm` blanks (at least one, so that
 /// a zero or negative setting cannot make tabs collapse).
@@ -99,6 +104,22 @@ QRegExp GrepEditor::keywordExpression(const QString &keyword) const
                    QRegExp::RegExp);
 }
 
+QChar GrepEditor::tabMark() const
+{
+    // The half-width arrow of the settings is in few fonts (none of the IPA
+    // fonts): without a check it shows as a box for a missing glyph.
+    // inFont() also counts the fonts the toolkit falls back on.
+    const QFontMetrics metrics(document()->defaultFont());
+    const QChar wanted = AppConfig::instance().tabMark;
+    if (metrics.inFont(wanted))
+        return wanted;
+    for (const QChar fallback : tabMarkFallbacks) {
+        if (metrics.inFont(fallback))
+            return fallback;
+    }
+    return tabMarkFallbacks[std::size(tabMarkFallbacks) - 1];
+}
+
 Highlighter *GrepEditor::highlighter() const
 {
     return m_highlighter;
@@ -131,8 +152,12 @@ LaunchCommand GrepEditor::siblingToolLaunch() const
 
 void GrepEditor::openInEditor()
 {
-    // Nothing is reported: a missing editor simply starts nothing.
-    startDetached(editorLaunch());
+    // Without an editor or a file there is nothing to start, and nothing to
+    // report: the window says when the editor is not set.
+    const LaunchCommand command = editorLaunch();
+    if (command.isValid() && !startDetached(command))
+        emit launchFailed(tr("外部エディタ %1 を起動できませんでした（postpark.ini の editor/editor と editor/editor_para を確かめてください）")
+                              .arg(command.program));
 }
 
 void GrepEditor::highlightCurrentLine()
@@ -143,8 +168,10 @@ void GrepEditor::highlightCurrentLine()
 void GrepEditor::othergrep()
 {
     const LaunchCommand command = siblingToolLaunch();
-    if (command.isValid() && !startDetached(command))
+    if (command.isValid() && !startDetached(command)) {
         qDebug() << "ShellExecute error2 " << command.program << command.arguments;
+        emit launchFailed(tr("%1 を起動できませんでした").arg(command.program));
+    }
 }
 
 void GrepEditor::mouseReleaseEvent(QMouseEvent *event)
@@ -253,6 +280,7 @@ void GrepEditor::paintMarks(QPainter &painter, const QRect &exposed)
     const int lineHeight = lineMetrics.height();
     const int descentLift = qMax(0, lineMetrics.descent() - 1);
     const qreal tabStop = tabStopDistance();
+    const QString tab(tabMark());
     painter.setFont(font);
     painter.setPen(config.ctrlColor);
 
@@ -272,8 +300,7 @@ void GrepEditor::paintMarks(QPainter &painter, const QRect &exposed)
             const QChar c = text.at(i);
             if (c == QLatin1Char('\t')) {
                 if (config.showTab && x >= 0)
-                    painter.drawText(QPointF(x + 6, lineBottom - lineHeight / 4),
-                                     QString(config.tabMark));
+                    painter.drawText(QPointF(x + 6, lineBottom - lineHeight / 4), tab);
                 if (tabStop > 0)
                     x = offset.x() + (std::floor((x - offset.x()) / tabStop) + 1) * tabStop;
                 continue;

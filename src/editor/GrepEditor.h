@@ -43,6 +43,10 @@ public:
     /// `searchRegexp` and `caseInsensitive` settings.
     QRegExp keywordExpression(const QString &keyword) const;
 
+    /// The mark drawn for a tab: the `tabMark` setting where the editor's font
+    /// can draw it, otherwise an arrow the font has.
+    QChar tabMark() const;
+
     /// The highlighter that colours this editor's text.
     Highlighter *highlighter() const;
 
@@ -65,6 +69,9 @@ signals:
     void BackButton();
     void ForwardButton();
     void ZoomedOut(GrepEditor *editor);
+    /// The external editor or the sibling search tool could not be started;
+    /// `message` says which, for the user.
+    void launchFailed(const QString &message);
 
 public slots:
     /// Repaints so that the current-line underline follows the cursor.

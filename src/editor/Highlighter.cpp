@@ -91,7 +91,9 @@ Highlighter::~Highlighter()
 {
     // The base class clears the document's colours on its way out, and the
     // change it reports must not reach this part of the object, gone by then.
-    if (onDemand)
+    // A document on its own way out (the usual end, as its child) has already
+    // let go of its connections, and document() is null.
+    if (onDemand && document())
         disconnect(document(), &QTextDocument::contentsChange, this, &Highlighter::forgetColours);
 }
 

@@ -1,12 +1,15 @@
 #include "LanguageConfig.h"
 
 #include "AppConfig.h"
+#include "SettingsFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,8 +101,8 @@ LanguageOption parseLanguageDefinition(const QString &content)
     return reader.option;
 }
 
-LanguageConfig::LanguageConfig(const QString &listDir)
-    : m_listDir(listDir)
+LanguageConfig::LanguageConfig(const QStringList &listDirs)
+    : m_listDirs(listDirs)
 {
 }
 
@@ -107,13 +110,21 @@ LanguageConfig::~LanguageConfig() = default;
 
 LanguageConfig *LanguageConfig::instance()
 {
-    static LanguageConfig cache(QCoreApplication::applicationDirPath() + QStringLiteral("/list"));
+    // A system-wide install keeps the shipped files in a folder the user may
+    // not write to; the user's own go into the settings folder.
+    static LanguageConfig cache({userSettingsFolder() + QStringLiteral("/list"),
+                                 QCoreApplication::applicationDirPath() + QStringLiteral("/list")});
     return &cache;
 }
 
 QString LanguageConfig::filePath(const QString &name) const
 {
-    return m_listDir + QLatin1Char('/') + name + QStringLiteral(".lst");
+    for (const QString &dir : m_listDirs) {
+        const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".lst");
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
 }
 
 QString LanguageConfig::languageForSuffix(const QString &suffix) const
@@ -132,19 +143,20 @@ const LanguageOption *LanguageConfig::getLanguage(const QString &suffix, const Q
     const QString language = name.isEmpty() ? languageForSuffix(suffix) : name;
     if (language.isEmpty())
         return nullptr;
-    const QFileInfo file(filePath(language));
-    if (!file.exists())
+    const QString path = filePath(language);
+    if (path.isEmpty())
         return nullptr;
 
-    const int cached = m_names.indexOf(language);
-    if (cached >= 0) {
-        if (m_records[cached]->lastModified >= file.lastModified())
-            return m_records[cached].get();
-        m_names.removeAt(cached);
-        m_records.erase(m_records.begin() + cached);
+    const auto cached = std::find_if(m_cache.begin(), m_cache.end(),
+                                     [&](const CachedLanguage &entry) { return entry.name == language; });
+    if (cached != m_cache.end()) {
+        // A file of the user's own put in place since is another file, whatever its time.
+        if (cached->path == path && cached->option->lastModified >= QFileInfo(path).lastModified())
+            return cached->option.get();
+        m_cache.erase(cached);
     }
     readFile(language);
-    return m_records.back().get();
+    return m_cache.back().option.get();
 }
 
 bool LanguageConfig::readFile(const QString &name)
@@ -160,7 +172,6 @@ bool LanguageConfig::readFile(const QString &name)
         *record = parseLanguageDefinition(stream.readAll());
     }
     record->lastModified = lastModified;
-    m_names.append(name);
-    m_records.push_back(std::move(record));
+    m_cache.push_back(CachedLanguage{name, path, std::move(record)});
     return true;
 }

@@ -29,19 +29,23 @@ struct LanguageOption
 /// "[comment]" section and the word lists; lines starting with "//" are ignored.
 LanguageOption parseLanguageDefinition(const QString &content);
 
-/// The process-wide cache of language definition files `<name>.lst` in a
-/// folder, found by file suffix through the settings' "langlist" group and read
-/// again when a file on disk is newer than its cached record.
+/// The process-wide cache of language definition files `<name>.lst`, found by
+/// file suffix through the settings' "langlist" group and read again when the
+/// file on disk is newer than its cached record or another file now stands for
+/// the language.
 class LanguageConfig : public QObject
 {
     Q_OBJECT
 
 public:
-    /// A cache over the definition files in `listDir`.
-    explicit LanguageConfig(const QString &listDir);
+    /// A cache over the definition files in `listDirs`: a language's file is
+    /// the first of these folders that holds one.
+    explicit LanguageConfig(const QStringList &listDirs);
     ~LanguageConfig() override;
 
-    /// The cache over the "list" folder beside the executable.
+    /// The cache over the user's own "list" folder in the settings folder
+    /// (~/.config/postpark/list), then the "list" folder beside the executable:
+    /// a definition of the user's own wins over the shipped one.
     static LanguageConfig *instance();
 
     /// The record for `name`, or for the language of `suffix` when `name` is
@@ -56,9 +60,16 @@ public:
     bool readFile(const QString &name);
 
 private:
+    /// The file that defines `name`, or an empty string when none does.
     QString filePath(const QString &name) const;
 
-    const QString m_listDir;
-    QStringList m_names;
-    std::vector<std::unique_ptr<LanguageOption>> m_records;
+    struct CachedLanguage
+    {
+        QString name;
+        QString path;
+        std::unique_ptr<LanguageOption> option;
+    };
+
+    const QStringList m_listDirs;
+    std::vector<CachedLanguage> m_cache;
 };

@@ -5,6 +5,7 @@
 #include "FileReplace.h"
 #include "GrepEditor.h"
 #include "Highlighter.h"
+#include "SettingsFile.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -131,6 +132,23 @@ FilePreview::Saved FilePreview::save(const QString &path)
     if (existed)
         writeFileAttributes(path, attributes);
     return Written;
+}
+
+QString FilePreview::keepUnsaved(const QString &path) const
+{
+    if (path.isEmpty())
+        return QString();
+    const QString text = fileText(documentText(editor->document()), lineBreak);
+    // As a save would write it, so that the kept file can simply take the
+    // post's place; rather UTF-8 than a character lost.
+    const QByteArray bytes = codecForCodeSet(codeSet)->canEncode(text)
+                                 ? encodeText(text, codeSet, bom)
+                                 : QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    // Edits kept at an earlier logout are not written over.
+    QString name = path + QStringLiteral(".unsaved");
+    for (int number = 2; QFileInfo::exists(name); ++number)
+        name = path + QStringLiteral(".unsaved.%1").arg(number);
+    return writeWholeFile(name, bytes) ? name : QString();
 }
 
 QString FilePreview::backupName(const QString &path)

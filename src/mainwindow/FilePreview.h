@@ -48,6 +48,13 @@ public:
     /// modified mark are unchanged.
     Saved save(const QString &path);
 
+    /// Keeps the editor's text, unsaved, beside `path` for a user who cannot
+    /// be asked (a logout): in "<path>.unsaved", or "<path>.unsaved.2" and so
+    /// on when that exists, in the bytes a save would write (UTF-8 with a
+    /// byte-order mark when the file's encoding cannot hold the text), whole
+    /// before it has its name. The name written, or empty when none could be.
+    QString keepUnsaved(const QString &path) const;
+
     /// The name of the backup a save keeps.
     static QString backupName(const QString &path);
 

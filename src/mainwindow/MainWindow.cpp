@@ -68,6 +68,13 @@ MainWindow::MainWindow(QWidget *parent)
     ui->le_pathmask->installEventFilter(this);
     resultEdit->installEventFilter(this);
     ui->le_pathmask->setFocus();
+
+    // Said once, at the start: a value written by hand that could not be read
+    // has its default in force, and the file keeps the text until it is mended.
+    if (!config.keysNotUnderstood.isEmpty())
+        ui->statusBar->showMessage(tr("postpark.ini の %1 の値を読めないため、既定値を使います")
+                                       .arg(config.keysNotUnderstood.join(QStringLiteral("、"))),
+                                   15000);
 }
 
 MainWindow::~MainWindow()
@@ -78,10 +85,14 @@ MainWindow::~MainWindow()
     askSavePreview();
     recordWindowState();
     // The window is gone, but a user who changed settings must hear that they were lost.
-    if (!AppConfig::instance().save(settingsDir))
-        QMessageBox::warning(nullptr, QStringLiteral("postpark"),
-                             QStringLiteral("設定を保存できませんでした。\n%1")
-                                 .arg(QDir::toNativeSeparators(settingsDir + QLatin1String("postpark.ini"))));
+    if (!AppConfig::instance().save(settingsDir)) {
+        const QString message = QStringLiteral("設定を保存できませんでした。\n%1")
+                                    .arg(QDir::toNativeSeparators(settingsDir + QLatin1String("postpark.ini")));
+        if (unattended)
+            qWarning("%s", qUtf8Printable(message));
+        else
+            QMessageBox::warning(nullptr, QStringLiteral("postpark"), message);
+    }
     delete preview;
     delete ui;
 }
@@ -139,6 +150,13 @@ void MainWindow::buildPanes()
     styleEditor(previewEdit, styleSheet, config.textFont);
 
     styleEditor(ui->noPostparkEdit, styleSheet, config.grepFont);
+    // A tool that does not start would otherwise leave Return doing nothing.
+    for (GrepEditor *editor : std::initializer_list<GrepEditor *>{resultEdit, previewEdit, ui->noPostparkEdit}) {
+        connect(editor, &GrepEditor::launchFailed, this, [this](const QString &message) {
+            ui->statusBar->showMessage(message, 5000);
+            QApplication::beep();
+        });
+    }
 
     resultLabel = new QLabel(tr("検索結果"), this);
     previewLabel = new QLabel(tr("プレビュー"), this);
@@ -252,6 +270,11 @@ void MainWindow::takeChosenCompletion()
     if (chosen.isValid())
         ui->le_pathmask->setEditText(chosen.data(ui->le_pathmask->completer()->completionRole()).toString());
     popup->hide();
+}
+
+void MainWindow::stopAsking()
+{
+    unattended = true;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

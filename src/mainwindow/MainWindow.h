@@ -42,7 +42,12 @@ public:
     ~MainWindow() override;
 
     /// Offers unsaved preview edits for saving; true when the caller may go on.
+    /// Once nobody is there to answer, keeps them beside the post instead.
     bool askSavePreview();
+    /// The user is gone (a logout, a kill): from now on the window asks
+    /// nothing. Unsaved preview edits are kept in "<post>.unsaved" beside the
+    /// post, and a failure to write the settings goes to the error output.
+    void stopAsking();
     /// Aborts the running search; it then ends through `searchFinished(true)`.
     void stopSearch();
     /// Starts a search of the current path; false when the user declined.
@@ -84,6 +89,9 @@ private:
     void markKeywordInPreview();
     void takeSnapshot();
     bool savePreview(const QString &path);
+    /// Writes unsaved preview edits beside their post; true (as nothing can
+    /// be asked) even when that fails, which the error output then says.
+    bool keepUnsavedPreview();
     void reportSnapshot();
     /// Asks whether to park when selection lines in `unmatched` name none of
     /// the posts; true when there are none or the user goes ahead.
@@ -111,6 +119,8 @@ private:
     const QString version;
     // The folder that AppConfig::save writes to (settingsFolder()).
     const QString settingsDir;
+    // Set once nobody is there to answer a question.
+    bool unattended = false;
 
     // Search state: set from the start of a search until it has ended.
     SearchSession *session = nullptr;

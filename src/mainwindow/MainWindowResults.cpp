@@ -72,12 +72,18 @@ bool MainWindow::askSavePreview()
 {
     if (!previewEdit->document()->isModified())
         return true;
+    if (unattended)
+        return keepUnsavedPreview();
     const QString path = previewEdit->fileRecord();
     QMessageBox box(QMessageBox::Information, QStringLiteral("postpark"),
                     tr("%1 \nは修正されています。保存しますか？").arg(path),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Yes);
-    switch (box.exec()) {
+    const int answer = box.exec();
+    // Closed unanswered because the user is gone: the window goes, the edits stay.
+    if (unattended)
+        return keepUnsavedPreview();
+    switch (answer) {
     case QMessageBox::Yes:
         return savePreview(path);
     case QMessageBox::No:
@@ -85,6 +91,18 @@ bool MainWindow::askSavePreview()
     default:
         return false;
     }
+}
+
+bool MainWindow::keepUnsavedPreview()
+{
+    if (!previewEdit->document()->isModified())
+        return true;
+    const QString kept = preview->keepUnsaved(previewEdit->fileRecord());
+    if (kept.isEmpty())
+        qWarning("%s", qUtf8Printable(tr("%1 の未保存の変更を残せませんでした").arg(previewEdit->fileRecord())));
+    else
+        previewEdit->document()->setModified(false);
+    return true;
 }
 
 bool MainWindow::savePreview(const QString &path)

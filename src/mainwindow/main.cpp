@@ -31,7 +31,8 @@ int main(int argc, char *argv[])
     applyStyleSheet(settingsDir);
 
     auto window = std::make_unique<MainWindow>();
-    closeOnTerminationSignals(window.get());
+    // A termination signal means the user is gone: nothing may be asked.
+    closeOnTerminationSignals(window.get(), [w = window.get()] { w->stopAsking(); });
     showOnScreen(window.get());
     const int result = app.exec();
     // The window's destructor writes the settings file; it must run while the

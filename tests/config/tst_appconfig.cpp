@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "FileSizeLimit.h"
 #include "KeywordHistory.h"
+#include "SettingsFileTest.h"
 #include "WindowSize.h"
 
 #include <QDate>
@@ -11,7 +12,7 @@
 #include <QtTest>
 
 // Loading and saving "postpark.ini" through the one settings record.
-class TestAppConfig : public QObject
+class TestAppConfig : public SettingsFileTest
 {
     Q_OBJECT
 
@@ -29,7 +30,6 @@ private slots:
     void languageTableOfOwnGroupOrShipped_data();
     void languageTableOfOwnGroupOrShipped();
     void colourNamesAreWrittenBackAsHex();
-    void unparsableColourLoadsInvalid();
     void keysReadButNotSavedSurviveSave();
     void saveRoundTripsEveryKind();
     void savedFileIsUtf8WithBomAndLf();
@@ -39,40 +39,11 @@ private slots:
     void keywordHistoryLivesBesideSettings();
     void saveOnFullDiskKeepsOldSettings();
 
-private:
-    QString settingsPath() const { return m_dir->filePath("postpark.ini"); }
-    QString dir() const { return m_dir->path() + '/'; }
-    void writeSettings(const QByteArray &text) const;
-    QVariant storedValue(const QString &key) const;
-    QByteArray fileBytes() const;
-
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestAppConfig::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-}
-
-void TestAppConfig::writeSettings(const QByteArray &text) const
-{
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-QVariant TestAppConfig::storedValue(const QString &key) const
-{
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    return settings.value(key);
-}
-
-QByteArray TestAppConfig::fileBytes() const
-{
-    QFile file(settingsPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QVERIFY(makeFolder());
 }
 
 void TestAppConfig::defaultsWithoutFile()
@@ -218,7 +189,7 @@ void TestAppConfig::languageTableOfOwnGroupOrShipped_data()
     QTest::addColumn<int>("keysInFile");
 
     const QStringList shippedNames{"markdown", "cpp"};
-    const QStringList shippedSuffixes{"md/markdown", "c/cc/cpp/cxx/h/hpp"};
+    const QStringList shippedSuffixes{"md/MD/markdown", "c/cc/cpp/cxx/h/hpp"};
     QTest::newRow("no group: shipped") << QByteArray("[General]\ntabcolm=4\n") << shippedNames << shippedSuffixes << 0;
     QTest::newRow("empty group: shipped") << QByteArray("[langlist]\n") << shippedNames << shippedSuffixes << 0;
     QTest::newRow("own group replaces them")
@@ -264,15 +235,6 @@ void TestAppConfig::colourNamesAreWrittenBackAsHex()
     QCOMPARE(storedValue("color/fnamecolor").toString(), QString("#ffff00"));
     QCOMPARE(storedValue("palette/Window").toString(), QString("#a9a9a9"));
     QCOMPARE(storedValue("palette/Link").toString(), QString("#2a82da"));
-}
-
-void TestAppConfig::unparsableColourLoadsInvalid()
-{
-    writeSettings("[color]\nbackcolor=not a colour\n");
-    AppConfig &config = AppConfig::instance();
-    config.load(dir());
-    QVERIFY(!config.backColor.isValid());
-    QCOMPARE(config.foreColor, QColor("#ffffff"));
 }
 
 void TestAppConfig::keysReadButNotSavedSurviveSave()

@@ -9,7 +9,7 @@
 
 #include "FileSizeLimit.h"
 
-// The dated backups of the settings file and its rewrite as UTF-8 with a mark.
+// The dated backups of the settings file, and its rewrite in one piece.
 class TestSettingsFile : public QObject
 {
     Q_OBJECT
@@ -22,12 +22,7 @@ private slots:
     void rotation();
     void backupKeepsModificationTime();
 
-    void normalizeFile_data();
-    void normalizeFile();
-    void normalizeFileLeavesUnreadableFileAlone();
     void rewriteFailingMidwayKeepsOldSettings();
-    void completeIniText_data();
-    void completeIniText();
 
 private:
     QString path() const { return m_dir->filePath("postpark.ini"); }
@@ -135,35 +130,6 @@ void TestSettingsFile::backupKeepsModificationTime()
     QCOMPARE(QFileInfo(backup(1)).lastModified(), QDateTime(day, QTime(12, 0)));
 }
 
-void TestSettingsFile::normalizeFile_data()
-{
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArray>("after");
-
-    QTest::newRow("plain LF") << QByteArray("[General]\na=1\n") << QByteArray("\xEF\xBB\xBF[General]\na=1\n");
-    QTest::newRow("CR LF to LF, lone CR kept")
-        << QByteArray("a=1\r\nb=2\rc=3\r\n") << QByteArray("\xEF\xBB\xBF" "a=1\nb=2\rc=3\n");
-    QTest::newRow("mark not doubled")
-        << QByteArray("\xEF\xBB\xBFpath=/記事\n") << QByteArray("\xEF\xBB\xBFpath=/記事\n");
-    QTest::newRow("empty file") << QByteArray() << QByteArray("\xEF\xBB\xBF");
-}
-
-void TestSettingsFile::normalizeFile()
-{
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, after);
-
-    writeOn(path(), before, QDate::currentDate());
-    QVERIFY(::normalizeFile(path(), path()));
-    QCOMPARE(contentOf(path()), after);
-}
-
-void TestSettingsFile::normalizeFileLeavesUnreadableFileAlone()
-{
-    QVERIFY(!::normalizeFile(path(), path()));
-    QVERIFY(!QFile::exists(path()));
-}
-
 void TestSettingsFile::rewriteFailingMidwayKeepsOldSettings()
 {
 #ifdef Q_OS_UNIX
@@ -173,7 +139,7 @@ void TestSettingsFile::rewriteFailingMidwayKeepsOldSettings()
     {
         const FileSizeLimit limit(1024);
         QVERIFY(limit.isActive());
-        written = ::normalizeFile(path(), path());
+        written = writeWholeFile(path(), QByteArray(2000, 'y'));
     }
     QVERIFY(!written);
     QCOMPARE(contentOf(path()), old);
@@ -181,28 +147,6 @@ void TestSettingsFile::rewriteFailingMidwayKeepsOldSettings()
 #else
     QSKIP("needs a file-size limit");
 #endif
-}
-
-void TestSettingsFile::completeIniText_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("keyCount");
-    QTest::addColumn<bool>("complete");
-
-    const QByteArray whole = "[General]\na=1\nb=@Size(1 2)\n\n[color]\nbackcolor=#ffffff\n";
-    QTest::newRow("whole") << whole << 3 << true;
-    QTest::newRow("cut inside the last line") << whole.left(whole.size() - 3) << 3 << false;
-    QTest::newRow("cut after a line") << whole.left(whole.indexOf("[color]")) << 3 << false;
-    QTest::newRow("nothing written") << QByteArray() << 3 << false;
-    QTest::newRow("no keys") << QByteArray() << 0 << true;
-}
-
-void TestSettingsFile::completeIniText()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(int, keyCount);
-    QFETCH(bool, complete);
-    QCOMPARE(isCompleteIniText(text, keyCount), complete);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

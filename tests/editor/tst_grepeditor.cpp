@@ -1,6 +1,6 @@
 #include "AppConfig.h"
+#include "EditorFixture.h"
 #include "GrepEditor.h"
-#include "ToolLaunch.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWheelEvent>
@@ -25,35 +24,11 @@ namespace {
 const QColor markColor(255, 0, 0);
 const QColor underlineColor(0, 255, 0);
 
-QFont monoFont(qreal pointSize)
-{
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(pointSize);
-    return font;
-}
 
 /// The width of a blank as the editor draws it.
 qreal blankWidth(const QFont &font, const GrepEditor &editor)
 {
     return QFontMetricsF(font, editor.viewport()).horizontalAdvance(QLatin1Char(' '));
-}
-
-/// An editor on a black page with white text, so that marks and the
-/// underline stand out by colour.
-std::unique_ptr<GrepEditor> shownEditor(bool resultKind, const QString &text)
-{
-    auto editor = std::make_unique<GrepEditor>(resultKind);
-    QPalette palette = editor->palette();
-    palette.setColor(QPalette::Base, Qt::black);
-    palette.setColor(QPalette::Text, Qt::white);
-    editor->setPalette(palette);
-    editor->setPlainText(text);
-    editor->resize(480, 240);
-    editor->show();
-    if (!QTest::qWaitForWindowExposed(editor.get()))
-        return nullptr;
-    return editor;
 }
 
 QImage viewportImage(GrepEditor &editor)
@@ -131,11 +106,6 @@ private slots:
     void sideMouseButtons();
     void contextMenuHasThreeEntries();
 
-    void returnStartsTheEditorWithEachArgumentWhole();
-    void previewPositionForTheEditor_data();
-    void previewPositionForTheEditor();
-    void siblingToolTakesSearchPathAndSelection();
-
     void keywordExpression_data();
     void keywordExpression();
 
@@ -144,6 +114,8 @@ private slots:
     void marks_data();
     void marks();
     void marksFollowFontGivenByOwner();
+    void tabMarkIsOneTheFontCanDraw_data();
+    void tabMarkIsOneTheFontCanDraw();
     void currentLineUnderlineFollowsCursor();
 };
 
@@ -366,84 +338,6 @@ void GrepEditorTest::contextMenuHasThreeEntries()
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("one\u2029two"));
 }
 
-void GrepEditorTest::returnStartsTheEditorWithEachArgumentWhole()
-{
-    // A stand-in editor that writes each argument it gets on a line of its own
-    // into its working folder, which must be its own folder.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("my editor")));
-    const QString script = dir.filePath(QStringLiteral("my editor/ed it.sh"));
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > args.tmp && mv args.tmp args.txt\n");
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
-    AppConfig::instance().editor = script;
-    AppConfig::instance().editorPara = QStringLiteral("%f -l %l \"-c %c\"");
-
-    auto editor = shownEditor(true, QStringLiteral("::x"));
-    QVERIFY(editor);
-    editor->setFileRecord(QStringLiteral("/my site/say \"hi\" x.md"), 12, 5);
-    QTest::keyClick(editor.get(), Qt::Key_Return);
-
-    QFile args(dir.filePath(QStringLiteral("my editor/args.txt")));
-    QTRY_VERIFY(args.exists());
-    QVERIFY(args.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(args.readAll()),
-             QStringLiteral("/my site/say \"hi\" x.md\n-l\n12\n-c 5\n"));
-}
-
-void GrepEditorTest::previewPositionForTheEditor_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("downs");
-    QTest::addColumn<int>("rights");
-    QTest::addColumn<QStringList>("lineAndColumn");
-
-    QTest::newRow("start") << "abc" << 0 << 0 << QStringList{"1", "1"};
-    QTest::newRow("after a tab") << "\tx" << 0 << 1 << QStringList{"1", "5"};
-    QTest::newRow("after two full-width characters") << "日本x" << 0 << 2 << QStringList{"1", "5"};
-    QTest::newRow("after two half-width katakana") << "ｱｲx" << 0 << 2 << QStringList{"1", "3"};
-    QTest::newRow("second line") << "a\nb\tc" << 1 << 3 << QStringList{"2", "6"};
-}
-
-void GrepEditorTest::previewPositionForTheEditor()
-{
-    QFETCH(QString, text);
-    QFETCH(int, downs);
-    QFETCH(int, rights);
-    QFETCH(QStringList, lineAndColumn);
-
-    AppConfig::instance().editor = QStringLiteral("ed");
-    AppConfig::instance().editorPara = QStringLiteral("%l %c");
-    auto editor = shownEditor(false, text);
-    QVERIFY(editor);
-    // The record's own line and column are not what the preview opens.
-    editor->setFileRecord(QStringLiteral("/a.md"), 9, 9);
-    for (int i = 0; i < downs; ++i)
-        QTest::keyClick(editor.get(), Qt::Key_Down);
-    for (int i = 0; i < rights; ++i)
-        QTest::keyClick(editor.get(), Qt::Key_Right);
-
-    QCOMPARE(editor->editorLaunch().arguments, lineAndColumn);
-}
-
-void GrepEditorTest::siblingToolTakesSearchPathAndSelection()
-{
-    auto editor = shownEditor(true, QStringLiteral("x a.b y"));
-    QVERIFY(editor);
-    editor->setSearchPath(QStringLiteral("/my site/"));
-    QTest::keyClick(editor.get(), Qt::Key_Right);
-    QTest::keyClick(editor.get(), Qt::Key_Right);
-    QVERIFY(!editor->siblingToolLaunch().isValid());
-
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(editor.get(), Qt::Key_Right, Qt::ShiftModifier);
-
-    QCOMPARE(editor->siblingToolLaunch().arguments, (QStringList{"/my site/", "a\\.b"}));
-}
-
 void GrepEditorTest::keywordExpression_data()
 {
     QTest::addColumn<QString>("keyword");
@@ -606,6 +500,30 @@ void GrepEditorTest::marksFollowFontGivenByOwner()
     beforeB.setPosition(2);
     const qreal margin = editor->document()->documentMargin();
     QVERIFY(qAbs(editor->cursorRect(beforeB).left() - (margin + 4 * blank)) <= 1);
+}
+
+void GrepEditorTest::tabMarkIsOneTheFontCanDraw_data()
+{
+    QTest::addColumn<QString>("family");
+
+    // The installed Japanese font has no half-width arrow, nor has any font of
+    // a plain Debian desktop: drawn as it is, the mark is a box.
+    QTest::newRow("the settings' default font") << QStringLiteral("IPAゴシック");
+    QTest::newRow("a monospaced Latin font") << QStringLiteral("DejaVu Sans Mono");
+    QTest::newRow("a Windows font that is not installed") << QStringLiteral("MS UI Gothic");
+}
+
+void GrepEditorTest::tabMarkIsOneTheFontCanDraw()
+{
+    QFETCH(QString, family);
+    QFont font(family);
+    font.setPointSize(14);
+    GrepEditor editor(false);
+
+    editor.applyFont(font, true);
+
+    const QChar mark = editor.tabMark();
+    QVERIFY2(QFontMetrics(font).inFont(mark), qPrintable(QString::number(mark.unicode(), 16)));
 }
 
 void GrepEditorTest::currentLineUnderlineFollowsCursor()

@@ -302,7 +302,7 @@ void HighlighterTest::onDemandColoursAskedBlocksAndChangedOnesAnew()
 
 void HighlighterTest::shippedMarkdownDefinition()
 {
-    LanguageConfig cache(QStringLiteral(SHIPPED_LIST_DIR));
+    LanguageConfig cache(QStringList{QStringLiteral(SHIPPED_LIST_DIR)});
     const LanguageOption *markdown = cache.getLanguage(QString(), QStringLiteral("markdown"));
     QVERIFY(markdown);
     QTextDocument document;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,6 +80,10 @@ private slots:
     void fileReadAgainOnlyWhenNewer_data();
     void fileReadAgainOnlyWhenNewer();
     void unreadableFileGivesEmptyRecord();
+    void usersOwnDefinitionWins_data();
+    void usersOwnDefinitionWins();
+    void ownDefinitionPutInPlaceLaterIsTaken();
+    void programLooksInTheUsersSettingsFolder();
     void firstRunFindsShippedDefinitions_data();
     void firstRunFindsShippedDefinitions();
 
@@ -165,12 +170,12 @@ void LanguageConfigTest::languageForSuffix()
     QFETCH(QString, suffix);
     QFETCH(QString, expected);
 
-    QCOMPARE(LanguageConfig(m_dir.path()).languageForSuffix(suffix), expected);
+    QCOMPARE(LanguageConfig(QStringList{m_dir.path()}).languageForSuffix(suffix), expected);
 }
 
 void LanguageConfigTest::missingLanguageOrFileGivesNoRecord()
 {
-    LanguageConfig cache(m_dir.path());
+    LanguageConfig cache(QStringList{m_dir.path()});
     QVERIFY(!cache.getLanguage(QStringLiteral("cpp"), QString()));
     QVERIFY(!cache.getLanguage(QStringLiteral("txt"), QString()));
     QVERIFY(!cache.getLanguage(QString(), QString()));
@@ -179,7 +184,7 @@ void LanguageConfigTest::missingLanguageOrFileGivesNoRecord()
 void LanguageConfigTest::suffixesOfOneLanguageShareOneRecord()
 {
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("markdown.lst")), fullDefinition));
-    LanguageConfig cache(m_dir.path());
+    LanguageConfig cache(QStringList{m_dir.path()});
 
     const LanguageOption *bySuffix = cache.getLanguage(QStringLiteral("md"), QString());
     QVERIFY(bySuffix);
@@ -206,7 +211,7 @@ void LanguageConfigTest::fileReadAgainOnlyWhenNewer()
     const QDateTime time = QDateTime::currentDateTime().addSecs(-60);
     QVERIFY(writeFile(path, fullDefinition));
     QVERIFY(setModified(path, time));
-    LanguageConfig cache(m_dir.path());
+    LanguageConfig cache(QStringList{m_dir.path()});
     QVERIFY(cache.getLanguage(QStringLiteral("md"), QString()));
 
     QVERIFY(writeFile(path, "[comment]\nmultiLineStart=changed\n"));
@@ -222,13 +227,78 @@ void LanguageConfigTest::unreadableFileGivesEmptyRecord()
 {
     // A folder by the file's name exists but cannot be read as a file, also by root.
     QVERIFY(m_dir.mkpath(QStringLiteral("text.lst")));
-    LanguageConfig cache(m_dir.path());
+    LanguageConfig cache(QStringList{m_dir.path()});
 
     const LanguageOption *record = cache.getLanguage(QStringLiteral("txt"), QString());
     QVERIFY(record);
     QVERIFY(record->suffix.isEmpty());
     QVERIFY(record->reserve.isEmpty());
     QVERIFY(record->lastModified.isValid());
+}
+
+void LanguageConfigTest::usersOwnDefinitionWins_data()
+{
+    QTest::addColumn<QByteArray>("own");
+    QTest::addColumn<QByteArray>("shipped");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray own = "[comment]\nmultiLineStart=own\n";
+    const QByteArray shipped = "[comment]\nmultiLineStart=shipped\n";
+    QTest::newRow("shipped only") << QByteArray() << shipped << "shipped";
+    QTest::newRow("both: the user's") << own << shipped << "own";
+    QTest::newRow("the user's only") << own << QByteArray() << "own";
+}
+
+void LanguageConfigTest::usersOwnDefinitionWins()
+{
+    QFETCH(QByteArray, own);
+    QFETCH(QByteArray, shipped);
+    QFETCH(QString, expected);
+    QVERIFY(m_dir.mkpath(QStringLiteral("user")) && m_dir.mkpath(QStringLiteral("program")));
+    if (!own.isNull())
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("user/markdown.lst")), own));
+    if (!shipped.isNull())
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("program/markdown.lst")), shipped));
+    LanguageConfig cache({m_dir.filePath(QStringLiteral("user")), m_dir.filePath(QStringLiteral("program"))});
+
+    const LanguageOption *record = cache.getLanguage(QStringLiteral("md"), QString());
+
+    QVERIFY(record);
+    QCOMPARE(record->multiLineStart, expected);
+}
+
+void LanguageConfigTest::ownDefinitionPutInPlaceLaterIsTaken()
+{
+    QVERIFY(m_dir.mkpath(QStringLiteral("user")) && m_dir.mkpath(QStringLiteral("program")));
+    const QString shipped = m_dir.filePath(QStringLiteral("program/markdown.lst"));
+    QVERIFY(writeFile(shipped, "[comment]\nmultiLineStart=shipped\n"));
+    LanguageConfig cache({m_dir.filePath(QStringLiteral("user")), m_dir.filePath(QStringLiteral("program"))});
+    QVERIFY(cache.getLanguage(QStringLiteral("md"), QString()));
+
+    // Copied in with its time kept, older than the shipped file.
+    const QString own = m_dir.filePath(QStringLiteral("user/markdown.lst"));
+    QVERIFY(writeFile(own, "[comment]\nmultiLineStart=own\n"));
+    QVERIFY(setModified(own, QFileInfo(shipped).lastModified().addDays(-1)));
+
+    const LanguageOption *record = cache.getLanguage(QStringLiteral("md"), QString());
+    QVERIFY(record);
+    QCOMPARE(record->multiLineStart, QStringLiteral("own"));
+}
+
+// After a system-wide install the program's own folder is read-only; the user
+// keeps definitions in the settings folder.
+void LanguageConfigTest::programLooksInTheUsersSettingsFolder()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("postpark"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    QVERIFY(m_dir.mkpath(QStringLiteral("config/postpark/list")));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("config/postpark/list/markdown.lst")),
+                      "[comment]\nmultiLineStart=own\n"));
+
+    const LanguageOption *record = LanguageConfig::instance()->getLanguage(QStringLiteral("md"), QString());
+
+    QVERIFY(record);
+    QCOMPARE(record->multiLineStart, QStringLiteral("own"));
 }
 
 QTEST_GUILESS_MAIN(LanguageConfigTest)
@@ -239,6 +309,7 @@ void LanguageConfigTest::firstRunFindsShippedDefinitions_data()
     QTest::addColumn<QString>("language");
 
     QTest::newRow("md") << QStringLiteral("md") << QStringLiteral("markdown");
+    QTest::newRow("MD, which the search finds too") << QStringLiteral("MD") << QStringLiteral("markdown");
     QTest::newRow("markdown") << QStringLiteral("markdown") << QStringLiteral("markdown");
     QTest::newRow("hpp") << QStringLiteral("hpp") << QStringLiteral("cpp");
     QTest::newRow("txt has none") << QStringLiteral("txt") << QString();
@@ -250,7 +321,7 @@ void LanguageConfigTest::firstRunFindsShippedDefinitions()
     QFETCH(QString, language);
     // No settings file at all, as on the first start.
     AppConfig::instance().load(m_dir.path() + QLatin1Char('/'));
-    LanguageConfig cache(QStringLiteral(SHIPPED_LIST_DIR));
+    LanguageConfig cache(QStringList{QStringLiteral(SHIPPED_LIST_DIR)});
 
     QCOMPARE(cache.languageForSuffix(suffix), language);
     const LanguageOption *option = cache.getLanguage(suffix, QString());

@@ -78,6 +78,33 @@ public:
     QList<QUrl> urls;
 };
 
+/// Keeps the toolkit's warnings (and worse) while it lives; they go on to the
+/// test's own output as well.
+class WarningCatcher
+{
+public:
+    WarningCatcher() { s_previous = qInstallMessageHandler(&WarningCatcher::handle); }
+    ~WarningCatcher() { qInstallMessageHandler(s_previous); }
+    WarningCatcher(const WarningCatcher &) = delete;
+    WarningCatcher &operator=(const WarningCatcher &) = delete;
+
+    static QStringList warnings;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        // The offscreen platform of the tests notes what it cannot do for a
+        // window; a desktop's platform does it.
+        const bool platformNote = message.startsWith(QLatin1String("This plugin does not support"));
+        if ((type == QtWarningMsg || type == QtCriticalMsg) && !platformNote)
+            warnings << message;
+        s_previous(type, context, message);
+    }
+    static QtMessageHandler s_previous;
+};
+QStringList WarningCatcher::warnings;
+QtMessageHandler WarningCatcher::s_previous = nullptr;
+
 QAction *actionWithText(QWidget *window, const QString &text)
 {
     for (QAction *action : window->findChildren<QAction *>())
@@ -97,6 +124,7 @@ private slots:
     void cleanup();
 
     void firstStartWithoutSettings();
+    void valueNotUnderstoodIsNamedOnce();
     void escapeInPathBoxAsksBeforeQuitting_data();
     void escapeInPathBoxAsksBeforeQuitting();
     void escapeInResultPaneAsksNothing();
@@ -104,9 +132,11 @@ private slots:
     void returnInPathBoxIsConsumed();
     void returnInResultPaneCopiesFileLines_data();
     void returnInResultPaneCopiesFileLines();
+    void editorThatDoesNotStartIsNamedInTheStatusBar();
     void closingWithEditedPreviewAsks_data();
     void closingWithEditedPreviewAsks();
     void nextStartOpensWhereTheWindowWasLeft();
+    void aWindowsLifeWarnsOfNothing();
     void pathHistoryFeedsComboAndCompleter();
     void folderChooserFillsThePathBox();
     void tabStopsFollowEachEditorsFont();
@@ -152,6 +182,20 @@ void TestMainWindow::firstStartWithoutSettings()
     QVERIFY(subdirs->width() >= subdirs->sizeHint().width());
     QVERIFY(!child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
     QVERIFY(!child<QPushButton>(window.get(), "pb_path")->icon().isNull());
+}
+
+void TestMainWindow::valueNotUnderstoodIsNamedOnce()
+{
+    writeFile(m_appDir + "postpark.ini", "[color]\nforecolor=whiteish\nbackcolor=#102030\n");
+    AppConfig::instance().load(m_appDir);
+
+    const auto window = shownWindow();
+
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("postpark.ini の color/forecolor の値を読めないため、既定値を使います"));
+    // The editors' text keeps its default white instead of turning black.
+    const QString sheet = child<GrepEditor>(window.get(), "resultEdit")->styleSheet();
+    QVERIFY2(sheet.contains("color: #ffffff") && sheet.contains("background-color: #102030"), qPrintable(sheet));
 }
 
 void TestMainWindow::escapeInPathBoxAsksBeforeQuitting_data()
@@ -245,6 +289,25 @@ void TestMainWindow::returnInResultPaneCopiesFileLines()
     QCOMPARE(window->statusBar()->currentMessage().contains("editor/editor"), editor.isEmpty());
 }
 
+void TestMainWindow::editorThatDoesNotStartIsNamedInTheStatusBar()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    writeFile(post, "---\ndraft: true\n---\n");
+    AppConfig::instance().editor = "/nonexistent/editor";
+    AppConfig::instance().editorPara = "%f";
+    auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + post));
+
+    QTest::keyClick(results, Qt::Key_Return);
+
+    QVERIFY2(window->statusBar()->currentMessage().contains("/nonexistent/editor"),
+             qPrintable(window->statusBar()->currentMessage()));
+}
+
 void TestMainWindow::closingWithEditedPreviewAsks_data()
 {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
@@ -283,6 +346,27 @@ void TestMainWindow::closingWithEditedPreviewAsks()
     window.reset();
     QCOMPARE(answerer.texts.size(), questions);
     QCOMPARE(answerer.texts.first(), post + " \nは修正されています。保存しますか？");
+}
+
+void TestMainWindow::aWindowsLifeWarnsOfNothing()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    writeFile(post, "---\ndraft: true\n---\ntext\n");
+    WarningCatcher catcher;
+    WarningCatcher::warnings.clear();
+
+    auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    clickLine(results, lineOf(results, "::" + post));
+    QTest::keyClick(results, Qt::Key_Down);
+    actionWithText(window.get(), "(&X) 終了")->trigger();
+    QVERIFY(!window->isVisible());
+    window.reset();
+
+    QCOMPARE(WarningCatcher::warnings, QStringList());
 }
 
 void TestMainWindow::nextStartOpensWhereTheWindowWasLeft()

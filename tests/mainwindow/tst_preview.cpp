@@ -3,8 +3,12 @@
 #include "GrepEditor.h"
 #include "MainWindow.h"
 #include "SearchFixture.h"
+#include "TerminationSignals.h"
 #include "WindowTestSupport.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +19,7 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <csignal>
 
 namespace {
 
@@ -55,6 +60,35 @@ QList<Post> fixturePosts()
     };
 }
 
+/// Sends this process SIGTERM, as a logout does, once a modal box is open.
+/// A box still open long after is closed, so that the test ends, and noted.
+class TerminateWhileModal : public QObject
+{
+public:
+    TerminateWhileModal()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            m_poll.stop();
+            boxTitle = box->windowTitle();
+            ::raise(SIGTERM);
+            QTimer::singleShot(5000, this, [this] {
+                boxLeftOpen = QApplication::activeModalWidget() != nullptr;
+                closeOpenDialogs();
+            });
+        });
+        m_poll.start(10);
+    }
+
+    QString boxTitle;
+    bool boxLeftOpen = false;
+
+private:
+    QTimer m_poll;
+};
+
 } // namespace
 
 // The preview of the file under the result pane's cursor, and its save.
@@ -83,6 +117,10 @@ private slots:
     void failedSaveLeavesTheFileIntact();
     void doubleClickCopiesFileLines_data();
     void doubleClickCopiesFileLines();
+#ifdef Q_OS_UNIX
+    void terminationSignalWithABoxOpenKeepsTheEdits_data();
+    void terminationSignalWithABoxOpenKeepsTheEdits();
+#endif
 
 private:
     /// A fresh site of the fixture posts, searched in a new window.
@@ -444,6 +482,70 @@ void TestPreview::doubleClickCopiesFileLines()
     QCOMPARE(child<GrepEditor>(window.get(), "noPostparkEdit")->toPlainText(),
              copied ? fileLine + "\n" + fileLine : QString());
 }
+
+#ifdef Q_OS_UNIX
+void TestPreview::terminationSignalWithABoxOpenKeepsTheEdits_data()
+{
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("keptBefore");
+
+    QTest::newRow("version box, Shift-JIS post edited") << "sjis.md" << "version" << true << false;
+    QTest::newRow("question on moving to another post") << "a.md" << "move on" << true << false;
+    QTest::newRow("edits kept at an earlier logout stay") << "euc.md" << "move on" << true << true;
+    QTest::newRow("quit question, nothing edited") << "a.md" << "quit" << false << false;
+}
+
+// The signal used to be dropped while a box was open: the program went on
+// running, and a logout lost the settings.
+void TestPreview::terminationSignalWithABoxOpenKeepsTheEdits()
+{
+    QFETCH(QString, post);
+    QFETCH(QString, box);
+    QFETCH(bool, edited);
+    QFETCH(bool, keptBefore);
+    const QString path = m_site->filePath(post);
+    const QByteArray before = readBytes(path);
+    if (keptBefore)
+        writeFile(path + ".unsaved", "older edits");
+    auto window = searchedWindow();
+    MainWindow *shown = window.get();
+    closeOnTerminationSignals(shown, [shown] { shown->stopAsking(); });
+    clickPost(shown, post, 1);
+    if (edited) {
+        auto *preview = child<GrepEditor>(shown, "previewEdit");
+        preview->setFocus();
+        QTest::keyClicks(preview, "x");
+    }
+    TerminateWhileModal logout;
+
+    if (box == "version") {
+        for (QAction *action : shown->findChildren<QAction *>())
+            if (action->text() == "(&V) バージョン")
+                action->trigger();
+    } else if (box == "move on") {
+        clickPost(shown, post == "a.md" ? "utf16.md" : "a.md", 1);
+    } else {
+        auto *pathBox = child<QComboBox>(shown, "le_pathmask");
+        pathBox->setFocus();
+        QTest::keyClick(pathBox, Qt::Key_Escape);
+    }
+
+    QVERIFY(!logout.boxTitle.isEmpty());
+    QVERIFY(!logout.boxLeftOpen);
+    QTRY_VERIFY(!shown->isVisible());
+    window.reset();
+    QVERIFY(QFileInfo(m_appDir + "postpark.ini").size() > 0);
+    QCOMPARE(readBytes(path), before);
+    QVERIFY(!QFile::exists(path + ".bak"));
+    const QString kept = path + (keptBefore ? ".unsaved.2" : ".unsaved");
+    // In the post's own encoding: it can take the post's place as it is.
+    QCOMPARE(readBytes(kept), edited ? QByteArray(before).insert(4, 'x') : QByteArray("<missing>"));
+    if (keptBefore)
+        QCOMPARE(readBytes(path + ".unsaved"), QByteArray("older edits"));
+}
+#endif
 
 QTEST_MAIN(TestPreview)
 #include "tst_preview.moc"
