@@ -11,13 +11,9 @@ namespace {
 // less per file on a site of small posts. Larger ones show their sample first.
 constexpr qint64 kOneReadSize = qint64(1) << 20;
 
-// The code set of a file from its first `length` bytes, classified exactly as
-// getFileCodeSet would, without opening the file a second time.
-int codeSetOfSample(const QByteArray &bytes, qint64 length)
+const uchar *bytesOf(const QByteArray &bytes)
 {
-    int lineBreak = CRLF;
-    bool bom = false;
-    return getSampleCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(length), lineBreak, bom);
+    return reinterpret_cast<const uchar *>(bytes.constData());
 }
 
 // Appends up to `length` more bytes of `file` to `bytes`; false on a read error.
@@ -51,14 +47,17 @@ ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &c
     const bool whole = file.size() <= qMin(limit, kOneReadSize);
     if (!readMore(file, bytes, whole ? file.size() : sampleLength))
         return ReadStatus::Unreadable;
-    codeSet = codeSetOfSample(bytes, qMin<qint64>(sampleLength, bytes.size()));
-    if (codeSet == kBinaryCodeSet)
+    // A large file shows its sample first: a binary one is read no further.
+    if (!whole && isBinarySample(bytesOf(bytes), quint32(qMin<qint64>(sampleLength, bytes.size()))))
         return ReadStatus::Binary;
     if (file.size() > limit)
         return ReadStatus::TooLarge;
     if (!whole && bytes.size() == sampleLength && !readMore(file, bytes, file.size() - sampleLength))
         return ReadStatus::Unreadable;
-    return ReadStatus::Loaded;
+    int lineBreak = CRLF;
+    bool bom = false;
+    codeSet = getWholeFileCodeSet(bytesOf(bytes), quint32(bytes.size()), lineBreak, bom);
+    return codeSet == kBinaryCodeSet ? ReadStatus::Binary : ReadStatus::Loaded;
 }
 
 QString decodeText(const QByteArray &bytes, int codeSet)

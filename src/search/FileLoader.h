@@ -23,7 +23,7 @@ ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &c
                          qint64 maxBytes = kMaxTextFileSize);
 
 /// Reads the file at `path` into `bytes` (whose memory is reused) and sets
-/// `codeSet` from its first bytes, classified as getFileCodeSet does. A binary
+/// `codeSet` from them as getWholeFileCodeSet does. A binary
 /// file costs no more than one read of at most its first megabyte, a text
 /// larger than `maxBytes` (never more than kMaxTextFileSize) no read beyond
 /// its sample.

@@ -342,17 +342,16 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
 
     // The user keeps one drafted post by double-clicking its file line.
     const ManifestEntry *kept = nullptr;
-    QStringList guessed;
+    int misleadingSamples = 0;
     for (const ManifestEntry &post : posts) {
         if (post.hitLines.isEmpty())
             continue;
-        if (post.readAsShiftJis)
-            guessed << post.path;
-        else if (!kept && post.frontMatter && post.secondLine.startsWith(QLatin1String("draft:"))
-                 && post.draftState == QLatin1String("drafted"))
+        misleadingSamples += post.sampleGuess.isEmpty() ? 0 : 1;
+        if (!kept && post.frontMatter && post.secondLine.startsWith(QLatin1String("draft:"))
+            && post.draftState == QLatin1String("drafted"))
             kept = &post;
     }
-    QVERIFY(kept && !guessed.isEmpty());
+    QVERIFY(kept && misleadingSamples > 0);
     QVERIFY(report.text.contains(kept->path) || report.details.contains(kept->path));
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     clickLine(results, lineOf(results, "::" + kept->path));
@@ -363,13 +362,9 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
     for (int round = 1; round <= 2; ++round) {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         clickPark(window.get());
-        // Only posts read by the deliberate Shift-JIS guess can be refused
-        // (when their bytes would not survive writing), and the user is told.
-        QCOMPARE(answerer.texts.size(), 1);
-        const QStringList told = answerer.texts.first().split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(told.first(), QStringLiteral("%1 個のファイルを書き換えられませんでした。").arg(told.size() - 1));
-        for (const QString &line : told.mid(1))
-            QVERIFY2(guessed.contains(line.section(QStringLiteral("（"), 0, 0)), qPrintable(line));
+        // Every post is read in its own codec, those whose first bytes alone
+        // would mislead too: none is refused.
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
         for (const ManifestEntry &post : posts) {
             if (!post.hitLines.isEmpty())
                 rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park);
@@ -396,7 +391,7 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         auto *restore = child<QPushButton>(window.get(), "btnOriginal");
         QTest::mouseClick(restore, Qt::LeftButton);
         QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
-        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
     // Searching again shows every post in its start state.
     QTest::mouseClick(child<QPushButton>(window.get(), "pushButton"), Qt::LeftButton);

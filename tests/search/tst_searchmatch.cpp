@@ -129,6 +129,24 @@ void SearchMatchTest::encodingsAndLineEnds_data()
                               << japaneseHits;
     QTest::newRow("CR-only line ends make one line")
         << QByteArray("draft: true\rcategories: x\r") << QStringList{"      1:    1:draft: truecategories: x"};
+
+    // Files whose first bytes alone tell a wrong code set.
+    QString english;
+    while (english.size() <= 4096)
+        english += QStringLiteral("A long line of English text, written before any Japanese.\n");
+    const QString late = QStringLiteral("---\ndraft: true\n---\n") + english
+                         + QStringLiteral("本文です。\ncategories: 日記\n");
+    const int lateLine = late.count(QLatin1Char('\n'));
+    const QStringList lateHits{"      2:    1:draft: true", QStringLiteral("  %1:    1:categories: 日記").arg(lateLine, 5)};
+    QTest::newRow("Shift-JIS LF, Japanese past the sample") << encoded("Shift-JIS", late, false) << lateHits;
+    QTest::newRow("EUC-JP LF, Japanese past the sample") << encoded("EUC-JP", late, false) << lateHits;
+    QTest::newRow("ISO-2022-JP LF, first escape past the sample") << encoded("ISO-2022-JP", late, false) << lateHits;
+    QTest::newRow("UTF-8 CRLF, Japanese past the sample")
+        << encoded("UTF-8", QString(late).replace(QLatin1Char('\n'), QStringLiteral("\r\n")), false) << lateHits;
+    // Short posts without a byte that only UTF-8 or EUC-JP uses.
+    const QString plain = QStringLiteral("---\r\ndraft: 下書き\r\ncategories: [日記]\r\n---\r\n今日は晴れ\r\n");
+    QTest::newRow("short UTF-8 CRLF") << encoded("UTF-8", plain, false) << japaneseHits;
+    QTest::newRow("short EUC-JP CRLF") << encoded("EUC-JP", plain, false) << japaneseHits;
 }
 
 void SearchMatchTest::encodingsAndLineEnds()
