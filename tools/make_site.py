@@ -31,7 +31,8 @@ SITE_DIR/manifest.tsv, one row per post a correct search must list:
               undrafted when no hit line contains "draft:"
   hits        comma-separated 1-based numbers of the lines that match
               "^categories:|^draft" as a whole word, ignoring case; lines are
-              cut at LF, so a CR-only post is one line
+              cut as the search cuts them: at CR in a post whose line breaks
+              are CR, else at LF (see lines_of)
   sampleguess the codec that the detection rules pick from the first 4096
               bytes alone when it misreads the post (a short UTF-8 or EUC-JP
               post with CR or CRLF line ends and none of the bytes 0x80,
@@ -135,14 +136,20 @@ KINDS = [
 HIT = re.compile(r"\b^categories:|^draft\b", re.IGNORECASE)
 
 
-def hit_lines(text):
-    """Numbers of the lines a search reports, lines cut at LF as the loader reads them."""
-    lines = text.replace("\r\n", "\n").split("\n")
+def lines_of(text, lb):
+    """The lines as the search reads them: cut at CR in a post whose line breaks
+    are CR, else at LF; the other of the two is dropped."""
+    if lb == "CR":
+        return text.replace("\n", "").split("\r")
+    return text.replace("\r", "").split("\n")
+
+
+def hit_lines(lines):
+    """Numbers of the lines a search reports."""
     return [n for n, line in enumerate(lines, 1) if line and HIT.search(line)]
 
 
-def draft_state(text, hits):
-    lines = text.replace("\r\n", "\n").split("\n")
+def draft_state(lines, hits):
     draft_at = max((n for n in hits if "draft:" in lines[n - 1]), default=0)
     if not draft_at:
         return "undrafted", 0
@@ -251,8 +258,9 @@ class Site:
         misread = data[len(mark) if bom else 0:].decode(CODECS[guess][0], errors="replace") != text
         if trap and (not misread or guess != "Shift-JIS") or misread and not (trap or late):
             raise SystemExit("%s: its first bytes read %s as %s" % (rel, encoding, guess))
-        hits = hit_lines(text)
-        state, draft_at = draft_state(text, hits)
+        lines = lines_of(text, lb)
+        hits = hit_lines(lines)
+        state, draft_at = draft_state(lines, hits)
         own = text.split(BREAKS[lb])
         line2 = own[1] if len(own) > 1 else ""
         self.manifest.append([rel, encoding, lb, str(bom), state, ",".join(map(str, hits)),

@@ -1,6 +1,7 @@
 #include "FileLoader.h"
 
 #include "AppConfig.h"
+#include "LineDecoding.h"
 #include "Platform.h"
 
 #include <QTextCodec>
@@ -30,13 +31,14 @@ bool readMore(platform::ReadOnlyFile &file, QByteArray &bytes, qint64 length)
 
 } // namespace
 
-ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, qint64 maxBytes)
+ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, int &lineBreak, qint64 maxBytes)
 {
     platform::ReadOnlyFile file(path);
-    return readFileBytes(file, bytes, codeSet, maxBytes);
+    return readFileBytes(file, bytes, codeSet, lineBreak, maxBytes);
 }
 
-ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet, qint64 maxBytes)
+ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet, int &lineBreak,
+                         qint64 maxBytes)
 {
     bytes.resize(0);
     if (!file.isOpen())
@@ -54,18 +56,21 @@ ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &c
         return ReadStatus::TooLarge;
     if (!whole && bytes.size() == sampleLength && !readMore(file, bytes, file.size() - sampleLength))
         return ReadStatus::Unreadable;
-    int lineBreak = CRLF;
+    lineBreak = CRLF;
     bool bom = false;
     codeSet = getWholeFileCodeSet(bytesOf(bytes), quint32(bytes.size()), lineBreak, bom);
     return codeSet == kBinaryCodeSet ? ReadStatus::Binary : ReadStatus::Loaded;
 }
 
-QString decodeText(const QByteArray &bytes, int codeSet)
+QString decodeText(const QByteArray &bytes, int codeSet, int lineBreak)
 {
-    // Decode first and drop carriage returns afterwards: dropping them from
-    // the bytes would tear UTF-16 and UTF-32 text apart.
+    // Decode first and drop characters afterwards: dropping them from the
+    // bytes would tear UTF-16 and UTF-32 text apart.
+    const LineEnds ends(lineBreak);
     QString text = codecForCodeSet(codeSet)->toUnicode(bytes);
-    if (text.contains(QLatin1Char('\r'))) // most files have none: a quick scan first
-        text.remove(QLatin1Char('\r'));
+    if (text.contains(QLatin1Char(ends.dropped))) // most files have none: a quick scan first
+        text.remove(QLatin1Char(ends.dropped));
+    if (ends.cut != '\n')
+        text.replace(QLatin1Char(ends.cut), QLatin1Char('\n'));
     return text;
 }

@@ -33,6 +33,7 @@ private slots:
     void clearEmptiesTheSelectionList();
     void parkKeepsTheChosenPostAndRestoreReturnsToTheStart();
     void parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike();
+    void postWithCrOnlyLineBreaksIsListedParkedAndRestored();
     void longStartupDraftListFitsOnTheScreen();
     void previewShowsThePostAsRewrittenNotAsItWas();
     void unsavedPreviewEditsAreOfferedBeforeTheBatch_data();
@@ -215,6 +216,42 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
         QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/a.md.bak.%1").arg(round))));
         QVERIFY(QFile::exists(site.filePath(QStringLiteral("bak/b.md.bak.%1").arg(round))));
     }
+}
+
+void TestDraftCommands::postWithCrOnlyLineBreaksIsListedParkedAndRestored()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, "---\rdraft: true\rtitle: a\r---\r"));
+
+    const auto window = shownWindow();
+    SnapshotBox report;
+    QVERIFY(searchFolder(window.get(), site.path(), &report));
+    QVERIFY2(report.text.contains(post), qPrintable(report.text));
+    // Its lines are counted at its own line breaks, in the result and the preview alike.
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    const int hit = lineOf(results, hitLine(2, 1, "draft: true"));
+    QVERIFY(hit >= 0);
+    clickLine(results, hit);
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft: true\ntitle: a\n---\n"));
+    QCOMPARE(preview->textCursor().blockNumber(), 1);
+
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        clickPark(window.get());
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    }
+    QCOMPARE(fixture::contentOf(post), QByteArray("---\rtitle: a\r---\r\r"));
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        auto *restore = child<QPushButton>(window.get(), "btnOriginal");
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    }
+    QCOMPARE(fixture::contentOf(post), QByteArray("---\rdraft:\rtitle: a\r---\r\r"));
 }
 
 void TestDraftCommands::longStartupDraftListFitsOnTheScreen()
