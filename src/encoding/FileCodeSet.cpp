@@ -74,12 +74,13 @@ int getWholeFileCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool
     const quint32 sampleLength = qMin(length, quint32(qMax(AppConfig::instance().codeChkSize, 0)));
     if (isBinarySample(bytes, sampleLength))
         return kBinaryCodeSet;
-    const int guess = getBufferCodeSet(bytes, sampleLength, lineBreak, bom);
+    NarrowTraits traits;
+    const int guess = classifySample(bytes, sampleLength, lineBreak, bom, &traits);
     // A mark decides alone, and so do the zero bytes that make a sample wide;
     // a sample too short to classify is not looked at further either.
     if (sampleLength <= kUnclassifiedLength || bom || !isNarrowCodeSet(guess))
         return guess;
-    return confirmNarrowGuess(guess, bytes, length, sampleLength, lineBreak);
+    return confirmNarrowGuess(guess, traits, bytes, length, sampleLength, lineBreak);
 }
 
 bool isBinarySample(const uchar *bytes, quint32 length)

@@ -297,7 +297,7 @@ int classifyTestedNarrow(const uchar *bytes, quint32 length, const NarrowTraits 
     return kShiftJis;
 }
 
-int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits)
 {
     if (length <= kUnclassifiedLength || codeSetByMark(bytes, length))
         return kUndecidedCodeSet;
@@ -306,13 +306,15 @@ int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
     const QuickTally tally = quickTally(bytes, length);
     if (tally.zero)
         return kUndecidedCodeSet;
-    const NarrowTraits traits = traitsOfTally(tally);
+    const NarrowTraits narrow = traitsOfTally(tally);
+    if (traits)
+        *traits = narrow;
     lineBreak = voteLineBreak(tally.cr, tally.lf);
     bom = false;
-    return classifyNarrow(bytes, length, traits, lineBreak);
+    return classifyNarrow(bytes, length, narrow, lineBreak);
 }
 
-int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits)
 {
     lineBreak = CRLF;
     if (length <= kUnclassifiedLength)
@@ -326,9 +328,11 @@ int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
         return marked;
     }
     const ByteCounts counts = countBytes(bytes, length);
-    const NarrowTraits traits = traitsOfCounts(counts);
+    const NarrowTraits narrow = traitsOfCounts(counts);
+    if (traits)
+        *traits = narrow;
     lineBreak = voteLineBreak(counts[kCarriageReturn], counts[kLineFeed]);
-    if (!traits.highBytes && traits.escape)
+    if (!narrow.highBytes && narrow.escape)
         return kIso2022Jp;
     if (counts[0] != 0) {
         if (const int wide = codeSetByWideProbes(bytes, length)) {
@@ -336,12 +340,17 @@ int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
             return wide;
         }
     }
-    return classifyNarrow(bytes, length, traits, lineBreak);
+    return classifyNarrow(bytes, length, narrow, lineBreak);
+}
+
+int classifySample(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits)
+{
+    lineBreak = CRLF;
+    const int quick = quickCodeSet(bytes, length, lineBreak, bom, traits);
+    return quick != kUndecidedCodeSet ? quick : fullTallyCodeSet(bytes, length, lineBreak, bom, traits);
 }
 
 int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
 {
-    lineBreak = CRLF;
-    const int quick = quickCodeSet(bytes, length, lineBreak, bom);
-    return quick != kUndecidedCodeSet ? quick : fullTallyCodeSet(bytes, length, lineBreak, bom);
+    return classifySample(bytes, length, lineBreak, bom, nullptr);
 }

@@ -2,21 +2,6 @@
 
 #include <QtGlobal>
 
-/// quickCodeSet's answer for a sample it leaves to the full tally.
-constexpr int kUndecidedCodeSet = -1;
-
-/// A sample of at most this many bytes is taken for Shift-JIS unlooked at.
-constexpr quint32 kUnclassifiedLength = 4;
-
-/// The common case of getBufferCodeSet in one cheap pass: a sample without a
-/// byte-order mark and without zero bytes. Returns what getBufferCodeSet
-/// returns, or kUndecidedCodeSet (then `lineBreak` and `bom` are untouched).
-int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
-
-/// getBufferCodeSet by the full rules: every byte value counted, then the
-/// marks, the wide probes and the multi-byte tests in turn. Any sample.
-int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
-
 /// What the rules for text in one of the 8-bit or 7-bit code sets (Shift-JIS,
 /// EUC-JP, ISO 2022-JP, UTF-8 without a mark) look at.
 struct NarrowTraits
@@ -31,6 +16,26 @@ struct NarrowTraits
     NarrowTraits &operator|=(const NarrowTraits &other);
 };
 
+/// quickCodeSet's answer for a sample it leaves to the full tally.
+constexpr int kUndecidedCodeSet = -1;
+
+/// A sample of at most this many bytes is taken for Shift-JIS unlooked at.
+constexpr quint32 kUnclassifiedLength = 4;
+
+/// getBufferCodeSet, which also sets `traits`, when not null, to the sample's
+/// traits where the rules for 8-bit and 7-bit text decided it.
+int classifySample(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits);
+
+/// The common case of classifySample in one cheap pass: a sample without a
+/// byte-order mark and without zero bytes. Returns what getBufferCodeSet
+/// returns, or kUndecidedCodeSet (then `lineBreak`, `bom` and `traits` are
+/// untouched).
+int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits = nullptr);
+
+/// classifySample by the full rules: every byte value counted, then the
+/// marks, the wide probes and the multi-byte tests in turn. Any sample.
+int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits = nullptr);
+
 /// The traits of `length` bytes, in one pass.
 NarrowTraits narrowTraitsOf(const uchar *bytes, quint32 length);
 
@@ -43,5 +48,6 @@ bool skipsMultiByteTests(quint32 length, const NarrowTraits &traits, int lineBre
 /// The rules for 8-bit and 7-bit text with the EUC-JP and UTF-8 tests run
 /// whatever the length: ISO 2022-JP for 7-bit text with ESC, UTF-8 for other
 /// 7-bit text with LF line ends and Shift-JIS for the rest of it; EUC-JP,
-/// UTF-8 or else Shift-JIS for text with high bytes.
+/// UTF-8 or else Shift-JIS for text with high bytes. `bytes` are those the
+/// UTF-8 test runs over, the only use the rules have for them.
 int classifyTestedNarrow(const uchar *bytes, quint32 length, const NarrowTraits &traits, int lineBreak);

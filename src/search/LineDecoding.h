@@ -68,7 +68,7 @@ public:
     ByteLineDecoder &operator=(const ByteLineDecoder &) = delete;
 
     /// The line from byte `start` to `end` (its line end, or the end) of
-    /// `bytes`, the character `ends` drops dropped.
+    /// `bytes`, without the character that `ends` drops.
     QString decode(const QByteArray &bytes, int start, int end, int codeSet, LineEnds ends);
 
 private:

@@ -18,6 +18,7 @@ bool isDroppedBreak(char byte)
 {
     return byte == kCarriageReturn || byte == kLineFeed;
 }
+
 const QString kBoundary = QStringLiteral("\\b");
 
 // Characters that stand for themselves in a QRegExp expression.

@@ -335,8 +335,6 @@ void EncodingDetectionTest::confirmsWeakGuessesOverTheWholeFile_data()
     QTest::newRow("ASCII past the sample, CRLF") << pastTheSample("end\r\n", "\r\n") << int(kShiftJis) << int(CRLF)
                                                  << false;
     QTest::newRow("ASCII past the sample, LF") << pastTheSample("end\n", "\n") << int(kUtf8) << int(LF) << false;
-    QTest::newRow("UTF-8, then a byte no code set reads")
-        << (kUtf8Sentence + "\n").repeated(200) + "\xFF\n" << int(kUtf8) << int(LF) << false;
     QTest::newRow("UTF-8 with mark, Shift-JIS past the sample")
         << "\xEF\xBB\xBF" + pastTheSample(kShiftJisSentence + "\n", "\n") << int(kUtf8) << int(LF) << true;
     QTest::newRow("UTF-16LE without mark, longer than the sample")
@@ -344,6 +342,15 @@ void EncodingDetectionTest::confirmsWeakGuessesOverTheWholeFile_data()
         << int(kUtf16Le) << int(CRLF) << false;
     QTest::newRow("zero bytes past the sample are no binary")
         << pastTheSample(QByteArray(8, '\0'), "\n") << int(kUtf8) << int(LF) << false;
+
+    // The sample's own bytes say one code set, the rest another: the one that
+    // reads the whole file strictly, else the guess.
+    QTest::newRow("UTF-8 that passes for EUC-JP in the sample, then a byte EUC-JP lacks")
+        << QByteArray("caf\xC3\xA9\n").repeated(1000) + "voil\xC3\xA0\n" << int(kUtf8) << int(LF) << false;
+    QTest::newRow("EUC-JP, then a DEL past the sample")
+        << (kEucNihongo + "\n").repeated(700) + "\x7F\n" << int(kEucJp) << int(LF) << false;
+    QTest::newRow("UTF-8, then a byte no code set reads")
+        << (kUtf8Sentence + "\n").repeated(200) + "\xFF\n" << int(kUtf8) << int(LF) << false;
 }
 
 // A guess the sample leaves weak (it is shorter than the file, or a short
