@@ -43,10 +43,12 @@ int getFileCodeSet(const QString &path, int &lineBreak, bool &bom);
 /// `lineBreak` and `bom` are untouched). A guess of Shift-JIS, EUC-JP,
 /// ISO 2022-JP or UTF-8 without a mark that the sample leaves weak (the file
 /// goes on beyond it, or a short sample was taken for Shift-JIS untested) is
-/// checked against the whole file and, where the whole file says otherwise and
-/// the guess does not decode it strictly, replaced by a code set that does.
-/// The line-break kind and the mark are the sample's. Every reader of a post
-/// detects with this, so all of them read it alike. Thread-safe.
+/// checked against the whole file: where the same rules over all of it say
+/// otherwise, their answer replaces a guess the sample only defaulted to, and
+/// one the sample's bytes made when that does not decode the file strictly
+/// and theirs does. The line-break kind and the mark are the sample's. Every
+/// reader of a post detects with this, so all of them read it alike.
+/// Thread-safe.
 int getWholeFileCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
 
 /// True when a file whose first bytes are the `length` bytes at `bytes` is

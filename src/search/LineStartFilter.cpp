@@ -13,10 +13,11 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 
 // A line holds no character that ends it; the one of these two that does not
-// is dropped from its text before the expression sees it.
+// is dropped from its text before the expression sees it. Most bytes lie
+// above both, which one compare tells.
 bool isDroppedBreak(char byte)
 {
-    return byte == kCarriageReturn || byte == kLineFeed;
+    return uchar(byte) <= uchar(kCarriageReturn) && (byte == kCarriageReturn || byte == kLineFeed);
 }
 
 const QString kBoundary = QStringLiteral("\\b");
