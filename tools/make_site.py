@@ -11,9 +11,14 @@ Which encoding, line break and front matter a post gets follows from its
 number alone, so every seed gives the same mix; the seed only chooses the
 words, the body lengths and the folders. With N of at least 27 every pairing
 of encoding and line break occurs, with N of at least 23 every front-matter
-kind. --only-utf8 writes every post in UTF-8 without a mark and with LF (the
-form GNU grep reads, for the benchmark). --text-dir writes the text of each
-post, line breaks unchanged and without a mark, in UTF-8 to DIR/<path>.
+kind. Two kinds of post mislead a detector that looks at the first 4096 bytes
+only: with N of at least 39, short UTF-8 and EUC-JP posts with CR or CRLF
+line ends that such a detector takes for Shift-JIS; with N of at least 69,
+posts in UTF-8, Shift-JIS, EUC-JP and ISO-2022-JP whose first byte beyond
+ASCII (or first escape) lies past those bytes. --only-utf8 writes every post
+in UTF-8 without a mark and with LF (the form GNU grep reads, for the
+benchmark). --text-dir writes the text of each post, line breaks unchanged and
+without a mark, in UTF-8 to DIR/<path>.
 
 SITE_DIR/manifest.tsv, one row per post a correct search must list:
   path        relative to SITE_DIR, "/" separators
@@ -26,12 +31,14 @@ SITE_DIR/manifest.tsv, one row per post a correct search must list:
               undrafted when no hit line contains "draft:"
   hits        comma-separated 1-based numbers of the lines that match
               "^categories:|^draft" as a whole word, ignoring case; lines are
-              cut at LF, so a CR-only post is one line
-  sjisread    1 when the detection rules deliberately read the post as
-              Shift-JIS although it is not (a short UTF-8 or EUC-JP sample with
-              CR or CRLF line ends and none of the bytes 0x80, 0xFD, 0xFE,
-              0xFF); such a post keeps Japanese text out of its front matter
-              and hit lines out of its body, so its hits read the same
+              cut as the search cuts them: at CR in a post whose line breaks
+              are CR, else at LF (see lines_of)
+  sampleguess the codec that the detection rules pick from the first 4096
+              bytes alone when it misreads the post (a short UTF-8 or EUC-JP
+              post with CR or CRLF line ends and none of the bytes 0x80,
+              0xFD, 0xFE, 0xFF, read as Shift-JIS; a post whose first byte
+              beyond ASCII lies past those bytes); empty when it reads the post
+              right. A correct reader still reads every post in its own codec
   frontmatter 1 when the first line (cut at the post's own line break) begins
               with "---", the condition for rewriting the second line
   line2       the second line, cut at the post's own line break (empty when
@@ -88,6 +95,11 @@ SENTENCES = [
 # Sentences without the byte 0x80 in UTF-8 and without 0xFD/0xFE in EUC-JP.
 PLAIN_SENTENCES = ["今日は晴れ", "新しい記事を書きました", "雨の日は家で本を読みます",
                    "山の上から海が見えました"]
+ENGLISH_SENTENCES = ["This post is mostly written in English.", "The weather was fine all day.",
+                     "I tried a new recipe for dinner.", "Notes on threads and queues in Qt.",
+                     "The train was late again this morning.", "A few photos from the weekend."]
+# A detector that samples this many bytes sees only the English part of a late post.
+SAMPLE_SIZE = 4096
 UNICODE_ONLY = ["𠮷野家でご飯を食べました😀", "髙橋さんから便りが届きました。"]
 TITLES = ["春の散歩", "旅の記録", "読書メモ", "週末の料理", "仕事の覚え書き", "Qt notes", "日記"]
 CATEGORIES = ["日記", "技術", "旅行", "写真", "料理", "misc"]
@@ -124,14 +136,20 @@ KINDS = [
 HIT = re.compile(r"\b^categories:|^draft\b", re.IGNORECASE)
 
 
-def hit_lines(text):
-    """Numbers of the lines a search reports, lines cut at LF as the loader reads them."""
-    lines = text.replace("\r\n", "\n").split("\n")
+def lines_of(text, lb):
+    """The lines as the search reads them: cut at CR in a post whose line breaks
+    are CR, else at LF; the other of the two is dropped."""
+    if lb == "CR":
+        return text.replace("\n", "").split("\r")
+    return text.replace("\r", "").split("\n")
+
+
+def hit_lines(lines):
+    """Numbers of the lines a search reports."""
     return [n for n, line in enumerate(lines, 1) if line and HIT.search(line)]
 
 
-def draft_state(text, hits):
-    lines = text.replace("\r\n", "\n").split("\n")
+def draft_state(lines, hits):
     draft_at = max((n for n in hits if "draft:" in lines[n - 1]), default=0)
     if not draft_at:
         return "undrafted", 0
@@ -151,8 +169,16 @@ def looks_like_utf8(sample):
     return True
 
 
-def detected_codec(data, has_mark, encoding, check_size=4096, detect_size=2048):
-    """The codec the detection rules pick for a post, with the default settings."""
+def signless(word):
+    """True when neither the UTF-8 nor the EUC-JP form of `word` holds one of the
+    bytes that make the detection test a short sample."""
+    return not any(b in word.encode(codec)
+                   for codec in ("utf-8", "euc_jp") for b in b"\x80\xfd\xfe\xff")
+
+
+def sample_codec(data, has_mark, encoding, check_size=SAMPLE_SIZE, detect_size=2048):
+    """The codec the detection rules pick from a post's first bytes alone, with
+    the default settings."""
     if has_mark:
         return encoding
     sample = data[:check_size]
@@ -186,13 +212,22 @@ class Site:
         encoding, bom, lb = ("UTF-8", 0, "LF") if only_utf8 else FORMS[i % len(FORMS)]
         kind, template = KINDS[i % len(KINDS)]
         # A quarter of the short UTF-8/EUC-JP posts with CR or CRLF ends are
-        # built to be read as Shift-JIS; the rest carry a byte that rules it out.
+        # built so that their first bytes alone read as Shift-JIS; the rest
+        # carry a byte that rules it out.
         trap_form = encoding in ("UTF-8", "EUC-JP") and not bom and lb != "LF"
         trap = trap_form and (i // len(FORMS)) % 4 == 1
+        # Another quarter of the posts without a mark (UTF-8, Shift-JIS,
+        # EUC-JP, ISO-2022-JP) begin with a long English part: their first
+        # byte beyond ASCII, or first escape, lies past the sample.
+        late = not only_utf8 and not bom and (i // len(FORMS)) % 4 == 2
         unicode_form = encoding.startswith("UTF")
         if trap:
-            values = {"t": "Note %d" % i, "c": "misc", "v": "yes"}
+            values = {"t": rng.choice([t for t in TITLES if signless(t)]),
+                      "c": rng.choice([c for c in CATEGORIES if signless(c)]), "v": "下書き"}
             body = [rng.choice(PLAIN_SENTENCES) for _ in range(rng.randint(1, 6))]
+        elif late:
+            values = {"t": "Note %d" % i, "c": "misc", "v": "yes"}
+            body = self.late_body(unicode_form)
         else:
             values = {"t": rng.choice(TITLES), "c": rng.choice(CATEGORIES), "v": "下書き"}
             body = self.body(i, unicode_form)
@@ -203,6 +238,9 @@ class Site:
         text = BREAKS[lb].join(lines) + BREAKS[lb] * ending
         codec, mark = CODECS[encoding]
         data = (mark if bom else b"") + text.encode(codec)
+        sample = data[:SAMPLE_SIZE]
+        if late and (len(data) <= SAMPLE_SIZE or any(b >= 0x80 or b == 0x1B for b in sample)):
+            raise SystemExit("post %d: its first bytes beyond ASCII are not past the sample" % i)
 
         name = rng.choice(["post-%05d.md", "記事-%05d.md", "my post %05d.md", "note-%05d.MD"]) % i
         rel = "%s/%s" % (FOLDERS[rng.randrange(len(FOLDERS))], name)
@@ -216,17 +254,30 @@ class Site:
             with open(out, "w", encoding="utf-8", newline="") as f:
                 f.write(text)
 
-        detected = detected_codec(data, bool(bom), encoding)
-        sjisread = detected != encoding and any(b >= 0x80 for b in data)
-        if sjisread != trap:
-            raise SystemExit("%s: detection reads %s as %s" % (rel, encoding, detected))
-        hits = hit_lines(text)
-        state, draft_at = draft_state(text, hits)
+        guess = sample_codec(data, bool(bom), encoding)
+        misread = data[len(mark) if bom else 0:].decode(CODECS[guess][0], errors="replace") != text
+        if trap and (not misread or guess != "Shift-JIS") or misread and not (trap or late):
+            raise SystemExit("%s: its first bytes read %s as %s" % (rel, encoding, guess))
+        lines = lines_of(text, lb)
+        hits = hit_lines(lines)
+        state, draft_at = draft_state(lines, hits)
         own = text.split(BREAKS[lb])
         line2 = own[1] if len(own) > 1 else ""
         self.manifest.append([rel, encoding, lb, str(bom), state, ",".join(map(str, hits)),
-                              str(int(sjisread)), str(int(own[0].startswith("---"))), line2,
+                              guess if misread else "", str(int(own[0].startswith("---"))), line2,
                               str(draft_at), str(int(readonly))])
+
+    def late_body(self, unicode_form):
+        """English lines past the sample, then Japanese ones with a hit line among them."""
+        rng = self.rng
+        lines, size = [], 0
+        while size < SAMPLE_SIZE + 200:
+            lines.append(" ".join(rng.choice(ENGLISH_SENTENCES) for _ in range(rng.randint(1, 4))))
+            size += len(lines[-1]) + 2
+        words = SENTENCES + (UNICODE_ONLY if unicode_form else [])
+        japanese = [rng.choice(words) for _ in range(rng.randint(2, 6))]
+        japanese.insert(rng.randint(0, len(japanese)), "categories: と書いた行も拾われます")
+        return lines + japanese
 
     def body(self, i, unicode_form):
         rng = self.rng
@@ -269,7 +320,7 @@ class Site:
 
     def save_tables(self):
         write_table(os.path.join(self.root, "manifest.tsv"),
-                    ["path", "encoding", "linebreak", "bom", "draft", "hits", "sjisread",
+                    ["path", "encoding", "linebreak", "bom", "draft", "hits", "sampleguess",
                      "frontmatter", "line2", "draftat", "readonly"], self.manifest)
         write_table(os.path.join(self.root, "skipped.tsv"), ["path", "reason", "message"], self.skipped)
 

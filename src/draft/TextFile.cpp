@@ -1,6 +1,5 @@
 #include "TextFile.h"
 
-#include "AppConfig.h"
 #include "CodeSet.h"
 #include "FileAttributes.h"
 
@@ -91,12 +90,10 @@ TextFile readTextFile(const QString &path)
     file.attributes = fileAttributesOfMode(mode);
     file.size = bytes.size();
 
-    // Classified from the same first bytes getFileCodeSet samples, without
-    // opening the file a second time.
-    const int sampleLength = qBound(0, AppConfig::instance().codeChkSize, bytes.size());
+    // Detected from the bytes read, as every reader of a post detects it.
     file.lineBreak = CRLF;
-    file.codeSet = getSampleCodeSet(reinterpret_cast<const uchar *>(bytes.constData()),
-                                    quint32(sampleLength), file.lineBreak, file.bom);
+    file.codeSet = getWholeFileCodeSet(reinterpret_cast<const uchar *>(bytes.constData()),
+                                       quint32(bytes.size()), file.lineBreak, file.bom);
     if (file.codeSet == kBinaryCodeSet) {
         file.status = TextFile::Binary;
         return file;

@@ -13,7 +13,7 @@ struct TextFile
     };
     Status status = Unreadable;
     QString text;            // decoded; no byte-order mark; line breaks exactly as in the file
-    int codeSet = 0;         // CodeSetIndex, detected from the first bytes as getFileCodeSet does
+    int codeSet = 0;         // CodeSetIndex, detected from the bytes by getWholeFileCodeSet
     int lineBreak = 2;       // LineBreak as detected (CRLF when the file is binary or unreadable)
     bool bom = false;        // the file starts with the byte-order mark of its code set
     quint32 attributes = 0;  // readFileAttributes of the file
@@ -22,7 +22,7 @@ struct TextFile
 };
 
 /// Reads the file at `path` whole, detects its code set, line-break kind and
-/// byte-order mark from its first bytes and decodes it.
+/// byte-order mark from its bytes and decodes it.
 TextFile readTextFile(const QString &path);
 
 /// `text` in code set `codeSet` (index 0: the locale's codec), with the code

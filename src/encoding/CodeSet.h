@@ -31,17 +31,31 @@ constexpr qint64 kMaxTextFileSize = qint64(32) << 20;
 /// Line-break kind of a file.
 enum LineBreak : int { CR = 0, LF = 1, CRLF = 2 };
 
-/// Guesses the encoding, line-break kind and byte-order mark of the file at
-/// `path` from a sample of its first bytes. Returns a code set 0..8, or
-/// kBinaryCodeSet (then `lineBreak` and `bom` are untouched). A file that cannot
-/// be read gives the fallback settings. Thread-safe.
+/// Detects the encoding, line-break kind and byte-order mark of the file at
+/// `path` as getWholeFileCodeSet does, from its bytes (at most
+/// kMaxTextFileSize of them). A file that cannot be read gives the fallback
+/// settings. Thread-safe.
 int getFileCodeSet(const QString &path, int &lineBreak, bool &bom);
 
-/// Classifies the first `length` bytes of a file as getFileCodeSet does with
-/// its sample: kBinaryCodeSet when they look binary (then `lineBreak` and `bom`
-/// are untouched), otherwise as getBufferCodeSet. For callers that have read
-/// the file already; `length` must not exceed the codeChkSize setting.
-int getSampleCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
+/// Detects the encoding, line-break kind and byte-order mark of a file read
+/// whole, `length` bytes: its first codeChkSize bytes are the sample that
+/// getBufferCodeSet classifies, or kBinaryCodeSet when they look binary (then
+/// `lineBreak` and `bom` are untouched). A guess of Shift-JIS, EUC-JP,
+/// ISO 2022-JP or UTF-8 without a mark that the sample leaves weak (the file
+/// goes on beyond it, or a short sample was taken for Shift-JIS untested) is
+/// checked against the whole file: where the same rules over all of it say
+/// otherwise, their answer replaces a guess the sample only defaulted to, and
+/// one the sample's bytes made when that does not decode the file strictly
+/// and theirs does. The line-break kind and the mark are the sample's. Every
+/// reader of a post detects with this, so all of them read it alike.
+/// Thread-safe.
+int getWholeFileCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
+
+/// True when a file whose first bytes are the `length` bytes at `bytes` is
+/// taken for binary: four zero bytes in a row, unless a UTF-32 mark starts
+/// them. For a reader that looks at a large file's first bytes before it
+/// reads the rest.
+bool isBinarySample(const uchar *bytes, quint32 length);
 
 /// Classifies a sample of `length` bytes; returns a code set 1..8.
 int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);

@@ -1,9 +1,11 @@
 #include "CodeSet.h"
 
 #include "AppConfig.h"
+#include "GuessConfirmation.h"
+#include "SampleClassifier.h"
 
+#include <QByteArray>
 #include <QFile>
-#include <QVarLengthArray>
 
 #include <cstring>
 
@@ -43,29 +45,45 @@ int fallbackCodeSet(const AppConfig &config, int &lineBreak, bool &bom)
     return config.newfileCodeset;
 }
 
+bool isNarrowCodeSet(int codeSet)
+{
+    return codeSet == kShiftJis || codeSet == kEucJp || codeSet == kIso2022Jp || codeSet == kUtf8;
+}
+
 } // namespace
 
 int getFileCodeSet(const QString &path, int &lineBreak, bool &bom)
 {
     const AppConfig &config = AppConfig::instance();
     QFile file(path);
-    // Unbuffered: the sample is the only buffer the detection needs.
+    // Unbuffered: the bytes read are the only buffer the detection needs.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fallbackCodeSet(config, lineBreak, bom);
 
-    const int wanted = int(qBound<qint64>(0, file.size(), qMax(config.codeChkSize, 0)));
-    QVarLengthArray<uchar, 4096> sample(wanted);
-    const qint64 length = file.read(reinterpret_cast<char *>(sample.data()), wanted);
+    QByteArray bytes(int(qBound<qint64>(0, file.size(), kMaxTextFileSize)), Qt::Uninitialized);
+    const qint64 length = file.read(bytes.data(), bytes.size());
     file.close();
     if (length < 0)
         return fallbackCodeSet(config, lineBreak, bom);
 
-    return getSampleCodeSet(sample.constData(), quint32(length), lineBreak, bom);
+    return getWholeFileCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(length), lineBreak, bom);
 }
 
-int getSampleCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+int getWholeFileCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
 {
-    if (!startsWithUtf32Mark(bytes, length) && hasZeroRun(bytes, length))
+    const quint32 sampleLength = qMin(length, quint32(qMax(AppConfig::instance().codeChkSize, 0)));
+    if (isBinarySample(bytes, sampleLength))
         return kBinaryCodeSet;
-    return getBufferCodeSet(bytes, length, lineBreak, bom);
+    NarrowTraits traits;
+    const int guess = classifySample(bytes, sampleLength, lineBreak, bom, &traits);
+    // A mark decides alone, and so do the zero bytes that make a sample wide;
+    // a sample too short to classify is not looked at further either.
+    if (sampleLength <= kUnclassifiedLength || bom || !isNarrowCodeSet(guess))
+        return guess;
+    return confirmNarrowGuess(guess, traits, bytes, length, sampleLength, lineBreak);
+}
+
+bool isBinarySample(const uchar *bytes, quint32 length)
+{
+    return !startsWithUtf32Mark(bytes, length) && hasZeroRun(bytes, length);
 }

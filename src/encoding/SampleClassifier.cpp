@@ -182,16 +182,6 @@ int codeSetByWideProbes(const uchar *bytes, quint32 length)
     return kDefaultCodeSet;
 }
 
-// What the rules after the byte-order marks and the wide probes ask of a sample.
-struct NarrowTraits
-{
-    bool highBytes = false;     // a byte of 0x80 or above
-    bool escape = false;        // an ESC byte
-    bool eucExcluded = false;   // a byte in 0x7F..0x8D or 0x90..0xA0: EUC-JP never uses
-                                // the C1 bytes apart from its single shifts 0x8E and 0x8F
-    bool multiByteSign = false; // 0x80, 0xFD, 0xFE or 0xFF, rare in Shift-JIS
-};
-
 NarrowTraits traitsOfCounts(const ByteCounts &counts)
 {
     NarrowTraits traits;
@@ -205,22 +195,8 @@ NarrowTraits traitsOfCounts(const ByteCounts &counts)
 // The rules for a sample that is neither marked nor wide.
 int classifyNarrow(const uchar *bytes, quint32 length, const NarrowTraits &traits, int lineBreak)
 {
-    if (!traits.highBytes && traits.escape)
-        return kIso2022Jp;
-    // A short sample with CR or CRLF line ends whose high bytes are all common
-    // to Shift-JIS and the other 8-bit forms is taken for Shift-JIS untested.
-    if (traits.highBytes
-        && (qint64(length) > AppConfig::instance().newfileDetectSize || lineBreak == LF || traits.multiByteSign)) {
-        if (!traits.eucExcluded)
-            return kEucJp;
-        if (looksLikeUtf8(bytes, length))
-            return kUtf8;
-        // High bytes that are neither EUC-JP nor UTF-8 are Shift-JIS, whatever
-        // the line ends: LF alone is no sign of UTF-8 here.
-        return kShiftJis;
-    }
-    // Plain 7-bit text: LF line ends suggest a Unix-born UTF-8 file.
-    return lineBreak == LF ? kUtf8 : kShiftJis;
+    return skipsMultiByteTests(length, traits, lineBreak) ? kShiftJis
+                                                          : classifyTestedNarrow(bytes, length, traits, lineBreak);
 }
 
 // The traits and line-break counts of a sample, gathered in one pass.
@@ -273,31 +249,75 @@ QuickTally quickTally(const uchar *bytes, quint32 length)
     return tally;
 }
 
+NarrowTraits traitsOfTally(const QuickTally &tally)
+{
+    NarrowTraits traits;
+    traits.highBytes = tally.high & 0x80;
+    traits.escape = tally.escape;
+    traits.eucExcluded = tally.eucExcluded;
+    traits.multiByteSign = tally.multiByteSign;
+    return traits;
+}
+
 } // namespace
 
-int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+NarrowTraits &NarrowTraits::operator|=(const NarrowTraits &other)
 {
-    if (length <= 4 || codeSetByMark(bytes, length))
+    highBytes |= other.highBytes;
+    escape |= other.escape;
+    eucExcluded |= other.eucExcluded;
+    multiByteSign |= other.multiByteSign;
+    return *this;
+}
+
+NarrowTraits narrowTraitsOf(const uchar *bytes, quint32 length)
+{
+    return traitsOfTally(quickTally(bytes, length));
+}
+
+bool skipsMultiByteTests(quint32 length, const NarrowTraits &traits, int lineBreak)
+{
+    // A short sample with CR or CRLF line ends whose high bytes are all common
+    // to Shift-JIS and the other 8-bit forms.
+    return traits.highBytes && qint64(length) <= AppConfig::instance().newfileDetectSize && lineBreak != LF
+           && !traits.multiByteSign;
+}
+
+int classifyTestedNarrow(const uchar *bytes, quint32 length, const NarrowTraits &traits, int lineBreak)
+{
+    // Plain 7-bit text: LF line ends suggest a Unix-born UTF-8 file.
+    if (!traits.highBytes)
+        return traits.escape ? kIso2022Jp : lineBreak == LF ? kUtf8 : kShiftJis;
+    if (!traits.eucExcluded)
+        return kEucJp;
+    if (looksLikeUtf8(bytes, length))
+        return kUtf8;
+    // High bytes that are neither EUC-JP nor UTF-8 are Shift-JIS, whatever
+    // the line ends: LF alone is no sign of UTF-8 here.
+    return kShiftJis;
+}
+
+int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits)
+{
+    if (length <= kUnclassifiedLength || codeSetByMark(bytes, length))
         return kUndecidedCodeSet;
     // One pass without counters per byte value: the traits are flags to OR
     // together, and only the two line-break bytes are counted.
     const QuickTally tally = quickTally(bytes, length);
     if (tally.zero)
         return kUndecidedCodeSet;
-    NarrowTraits traits;
-    traits.highBytes = tally.high & 0x80;
-    traits.escape = tally.escape;
-    traits.eucExcluded = tally.eucExcluded;
-    traits.multiByteSign = tally.multiByteSign;
+    const NarrowTraits narrow = traitsOfTally(tally);
+    if (traits)
+        *traits = narrow;
     lineBreak = voteLineBreak(tally.cr, tally.lf);
     bom = false;
-    return classifyNarrow(bytes, length, traits, lineBreak);
+    return classifyNarrow(bytes, length, narrow, lineBreak);
 }
 
-int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits)
 {
     lineBreak = CRLF;
-    if (length <= 4)
+    if (length <= kUnclassifiedLength)
         return kShiftJis;
 
     bom = false;
@@ -308,9 +328,11 @@ int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
         return marked;
     }
     const ByteCounts counts = countBytes(bytes, length);
-    const NarrowTraits traits = traitsOfCounts(counts);
+    const NarrowTraits narrow = traitsOfCounts(counts);
+    if (traits)
+        *traits = narrow;
     lineBreak = voteLineBreak(counts[kCarriageReturn], counts[kLineFeed]);
-    if (!traits.highBytes && traits.escape)
+    if (!narrow.highBytes && narrow.escape)
         return kIso2022Jp;
     if (counts[0] != 0) {
         if (const int wide = codeSetByWideProbes(bytes, length)) {
@@ -318,12 +340,17 @@ int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
             return wide;
         }
     }
-    return classifyNarrow(bytes, length, traits, lineBreak);
+    return classifyNarrow(bytes, length, narrow, lineBreak);
+}
+
+int classifySample(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits)
+{
+    lineBreak = CRLF;
+    const int quick = quickCodeSet(bytes, length, lineBreak, bom, traits);
+    return quick != kUndecidedCodeSet ? quick : fullTallyCodeSet(bytes, length, lineBreak, bom, traits);
 }
 
 int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
 {
-    lineBreak = CRLF;
-    const int quick = quickCodeSet(bytes, length, lineBreak, bom);
-    return quick != kUndecidedCodeSet ? quick : fullTallyCodeSet(bytes, length, lineBreak, bom);
+    return classifySample(bytes, length, lineBreak, bom, nullptr);
 }

@@ -1,6 +1,7 @@
 #include "FileLoader.h"
 
 #include "AppConfig.h"
+#include "LineDecoding.h"
 #include "Platform.h"
 
 #include <QTextCodec>
@@ -11,13 +12,9 @@ namespace {
 // less per file on a site of small posts. Larger ones show their sample first.
 constexpr qint64 kOneReadSize = qint64(1) << 20;
 
-// The code set of a file from its first `length` bytes, classified exactly as
-// getFileCodeSet would, without opening the file a second time.
-int codeSetOfSample(const QByteArray &bytes, qint64 length)
+const uchar *bytesOf(const QByteArray &bytes)
 {
-    int lineBreak = CRLF;
-    bool bom = false;
-    return getSampleCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(length), lineBreak, bom);
+    return reinterpret_cast<const uchar *>(bytes.constData());
 }
 
 // Appends up to `length` more bytes of `file` to `bytes`; false on a read error.
@@ -34,13 +31,14 @@ bool readMore(platform::ReadOnlyFile &file, QByteArray &bytes, qint64 length)
 
 } // namespace
 
-ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, qint64 maxBytes)
+ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, int &lineBreak, qint64 maxBytes)
 {
     platform::ReadOnlyFile file(path);
-    return readFileBytes(file, bytes, codeSet, maxBytes);
+    return readFileBytes(file, bytes, codeSet, lineBreak, maxBytes);
 }
 
-ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet, qint64 maxBytes)
+ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet, int &lineBreak,
+                         qint64 maxBytes)
 {
     bytes.resize(0);
     if (!file.isOpen())
@@ -51,22 +49,28 @@ ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &c
     const bool whole = file.size() <= qMin(limit, kOneReadSize);
     if (!readMore(file, bytes, whole ? file.size() : sampleLength))
         return ReadStatus::Unreadable;
-    codeSet = codeSetOfSample(bytes, qMin<qint64>(sampleLength, bytes.size()));
-    if (codeSet == kBinaryCodeSet)
+    // A large file shows its sample first: a binary one is read no further.
+    if (!whole && isBinarySample(bytesOf(bytes), quint32(qMin<qint64>(sampleLength, bytes.size()))))
         return ReadStatus::Binary;
     if (file.size() > limit)
         return ReadStatus::TooLarge;
     if (!whole && bytes.size() == sampleLength && !readMore(file, bytes, file.size() - sampleLength))
         return ReadStatus::Unreadable;
-    return ReadStatus::Loaded;
+    lineBreak = CRLF;
+    bool bom = false;
+    codeSet = getWholeFileCodeSet(bytesOf(bytes), quint32(bytes.size()), lineBreak, bom);
+    return codeSet == kBinaryCodeSet ? ReadStatus::Binary : ReadStatus::Loaded;
 }
 
-QString decodeText(const QByteArray &bytes, int codeSet)
+QString decodeText(const QByteArray &bytes, int codeSet, int lineBreak)
 {
-    // Decode first and drop carriage returns afterwards: dropping them from
-    // the bytes would tear UTF-16 and UTF-32 text apart.
+    // Decode first and drop characters afterwards: dropping them from the
+    // bytes would tear UTF-16 and UTF-32 text apart.
+    const LineEnds ends(lineBreak);
     QString text = codecForCodeSet(codeSet)->toUnicode(bytes);
-    if (text.contains(QLatin1Char('\r'))) // most files have none: a quick scan first
-        text.remove(QLatin1Char('\r'));
+    if (text.contains(QLatin1Char(ends.dropped))) // most files have none: a quick scan first
+        text.remove(QLatin1Char(ends.dropped));
+    if (ends.cut != '\n')
+        text.replace(QLatin1Char(ends.cut), QLatin1Char('\n'));
     return text;
 }

@@ -18,18 +18,18 @@ class ReadOnlyFile;
 }
 
 /// Reads the open `file` into `bytes` (whose memory is reused) and sets
-/// `codeSet` as the overload for a path does.
-ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet,
+/// `codeSet` and `lineBreak` as the overload for a path does.
+ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet, int &lineBreak,
                          qint64 maxBytes = kMaxTextFileSize);
 
 /// Reads the file at `path` into `bytes` (whose memory is reused) and sets
-/// `codeSet` from its first bytes, classified as getFileCodeSet does. A binary
+/// `codeSet` and `lineBreak` from them as getWholeFileCodeSet does. A binary
 /// file costs no more than one read of at most its first megabyte, a text
 /// larger than `maxBytes` (never more than kMaxTextFileSize) no read beyond
 /// its sample.
-ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet,
+ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, int &lineBreak,
                          qint64 maxBytes = kMaxTextFileSize);
 
-/// `bytes` decoded with code set `codeSet`, lines separated by line feeds,
-/// carriage returns removed.
-QString decodeText(const QByteArray &bytes, int codeSet);
+/// `bytes` decoded with code set `codeSet`, its lines, cut where LineEnds
+/// says for line-break kind `lineBreak`, separated by line feeds.
+QString decodeText(const QByteArray &bytes, int codeSet, int lineBreak);

@@ -78,11 +78,18 @@ bool isAscii(const char *bytes, int length)
 
 } // namespace
 
-WideUnits::WideUnits(const QByteArray &bytes, int codeSet)
+LineEnds::LineEnds(int lineBreak)
+    : cut(lineBreak == CR ? '\r' : '\n')
+    , dropped(lineBreak == CR ? '\n' : '\r')
+{
+}
+
+WideUnits::WideUnits(const QByteArray &bytes, int codeSet, LineEnds ends)
     : data(reinterpret_cast<const uchar *>(bytes.constData()))
     , width(codeSet == kUtf32Be || codeSet == kUtf32Le ? 4 : 2)
     , littleEndian(codeSet == kUtf16Le || codeSet == kUtf32Le)
     , unitCount(bytes.size() / width)
+    , ends(ends)
 {
 }
 
@@ -93,24 +100,25 @@ bool WideUnits::isWide(int codeSet)
 
 int WideUnits::lineEnd(int from) const
 {
-    // A line feed unit holds the byte 0x0A, which is rare in other units: the
-    // byte is looked for, then the unit it is in.
+    // A line feed unit holds the byte 0x0A, a carriage return unit 0x0D, each
+    // rare in other units: the byte is looked for, then the unit it is in.
     const uchar *end = data + qint64(unitCount) * width;
     const uchar *next = data + qint64(from) * width;
     while (next < end) {
-        const auto *found = static_cast<const uchar *>(std::memchr(next, '\n', size_t(end - next)));
+        const auto *found = static_cast<const uchar *>(std::memchr(next, ends.cut, size_t(end - next)));
         if (!found)
             break;
         const int index = int((found - data) / width);
-        if (at(index) == '\n')
+        if (at(index) == quint32(uchar(ends.cut)))
             return index;
         next = data + qint64(index + 1) * width;
     }
     return unitCount;
 }
 
-QString ByteLineDecoder::decode(const QByteArray &bytes, int start, int end, int codeSet)
+QString ByteLineDecoder::decode(const QByteArray &bytes, int start, int end, int codeSet, LineEnds ends)
 {
+    const QChar dropped = QLatin1Char(ends.dropped);
     const char *data = bytes.constData();
     const AsciiDecoding &ascii = asciiDecodingFor(codeSet);
     QString line;
@@ -119,14 +127,14 @@ QString ByteLineDecoder::decode(const QByteArray &bytes, int start, int end, int
         QChar *out = line.data();
         for (int i = start; i < end; ++i) {
             const QChar ch = ascii.characters[uchar(data[i])];
-            if (ch != QLatin1Char('\r'))
+            if (ch != dropped)
                 *out++ = ch;
         }
         line.truncate(int(out - line.constData()));
         return line;
     }
     if (codeSet == kUtf8) {
-        // A later line is decoded with the line feed before it, dropped
+        // A later line is decoded with the line end before it, dropped
         // afterwards: the decoder takes a byte-order mark at the start of its
         // input for the file's own and drops it.
         const int from = start > 0 ? start - 1 : 0;
@@ -134,26 +142,26 @@ QString ByteLineDecoder::decode(const QByteArray &bytes, int start, int end, int
         if (from < start)
             line.remove(0, 1);
     } else {
-        // Decoded with its line feed, dropped afterwards: a character cut off
+        // Decoded with its line end, dropped afterwards: a character cut off
         // by the end of the input is dropped silently, but one cut off by the
-        // line feed gives a replacement character. The kept converter ends
-        // every line after its line feed, with nothing held back for the next
+        // line end gives a replacement character. The kept converter ends
+        // every line after its line end, with nothing held back for the next
         // one; the last line, which may end in the middle of a character, gets
         // a converter of its own that goes with it.
-        const bool withFeed = end < bytes.size();
+        const bool withEnd = end < bytes.size();
         QTextCodec::ConverterState *kept = codeSet == kShiftJis ? &shiftJis : codeSet == kEucJp ? &eucJp : nullptr;
-        line = codecForCodeSet(codeSet)->toUnicode(data + start, end - start + (withFeed ? 1 : 0),
-                                                   withFeed ? kept : nullptr);
-        if (withFeed)
+        line = codecForCodeSet(codeSet)->toUnicode(data + start, end - start + (withEnd ? 1 : 0),
+                                                   withEnd ? kept : nullptr);
+        if (withEnd)
             line.chop(1);
     }
-    line.remove(QLatin1Char('\r'));
+    line.remove(dropped);
     return line;
 }
 
 QString decodedUnitLine(const QByteArray &bytes, const WideUnits &units, int start, int end, int codeSet)
 {
-    // As in UTF-8, a later line is decoded with the line feed before it, so
+    // As in UTF-8, a later line is decoded with the line end before it, so
     // that a mark at its start stays. The last line takes an incomplete unit
     // after it along, which the decoder drops as it does at the end of the file.
     const int width = units.unitWidth();
@@ -162,6 +170,6 @@ QString decodedUnitLine(const QByteArray &bytes, const WideUnits &units, int sta
     QString line = codecForCodeSet(codeSet)->toUnicode(bytes.constData() + from * width, endByte - from * width);
     if (from < start)
         line.remove(0, 1);
-    line.remove(QLatin1Char('\r'));
+    line.remove(units.dropped());
     return line;
 }

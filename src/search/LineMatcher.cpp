@@ -101,15 +101,17 @@ private:
 };
 
 // The lines of a file in UTF-8, EUC-JP or Shift-JIS, judged by their bytes. In
-// these encodings a line feed byte is always a line feed, and the decoders
-// never take one into a broken character: splitting the bytes first gives the
-// lines that decoding first would give.
+// these encodings a line feed or carriage return byte is always that
+// character, and the decoders never take one into a broken character:
+// splitting the bytes first gives the lines that decoding first would give.
 class ByteLines
 {
 public:
-    ByteLines(const QByteArray &bytes, int codeSet, const LineStartFilter &filter, ByteLineDecoder &decoder)
+    ByteLines(const QByteArray &bytes, int codeSet, LineEnds ends, const LineStartFilter &filter,
+              ByteLineDecoder &decoder)
         : bytes(bytes)
         , codeSet(codeSet)
+        , ends(ends)
         , filter(filter)
         , decoder(decoder)
     {
@@ -117,8 +119,8 @@ public:
     int size() const { return bytes.size(); }
     int lineEnd(int from) const
     {
-        const void *feed = std::memchr(bytes.constData() + from, '\n', size_t(bytes.size() - from));
-        return feed ? int(static_cast<const char *>(feed) - bytes.constData()) : bytes.size();
+        const void *cut = std::memchr(bytes.constData() + from, ends.cut, size_t(bytes.size() - from));
+        return cut ? int(static_cast<const char *>(cut) - bytes.constData()) : bytes.size();
     }
     Verdict verdict(int start, int end) const
     {
@@ -127,11 +129,12 @@ public:
         const int judged = utf8 && start == 0 && bytes.startsWith(kUtf8Mark) ? int(sizeof kUtf8Mark) - 1 : start;
         return end > judged ? filter.judge(bytes.constData() + judged, end - judged, utf8) : Verdict::NoMatch;
     }
-    QString line(int start, int end) const { return decoder.decode(bytes, start, end, codeSet); }
+    QString line(int start, int end) const { return decoder.decode(bytes, start, end, codeSet, ends); }
 
 private:
     const QByteArray &bytes;
     int codeSet;
+    LineEnds ends;
     const LineStartFilter &filter;
     ByteLineDecoder &decoder;
 };
@@ -140,10 +143,10 @@ private:
 class UnitLines
 {
 public:
-    UnitLines(const QByteArray &bytes, int codeSet, const LineStartFilter &filter)
+    UnitLines(const QByteArray &bytes, int codeSet, LineEnds ends, const LineStartFilter &filter)
         : bytes(bytes)
         , codeSet(codeSet)
-        , units(bytes, codeSet)
+        , units(bytes, codeSet, ends)
         , filter(filter)
     {
     }
@@ -169,7 +172,7 @@ public:
 private:
     static constexpr quint32 kByteOrderMark = 0xFEFF;
     // The units handed to a verdict: what it looks at, and some more for
-    // carriage returns among them; a verdict that needs more is left to the
+    // line breaks among them; a verdict that needs more is left to the
     // expression.
     static constexpr int kSpareUnits = 4;
     static constexpr int kMostJudgedUnits = 64;
@@ -187,17 +190,18 @@ QStringList LineMatcher::matchText(const QString &text)
     return matchLines(TextLines(text, nullptr));
 }
 
-QStringList LineMatcher::matchBytes(const QByteArray &bytes, int codeSet)
+QStringList LineMatcher::matchBytes(const QByteArray &bytes, int codeSet, int lineBreak)
 {
     if (!lineFilter.isActive())
-        return matchText(decodeText(bytes, codeSet));
+        return matchText(decodeText(bytes, codeSet, lineBreak));
+    const LineEnds ends(lineBreak);
     if (codeSet == kUtf8 || codeSet == kEucJp || codeSet == kShiftJis)
-        return matchLines(ByteLines(bytes, codeSet, lineFilter, byteDecoder));
+        return matchLines(ByteLines(bytes, codeSet, ends, lineFilter, byteDecoder));
     if (WideUnits::isWide(codeSet))
-        return matchLines(UnitLines(bytes, codeSet, lineFilter));
+        return matchLines(UnitLines(bytes, codeSet, ends, lineFilter));
     // A form with shift states, such as ISO 2022-JP, is decoded whole; its
     // lines are still judged before the expression runs.
-    const QString text = decodeText(bytes, codeSet);
+    const QString text = decodeText(bytes, codeSet, lineBreak);
     return matchLines(TextLines(text, &lineFilter));
 }
 

@@ -27,11 +27,12 @@ public:
     /// feeds and numbered from 1. Empty lines are never reported.
     QStringList matchText(const QString &text);
 
-    /// The same for a file's `bytes` in code set `codeSet`. Where the
+    /// The same for a file's `bytes` in code set `codeSet` with line breaks
+    /// of kind `lineBreak`, its lines cut where LineEnds says. Where the
     /// expression allows, lines that cannot match are ruled out without it,
     /// and where the encoding allows, before they are decoded; the hits are
-    /// those of matchText on the decoded text.
-    QStringList matchBytes(const QByteArray &bytes, int codeSet);
+    /// those of matchText on decodeText's text.
+    QStringList matchBytes(const QByteArray &bytes, int codeSet, int lineBreak);
 
 private:
     template <typename Lines>

@@ -10,6 +10,16 @@ namespace {
 using Verdict = LineStartFilter::Verdict;
 
 constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+
+// A line holds no character that ends it; the one of these two that does not
+// is dropped from its text before the expression sees it. Most bytes lie
+// above both, which one compare tells.
+bool isDroppedBreak(char byte)
+{
+    return uchar(byte) <= uchar(kCarriageReturn) && (byte == kCarriageReturn || byte == kLineFeed);
+}
+
 const QString kBoundary = QStringLiteral("\\b");
 
 // Characters that stand for themselves in a QRegExp expression.
@@ -101,12 +111,12 @@ bool parseStart(QString branch, bool ignoreCase, LineStartFilter::Start &start)
 
 Verdict judgeStart(const char *line, int length, const LineStartFilter::Start &start, bool ignoreCase, bool utf8)
 {
-    bool carriageReturns = false;
+    bool droppedBreaks = false;
     int at = 0;
     for (const char wanted : start.literal) {
-        while (at < length && line[at] == kCarriageReturn) {
+        while (at < length && isDroppedBreak(line[at])) {
             ++at;
-            carriageReturns = true;
+            droppedBreaks = true;
         }
         if (at == length)
             return Verdict::NoMatch;
@@ -117,7 +127,7 @@ Verdict judgeStart(const char *line, int length, const LineStartFilter::Start &s
         if ((ignoreCase ? asciiLower(byte) : byte) != wanted)
             return Verdict::NoMatch;
     }
-    if (carriageReturns)
+    if (droppedBreaks)
         return Verdict::Undecided;
     // Before the line's start there is no word character.
     if (start.boundaryBefore && !isWordByte(start.literal.front()))
@@ -127,7 +137,7 @@ Verdict judgeStart(const char *line, int length, const LineStartFilter::Start &s
         if (at == length)
             return wordBefore ? Verdict::MatchAtStart : Verdict::NoMatch;
         const char next = line[at];
-        if (uchar(next) >= 0x80 || next == kCarriageReturn)
+        if (uchar(next) >= 0x80 || isDroppedBreak(next))
             return Verdict::Undecided;
         if (isWordByte(next) == wordBefore)
             return Verdict::NoMatch;
@@ -158,6 +168,7 @@ LineStartFilter::LineStartFilter(const QString &expression, bool regexpMode, Qt:
             openingBytes[uchar(first - 'a' + 'A')] = true;
     }
     openingBytes[uchar(kCarriageReturn)] = true;
+    openingBytes[uchar(kLineFeed)] = true;
     for (int byte = 0x80; byte <= 0xFF; ++byte)
         openingBytes[size_t(byte)] = true;
 }
@@ -181,7 +192,7 @@ LineStartFilter::Verdict LineStartFilter::judge(const char *line, int length, bo
 LineStartFilter::Verdict LineStartFilter::judgeText(const QChar *line, int length, bool cut) const
 {
     // A verdict looks at the characters of the longest literal and the one
-    // after it, with the carriage returns among them. Those go to `judge` in
+    // after it, with the dropped line breaks among them. Those go to `judge` in
     // UTF-8: a character beyond ASCII keeps its form, so that one that folds
     // to ASCII is still found; a surrogate stands for a character that does not.
     char bytes[128];
@@ -191,7 +202,7 @@ LineStartFilter::Verdict LineStartFilter::judgeText(const QChar *line, int lengt
         if (size + 3 > int(sizeof bytes))
             return Verdict::Undecided;
         const ushort code = line[i].unicode();
-        if (code != ushort(kCarriageReturn))
+        if (code >= 0x80 || !isDroppedBreak(char(code)))
             ++characters;
         if (code < 0x80) {
             bytes[size++] = char(code);

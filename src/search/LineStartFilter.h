@@ -18,7 +18,7 @@ public:
     enum class Verdict {
         NoMatch,
         MatchAtStart, // the expression matches at the line's first character
-        Undecided,    // characters that may fold to ASCII, or carriage returns, where it matters
+        Undecided,    // characters that may fold to ASCII, or dropped line breaks, where it matters
     };
 
     /// Active only in regular-expression mode for an expression of that form.
@@ -28,18 +28,19 @@ public:
     bool isActive() const { return !starts.isEmpty(); }
 
     /// The verdict on the line of `length` (at least 1) bytes at `line`,
-    /// without its line feed, once carriage returns are dropped and the rest decoded. `utf8`
-    /// tells which characters beyond ASCII may fold to ASCII; in other
+    /// without the character that ends it, once the other of carriage return
+    /// and line feed is dropped from it and the rest decoded (see LineEnds).
+    /// `utf8` tells which characters beyond ASCII may fold to ASCII; in other
     /// encodings any may.
     Verdict judge(const char *line, int length, bool utf8) const;
 
-    /// How many characters of a line, carriage returns not counted, a
+    /// How many characters of a line, dropped line breaks not counted, a
     /// verdict looks at, at most.
     int charactersJudged() const { return longestLiteral + 1; }
 
     /// The same for a decoded line of `length` (at least 1) characters whose
-    /// carriage returns are not dropped yet. `cut` tells that the line goes on
-    /// beyond the characters given.
+    /// line break characters are not dropped yet. `cut` tells that the line
+    /// goes on beyond the characters given.
     Verdict judgeText(const QChar *line, int length, bool cut) const;
 
     /// One anchored literal of the expression.
@@ -55,6 +56,6 @@ private:
     bool ignoreCase;
     int longestLiteral = 0;
     // The bytes a line can start with and not be ruled out at once: the first
-    // letters of the literals, a carriage return, and every byte beyond ASCII.
+    // letters of the literals, a dropped line break, and every byte beyond ASCII.
     std::array<bool, 256> openingBytes{};
 };

@@ -73,7 +73,8 @@ void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatc
     const QString &path = file.path;
     platform::ReadOnlyFile opened(file.folder.get(), file.name, path);
     int codeSet = kDefaultCodeSet;
-    switch (readFileBytes(opened, buffer, codeSet)) {
+    int lineBreak = CRLF;
+    switch (readFileBytes(opened, buffer, codeSet, lineBreak)) {
     case ReadStatus::Binary:
         emit ErrorMsg(QStringLiteral("Error Binary File:") + path);
         return;
@@ -88,13 +89,13 @@ void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatc
     }
 
     if (linecount) {
-        emit linecntAt(path, decodeText(buffer, codeSet).count(QLatin1Char('\n')) + 1);
+        emit linecntAt(path, decodeText(buffer, codeSet, lineBreak).count(QLatin1Char('\n')) + 1);
         return;
     }
     ++progress.searched;
     ++progress.searchedTotal;
     progress.latestFile = path;
-    QStringList hits = matcher.matchBytes(buffer, codeSet);
+    QStringList hits = matcher.matchBytes(buffer, codeSet, lineBreak);
     if (hits.isEmpty()) {
         if (fnameflg)
             emit foundAtFile(path);

@@ -75,7 +75,7 @@ QList<ManifestEntry> readManifest(const QString &dir)
         entry.draftState = row.value(QStringLiteral("draft"));
         for (const QString &number : row.value(QStringLiteral("hits")).split(QLatin1Char(','), Qt::SkipEmptyParts))
             entry.hitLines.append(number.toInt());
-        entry.readAsShiftJis = row.value(QStringLiteral("sjisread")) == QLatin1String("1");
+        entry.sampleGuess = row.value(QStringLiteral("sampleguess"));
         entry.frontMatter = row.value(QStringLiteral("frontmatter")) == QLatin1String("1");
         entry.secondLine = row.value(QStringLiteral("line2"));
         entry.draftLineNumber = row.value(QStringLiteral("draftat")).toInt();

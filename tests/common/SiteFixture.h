@@ -14,7 +14,9 @@ struct ManifestEntry
     bool bom = false;
     QString draftState;   // "parked", "drafted" or "undrafted"
     QList<int> hitLines;
-    bool readAsShiftJis = false; // the detection deliberately reads it as Shift-JIS
+    QString sampleGuess;         // the codec a look at the first bytes alone would misread it
+                                 // with (a short CR or CRLF post, a late first byte beyond
+                                 // ASCII); empty when those bytes tell its codec
     bool frontMatter = false;    // the first line begins with "---"
     QString secondLine;
     int draftLineNumber = 0;     // last hit line holding "draft:", 0 when none

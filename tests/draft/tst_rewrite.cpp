@@ -78,6 +78,9 @@ void TestRewrite::keepsEncodingByteExact_data()
     QTest::newRow("Shift-JIS, CRLF") << QByteArray("Shift-JIS") << QStringLiteral("\r\n") << false;
     QTest::newRow("Shift-JIS, CR") << QByteArray("Shift-JIS") << QStringLiteral("\r") << false;
     QTest::newRow("EUC-JP, LF") << QByteArray("EUC-JP") << QStringLiteral("\n") << false;
+    // Short, and without a byte only EUC-JP uses: its first bytes alone would pass for Shift-JIS.
+    QTest::newRow("EUC-JP, CRLF") << QByteArray("EUC-JP") << QStringLiteral("\r\n") << false;
+    QTest::newRow("EUC-JP, CR") << QByteArray("EUC-JP") << QStringLiteral("\r") << false;
     QTest::newRow("ISO 2022-JP, CRLF") << QByteArray("ISO 2022-JP") << QStringLiteral("\r\n") << false;
     QTest::newRow("UTF-16LE with mark, CRLF") << QByteArray("UTF-16LE") << QStringLiteral("\r\n") << true;
     QTest::newRow("UTF-16BE with mark, LF") << QByteArray("UTF-16BE") << QStringLiteral("\n") << true;
@@ -240,9 +243,10 @@ void TestRewrite::symbolicLinkIsRewrittenAtItsTarget()
 
 void TestRewrite::lossyDecodeIsRefused()
 {
-    // EUC-JP with CRLF in a short sample is taken for Shift-JIS; written back
-    // through that codec its Japanese text would be lost.
-    const QByteArray before = encoded(joined(kDrafted, "\r\n"), "EUC-JP");
+    // UTF-8 and EUC-JP in one post: no codec reads it all, and written back
+    // through the one detected, part of its Japanese text would be lost.
+    const QByteArray before =
+        encoded(joined(kDrafted, "\r\n"), "UTF-8") + encoded(joined(kDrafted, "\r\n"), "EUC-JP");
     QVERIFY(fixture::writeFile(path(), before));
     const RewriteOutcome outcome = rewriteFrontMatter(path(), Park);
     QCOMPARE(outcome.result, RewriteOutcome::Refused);

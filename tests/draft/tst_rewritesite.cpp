@@ -58,37 +58,32 @@ void TestRewriteSite::everyPostParkedByteExact()
     QVERIFY(posts.size() == 300);
 
     QStringList wrong;
-    int refused = 0;
+    int misleadingSamples = 0;
     for (const ManifestEntry &post : posts) {
         const QByteArray before = fixture::contentOf(post.path);
         const RewriteOutcome outcome = rewriteFrontMatter(post.path, Park);
         const QString backup = QFileInfo(post.path).path() + QStringLiteral("/bak/")
                                + QFileInfo(post.path).fileName() + QStringLiteral(".bak.1");
-        bool right;
-        if (post.readAsShiftJis) {
-            // Read as Shift-JIS, its Japanese text would not survive: left alone.
-            right = outcome.result == RewriteOutcome::Refused && fixture::contentOf(post.path) == before
-                    && !QFile::exists(backup);
-            ++refused;
-        } else {
-            QFile textFile(texts + QLatin1Char('/') + post.relativePath);
-            QVERIFY(textFile.open(QIODevice::ReadOnly));
-            const QByteArray expected = parkedBytes(before, QString::fromUtf8(textFile.readAll()), post);
-            const bool readOnly = (fixture::modeOf(post.path) & 0200) == 0;
-            // A post the park would not change is left as it is, without a backup.
-            const bool unchanged = expected == before;
-            right = outcome.result == (unchanged ? RewriteOutcome::Unchanged : RewriteOutcome::Written)
-                    && fixture::contentOf(post.path) == expected
-                    && (unchanged ? !QFile::exists(backup) : fixture::contentOf(backup) == before)
-                    && readOnly == post.readOnly;
-        }
+        // Posts whose first bytes alone would be read in a wrong codec, in
+        // which their text would not survive, are parked like the others.
+        misleadingSamples += post.sampleGuess.isEmpty() ? 0 : 1;
+        QFile textFile(texts + QLatin1Char('/') + post.relativePath);
+        QVERIFY(textFile.open(QIODevice::ReadOnly));
+        const QByteArray expected = parkedBytes(before, QString::fromUtf8(textFile.readAll()), post);
+        const bool readOnly = (fixture::modeOf(post.path) & 0200) == 0;
+        // A post the park would not change is left as it is, without a backup.
+        const bool unchanged = expected == before;
+        const bool right = outcome.result == (unchanged ? RewriteOutcome::Unchanged : RewriteOutcome::Written)
+                           && fixture::contentOf(post.path) == expected
+                           && (unchanged ? !QFile::exists(backup) : fixture::contentOf(backup) == before)
+                           && readOnly == post.readOnly;
         if (!right) {
             wrong << QStringLiteral("%1 (%2 %3, result %4)")
                          .arg(post.relativePath, post.encoding, post.lineBreak)
                          .arg(int(outcome.result));
         }
     }
-    QVERIFY(refused > 0);
+    QVERIFY(misleadingSamples > 0);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 

@@ -82,6 +82,15 @@ void TestTextFile::readsAndRoundTrips_data()
     const QString ascii = joined({"---", "draft: true", "title: plain"}, QStringLiteral("\n"));
     QTest::newRow("UTF-16LE without mark") << encoded(ascii, "UTF-16LE") << ascii << int(kUtf16Le) << int(LF) << false;
 
+    // The first bytes alone would tell a code set that cannot carry the post.
+    QTest::newRow("short EUC-JP, CRLF") << encoded(crlf, "EUC-JP") << crlf << int(kEucJp) << int(CRLF) << false;
+    QString english = QStringLiteral("---\ndraft:\n---\n");
+    while (english.size() <= AppConfig::instance().codeChkSize)
+        english += QStringLiteral("An English line before any Japanese.\n");
+    const QString late = english + lf;
+    QTest::newRow("Shift-JIS past the first bytes, LF") << encoded(late, "Shift-JIS") << late << int(kShiftJis)
+                                                        << int(LF) << false;
+
     // A correct writer switches back to ASCII at the very end.
     const QString endsInKanji = crlf + QStringLiteral("おわり");
     QTest::newRow("ISO 2022-JP ending in kanji without a break")
@@ -125,10 +134,10 @@ void TestTextFile::lossyDecodeDoesNotRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
-    // A short EUC-JP sample with CRLF and none of 0x80, 0xFD-0xFF is taken
-    // for Shift-JIS, which cannot carry its bytes back.
-    QTest::newRow("EUC-JP with CRLF read as Shift-JIS") << encoded(joined(kPost, "\r\n"), "EUC-JP");
-    // The detector sees only the first bytes: a Latin-1 byte further on.
+    // Bytes of two code sets in one post: none reads them all.
+    QTest::newRow("UTF-8 and EUC-JP in one post")
+        << encoded(joined(kPost, "\r\n"), "UTF-8") + encoded(joined(kPost, "\r\n"), "EUC-JP");
+    // The detector samples the first bytes: a Latin-1 byte further on.
     const QByteArray utf8Start = encoded(joined(kPost, "\n"), "UTF-8").repeated(200);
     QTest::newRow("UTF-8 sample, Latin-1 later") << utf8Start + "caf\xE9\n";
 }

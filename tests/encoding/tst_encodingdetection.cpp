@@ -47,6 +47,17 @@ const QByteArray kShiftJisSentence =
 const QByteArray kUtf8Sentence =
     "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xE9\x9B\xA8\xE3\x81\x8C\xE9\x99\x8D\xE3\x81\xA3"
     "\xE3\x81\xA6\xE3\x81\x84\xE3\x81\x9F\xE3\x80\x82";
+const QByteArray kIsoNihongo = "\x1B$BF|K\\8l\x1B(B";                     // 日本語
+
+// `tail` after lines of English that fill a sample of 4096 bytes, each line
+// ended by `lineBreak`: the first byte beyond ASCII comes after the sample.
+QByteArray pastTheSample(const QByteArray &tail, const QByteArray &lineBreak)
+{
+    QByteArray bytes;
+    while (bytes.size() <= 4096)
+        bytes += "An English line, long enough to fill the sample." + lineBreak;
+    return bytes + tail;
+}
 
 } // namespace
 
@@ -66,6 +77,8 @@ private slots:
 
     void detectsFiles_data();
     void detectsFiles();
+    void confirmsWeakGuessesOverTheWholeFile_data();
+    void confirmsWeakGuessesOverTheWholeFile();
     void unopenablePathGivesFallbackSettings_data();
     void unopenablePathGivesFallbackSettings();
 
@@ -262,6 +275,8 @@ void EncodingDetectionTest::detectsFiles_data()
         << QByteArray("abcdefg\n\0\0\0\0", 12) << 8 << int(kUtf8) << int(LF) << false;
     QTest::newRow("UTF-8 cut inside a character by the sample size")
         << (kUtf8Nihongo + "\n").repeated(20) << 14 << int(kUtf8) << int(LF) << false;
+    QTest::newRow("Shift-JIS past the sample")
+        << "title:x\n" + (kShiftJisSentence + "\n").repeated(3) << 8 << int(kShiftJis) << int(LF) << false;
 }
 
 void EncodingDetectionTest::detectsFiles()
@@ -278,6 +293,76 @@ void EncodingDetectionTest::detectsFiles()
     int lineBreak = LF;
     bool bom = true;
     QTEST(getFileCodeSet(file.fileName(), lineBreak, bom), "codeSet");
+    QTEST(lineBreak, "lineBreak");
+    QTEST(bom, "bom");
+}
+
+void EncodingDetectionTest::confirmsWeakGuessesOverTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("codeSet");
+    QTest::addColumn<int>("lineBreak");
+    QTest::addColumn<bool>("bom");
+
+    // The sample alone tells a wrong code set.
+    QTest::newRow("Shift-JIS past the sample, LF")
+        << pastTheSample((kShiftJisSentence + "\n").repeated(3), "\n") << int(kShiftJis) << int(LF) << false;
+    QTest::newRow("EUC-JP past the sample, LF")
+        << pastTheSample((kEucNihongo + "\n").repeated(3), "\n") << int(kEucJp) << int(LF) << false;
+    QTest::newRow("EUC-JP past the sample, CRLF")
+        << pastTheSample((kEucNihongo + "\r\n").repeated(3), "\r\n") << int(kEucJp) << int(CRLF) << false;
+    QTest::newRow("UTF-8 past the sample, CRLF")
+        << pastTheSample((kUtf8Sentence + "\r\n").repeated(3), "\r\n") << int(kUtf8) << int(CRLF) << false;
+    QTest::newRow("UTF-8 past the sample, CR")
+        << pastTheSample((kUtf8Nihongo + "\r").repeated(3), "\r") << int(kUtf8) << int(CR) << false;
+    QTest::newRow("ISO 2022-JP escape past the sample, LF")
+        << pastTheSample((kIsoNihongo + "\n").repeated(3), "\n") << int(kIso2022Jp) << int(LF) << false;
+    QTest::newRow("ISO 2022-JP escape past the sample, CRLF")
+        << pastTheSample((kIsoNihongo + "\r\n").repeated(3), "\r\n") << int(kIso2022Jp) << int(CRLF) << false;
+    QTest::newRow("short EUC-JP, CRLF") << (kEucNihongo + "\r\n").repeated(3) << int(kEucJp) << int(CRLF) << false;
+    QTest::newRow("short EUC-JP, CR") << (kEucNihongo + "\r").repeated(3) << int(kEucJp) << int(CR) << false;
+    QTest::newRow("short UTF-8, CRLF") << (kUtf8Nihongo + "\r\n").repeated(3) << int(kUtf8) << int(CRLF) << false;
+    QTest::newRow("short UTF-8, CR") << (kUtf8Nihongo + "\r").repeated(3) << int(kUtf8) << int(CR) << false;
+
+    // The sample tells right, or nothing reads the file better: kept.
+    QTest::newRow("short Shift-JIS, CRLF")
+        << (kShiftJisSentence + "\r\n").repeated(3) << int(kShiftJis) << int(CRLF) << false;
+    QTest::newRow("short Shift-JIS, CR") << (kShiftJisSentence + "\r").repeated(3) << int(kShiftJis) << int(CR) << false;
+    QTest::newRow("Shift-JIS past the sample, CRLF")
+        << pastTheSample((kShiftJisSentence + "\r\n").repeated(3), "\r\n") << int(kShiftJis) << int(CRLF) << false;
+    QTest::newRow("UTF-8 past the sample, LF")
+        << pastTheSample((kUtf8Sentence + "\n").repeated(3), "\n") << int(kUtf8) << int(LF) << false;
+    QTest::newRow("ASCII past the sample, CRLF") << pastTheSample("end\r\n", "\r\n") << int(kShiftJis) << int(CRLF)
+                                                 << false;
+    QTest::newRow("ASCII past the sample, LF") << pastTheSample("end\n", "\n") << int(kUtf8) << int(LF) << false;
+    QTest::newRow("UTF-8 with mark, Shift-JIS past the sample")
+        << "\xEF\xBB\xBF" + pastTheSample(kShiftJisSentence + "\n", "\n") << int(kUtf8) << int(LF) << true;
+    QTest::newRow("UTF-16LE without mark, longer than the sample")
+        << wide(QStringLiteral("Hello, world\r\n").repeated(400) + QStringLiteral("日本語\r\n"), 2, Order::Little)
+        << int(kUtf16Le) << int(CRLF) << false;
+    QTest::newRow("zero bytes past the sample are no binary")
+        << pastTheSample(QByteArray(8, '\0'), "\n") << int(kUtf8) << int(LF) << false;
+
+    // The sample's own bytes say one code set, the rest another: the one that
+    // reads the whole file strictly, else the guess.
+    QTest::newRow("UTF-8 that passes for EUC-JP in the sample, then a byte EUC-JP lacks")
+        << QByteArray("caf\xC3\xA9\n").repeated(1000) + "voil\xC3\xA0\n" << int(kUtf8) << int(LF) << false;
+    QTest::newRow("EUC-JP, then a DEL past the sample")
+        << (kEucNihongo + "\n").repeated(700) + "\x7F\n" << int(kEucJp) << int(LF) << false;
+    QTest::newRow("UTF-8, then a byte no code set reads")
+        << (kUtf8Sentence + "\n").repeated(200) + "\xFF\n" << int(kUtf8) << int(LF) << false;
+}
+
+// A guess the sample leaves weak (it is shorter than the file, or a short
+// sample was taken for Shift-JIS untested) is checked against the whole file.
+void EncodingDetectionTest::confirmsWeakGuessesOverTheWholeFile()
+{
+    QFETCH(QByteArray, content);
+    int lineBreak = -1;
+    bool bom = true;
+    QTEST(getWholeFileCodeSet(reinterpret_cast<const uchar *>(content.constData()), quint32(content.size()),
+                              lineBreak, bom),
+          "codeSet");
     QTEST(lineBreak, "lineBreak");
     QTEST(bom, "bom");
 }

@@ -10,7 +10,8 @@
 #include <memory>
 
 // Detects every Markdown file of a generated site and checks that decoding it
-// with the detected codec gives the text the generator wrote.
+// with the detected codec gives the text the generator wrote, also where the
+// file's first bytes alone would tell a wrong codec.
 class EncodingSiteTest : public QObject
 {
     Q_OBJECT
@@ -61,7 +62,7 @@ void EncodingSiteTest::generatedFilesDecodeToTheirText()
     const QList<ManifestEntry> manifest = readManifest(site.path());
     QCOMPARE(manifest.size(), 300);
     QStringList failures;
-    int readAsShiftJis = 0;
+    QSet<QString> misleadingSamples; // of each codec whose posts' first bytes mislead
     for (const ManifestEntry &entry : manifest) {
         int lineBreak = CRLF;
         bool bom = false;
@@ -69,11 +70,10 @@ void EncodingSiteTest::generatedFilesDecodeToTheirText()
         QString text = decodeKeepingMark(codecForCodeSet(codeSet), readAll(entry.path));
         if (bom && text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        // A short sample that the rules read as Shift-JIS on purpose must be read so;
-        // every other post must give back the text it was written from.
         const QString expected = QString::fromUtf8(readAll(texts.filePath(entry.relativePath)));
-        const bool textRight = entry.readAsShiftJis ? codeSet == kShiftJis : text == expected;
-        readAsShiftJis += entry.readAsShiftJis ? 1 : 0;
+        const bool textRight = text == expected;
+        if (!entry.sampleGuess.isEmpty())
+            misleadingSamples.insert(entry.encoding);
         if (codeSet < 0 || !textRight || lineBreak != lineBreakNamed(entry.lineBreak) || bom != entry.bom) {
             failures << QStringLiteral("%1 (%2 %3 bom %4): detected %5, line break %6, bom %7%8")
                             .arg(entry.relativePath, entry.encoding, entry.lineBreak)
@@ -84,7 +84,7 @@ void EncodingSiteTest::generatedFilesDecodeToTheirText()
                             .arg(textRight ? "" : ", text differs");
         }
     }
-    QVERIFY(readAsShiftJis > 0);
+    QCOMPARE(misleadingSamples, (QSet<QString>{"UTF-8", "EUC-JP", "Shift-JIS", "ISO-2022-JP"}));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
 }
 

@@ -32,6 +32,7 @@ private slots:
     void clearEmptiesTheSelectionList();
     void parkKeepsTheChosenPostAndRestoreReturnsToTheStart();
     void parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike();
+    void postWithCrOnlyLineBreaksIsListedParkedAndRestored();
     void longStartupDraftListFitsOnTheScreen();
     void previewShowsThePostAsRewrittenNotAsItWas();
     void unsavedPreviewEditsAreOfferedBeforeTheBatch_data();
@@ -200,6 +201,42 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
     }
 }
 
+void TestDraftCommands::postWithCrOnlyLineBreaksIsListedParkedAndRestored()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString post = site.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, "---\rdraft: true\rtitle: a\r---\r"));
+
+    const auto window = shownWindow();
+    SnapshotBox report;
+    QVERIFY(searchFolder(window.get(), site.path(), &report));
+    QVERIFY2(report.text.contains(post), qPrintable(report.text));
+    // Its lines are counted at its own line breaks, in the result and the preview alike.
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    const int hit = lineOf(results, hitLine(2, 1, "draft: true"));
+    QVERIFY(hit >= 0);
+    clickLine(results, hit);
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft: true\ntitle: a\n---\n"));
+    QCOMPARE(preview->textCursor().blockNumber(), 1);
+
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        clickPark(window.get());
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    }
+    QCOMPARE(fixture::contentOf(post), QByteArray("---\rtitle: a\r---\r\r"));
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        auto *restore = child<QPushButton>(window.get(), "btnOriginal");
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    }
+    QCOMPARE(fixture::contentOf(post), QByteArray("---\rdraft:\rtitle: a\r---\r\r"));
+}
+
 void TestDraftCommands::longStartupDraftListFitsOnTheScreen()
 {
     QTemporaryDir site;
@@ -325,17 +362,16 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
 
     // The user keeps one drafted post by double-clicking its file line.
     const ManifestEntry *kept = nullptr;
-    QStringList guessed;
+    int misleadingSamples = 0;
     for (const ManifestEntry &post : posts) {
         if (post.hitLines.isEmpty())
             continue;
-        if (post.readAsShiftJis)
-            guessed << post.path;
-        else if (!kept && post.frontMatter && post.secondLine.startsWith(QLatin1String("draft:"))
-                 && post.draftState == QLatin1String("drafted"))
+        misleadingSamples += post.sampleGuess.isEmpty() ? 0 : 1;
+        if (!kept && post.frontMatter && post.secondLine.startsWith(QLatin1String("draft:"))
+            && post.draftState == QLatin1String("drafted"))
             kept = &post;
     }
-    QVERIFY(kept && !guessed.isEmpty());
+    QVERIFY(kept && misleadingSamples > 0);
     QVERIFY(report.text.contains(kept->path) || report.details.contains(kept->path));
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     clickLine(results, lineOf(results, "::" + kept->path));
@@ -346,13 +382,9 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
     for (int round = 1; round <= 2; ++round) {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         clickPark(window.get());
-        // Only posts read by the deliberate Shift-JIS guess can be refused
-        // (when their bytes would not survive writing), and the user is told.
-        QCOMPARE(answerer.texts.size(), 1);
-        const QStringList told = answerer.texts.first().split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(told.first(), QStringLiteral("%1 個のファイルを書き換えられませんでした。").arg(told.size() - 1));
-        for (const QString &line : told.mid(1))
-            QVERIFY2(guessed.contains(line.section(QStringLiteral("（"), 0, 0)), qPrintable(line));
+        // Every post is read in its own codec, those whose first bytes alone
+        // would mislead too: none is refused.
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
         for (const ManifestEntry &post : posts) {
             if (!post.hitLines.isEmpty())
                 rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park);
@@ -378,7 +410,7 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         auto *restore = child<QPushButton>(window.get(), "btnOriginal");
         QTest::mouseClick(restore, Qt::LeftButton);
         QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
-        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
     // Searching again shows every post in its start state.
     QTest::mouseClick(child<QPushButton>(window.get(), "pushButton"), Qt::LeftButton);

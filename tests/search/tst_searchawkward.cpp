@@ -201,9 +201,10 @@ void SearchAwkwardTest::loaderReadsUpToItsLimit()
     writeFile(path, bytes);
     QByteArray read;
     int codeSet = kDefaultCodeSet;
-    QCOMPARE(int(readFileBytes(path, read, codeSet, limit)), status);
+    int lineBreak = CRLF;
+    QCOMPARE(int(readFileBytes(path, read, codeSet, lineBreak, limit)), status);
     if (status == int(ReadStatus::Loaded))
-        QCOMPARE(decodeText(read, codeSet), QString::fromUtf8(bytes));
+        QCOMPARE(decodeText(read, codeSet, lineBreak), QString::fromUtf8(bytes));
 }
 
 void SearchAwkwardTest::nameThatCannotBeShownIsReportedEscaped_data()

@@ -23,8 +23,8 @@ private slots:
     void bytePathGivesDecodedPathHits_data();
     void bytePathGivesDecodedPathHits();
     void bytePathGivesDecodedPathHitsOnGeneratedSite();
-    void carriageReturnsBeforeTheLiteral_data();
-    void carriageReturnsBeforeTheLiteral();
+    void droppedLineBreaksBeforeTheLiteral_data();
+    void droppedLineBreaksBeforeTheLiteral();
 };
 
 namespace {
@@ -64,22 +64,32 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHits_data()
     QTest::addColumn<QString>("expression");
     QTest::addColumn<int>("caseSensitivity");
     QTest::addColumn<int>("codeSet");
+    QTest::addColumn<int>("lineBreak");
 
-    QTest::newRow("window's expression") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf8);
-    QTest::newRow("case-sensitive") << QStringLiteral("^Draft:|^categories") << int(Qt::CaseSensitive) << int(kUtf8);
+    QTest::newRow("window's expression") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf8) << int(LF);
+    QTest::newRow("case-sensitive") << QStringLiteral("^Draft:|^categories") << int(Qt::CaseSensitive) << int(kUtf8)
+                                    << int(LF);
     QTest::newRow("letters that fold from beyond ASCII")
-        << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive) << int(kUtf8);
+        << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive) << int(kUtf8) << int(LF);
     QTest::newRow("boundaries around non-word characters")
-        << QStringLiteral("\\b^:|^-\\b|^draft:\\b|\\b^_1") << int(Qt::CaseInsensitive) << int(kUtf8);
-    QTest::newRow("EUC-JP") << kWindowExpression << int(Qt::CaseInsensitive) << int(kEucJp);
-    QTest::newRow("Shift-JIS") << kWindowExpression << int(Qt::CaseInsensitive) << int(kShiftJis);
-    QTest::newRow("UTF-16LE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf16Le);
-    QTest::newRow("UTF-16BE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf16Be);
-    QTest::newRow("UTF-32LE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf32Le);
-    QTest::newRow("UTF-32BE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf32Be);
+        << QStringLiteral("\\b^:|^-\\b|^draft:\\b|\\b^_1") << int(Qt::CaseInsensitive) << int(kUtf8) << int(LF);
+    QTest::newRow("EUC-JP") << kWindowExpression << int(Qt::CaseInsensitive) << int(kEucJp) << int(LF);
+    QTest::newRow("Shift-JIS") << kWindowExpression << int(Qt::CaseInsensitive) << int(kShiftJis) << int(LF);
+    QTest::newRow("UTF-16LE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf16Le) << int(LF);
+    QTest::newRow("UTF-16BE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf16Be) << int(LF);
+    QTest::newRow("UTF-32LE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf32Le) << int(LF);
+    QTest::newRow("UTF-32BE") << kWindowExpression << int(Qt::CaseInsensitive) << int(kUtf32Be) << int(LF);
     QTest::newRow("UTF-16LE, letters that fold from beyond ASCII")
-        << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive) << int(kUtf16Le);
-    QTest::newRow("ISO 2022-JP") << kWindowExpression << int(Qt::CaseInsensitive) << int(kIso2022Jp);
+        << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive) << int(kUtf16Le) << int(LF);
+    QTest::newRow("ISO 2022-JP") << kWindowExpression << int(Qt::CaseInsensitive) << int(kIso2022Jp) << int(LF);
+
+    // Files whose lines end in CR: cut there, line feeds dropped.
+    for (const int codeSet : {int(kUtf8), int(kEucJp), int(kShiftJis), int(kUtf16Le), int(kUtf32Be), int(kIso2022Jp)}) {
+        const QString name = QStringLiteral("%1, CR line ends").arg(QLatin1String(codeSetName(codeSet)));
+        QTest::newRow(qPrintable(name)) << kWindowExpression << int(Qt::CaseInsensitive) << codeSet << int(CR);
+    }
+    QTest::newRow("UTF-8, CR line ends, letters that fold from beyond ASCII")
+        << QStringLiteral("^kit|^is") << int(Qt::CaseInsensitive) << int(kUtf8) << int(CR);
 }
 
 namespace {
@@ -140,6 +150,7 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHits()
     QFETCH(QString, expression);
     QFETCH(int, caseSensitivity);
     QFETCH(int, codeSet);
+    QFETCH(int, lineBreak);
     const bool byteForm = codeSet == kUtf8 || codeSet == kEucJp || codeSet == kShiftJis;
     const QList<QByteArray> pieces = byteForm ? piecesOfByteForms() : piecesIn(codeSet);
     LineMatcher matcher(expression, true, true, Qt::CaseSensitivity(caseSensitivity), 4);
@@ -150,8 +161,8 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHits()
         const int count = random.bounded(40);
         for (int k = 0; k < count; ++k)
             bytes += pieces.at(random.bounded(pieces.size()));
-        const QStringList expected = matcher.matchText(decodeText(bytes, codeSet));
-        const QStringList hits = matcher.matchBytes(bytes, codeSet);
+        const QStringList expected = matcher.matchText(decodeText(bytes, codeSet, lineBreak));
+        const QStringList hits = matcher.matchBytes(bytes, codeSet, lineBreak);
         if (hits != expected)
             failures << QString::fromLatin1(bytes.toHex());
     }
@@ -170,40 +181,48 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHitsOnGeneratedSite()
     for (const ManifestEntry &entry : readManifest(site.path())) {
         QByteArray bytes;
         int codeSet = kDefaultCodeSet;
-        if (readFileBytes(entry.path, bytes, codeSet) != ReadStatus::Loaded)
+        int lineBreak = CRLF;
+        if (readFileBytes(entry.path, bytes, codeSet, lineBreak) != ReadStatus::Loaded)
             continue;
         ++compared;
-        if (matcher.matchBytes(bytes, codeSet) != matcher.matchText(decodeText(bytes, codeSet)))
+        if (matcher.matchBytes(bytes, codeSet, lineBreak) != matcher.matchText(decodeText(bytes, codeSet, lineBreak)))
             failures << entry.relativePath;
     }
     QVERIFY(compared > 1000);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 5).join(QLatin1Char('\n'))));
 }
 
-void SearchLineFilterTest::carriageReturnsBeforeTheLiteral_data()
+void SearchLineFilterTest::droppedLineBreaksBeforeTheLiteral_data()
 {
     QTest::addColumn<int>("codeSet");
-    QTest::addColumn<int>("carriageReturns");
+    QTest::addColumn<int>("lineBreak");
+    QTest::addColumn<int>("dropped");
 
-    for (const int codeSet : {int(kUtf8), int(kUtf16Le), int(kUtf32Be), int(kIso2022Jp)}) {
-        for (const int count : {1, 70, 200}) {
-            const QString name = QStringLiteral("%1, %2").arg(QLatin1String(codeSetName(codeSet))).arg(count);
-            QTest::newRow(qPrintable(name)) << codeSet << count;
+    for (const int lineBreak : {int(LF), int(CR)}) {
+        for (const int codeSet : {int(kUtf8), int(kUtf16Le), int(kUtf32Be), int(kIso2022Jp)}) {
+            for (const int count : {1, 70, 200}) {
+                const QString name = QStringLiteral("%1, %2 %3").arg(QLatin1String(codeSetName(codeSet))).arg(count)
+                                         .arg(QLatin1String(lineBreak == CR ? "LF in a CR file" : "CR"));
+                QTest::newRow(qPrintable(name)) << codeSet << lineBreak << count;
+            }
         }
     }
 }
 
-// Carriage returns are dropped before matching, however many there are: the
-// literal after them still starts the line.
-void SearchLineFilterTest::carriageReturnsBeforeTheLiteral()
+// The line-break character that ends no line (a carriage return, or a line
+// feed in a file of CR line ends) is dropped before matching, however many
+// there are: the literal after them still starts the line.
+void SearchLineFilterTest::droppedLineBreaksBeforeTheLiteral()
 {
     QFETCH(int, codeSet);
-    QFETCH(int, carriageReturns);
-    const QString text = QStringLiteral("title: x\n") + QString(carriageReturns, QLatin1Char('\r'))
-                         + QStringLiteral("draft: true\n");
+    QFETCH(int, lineBreak);
+    QFETCH(int, dropped);
+    const QChar cut = QLatin1Char(lineBreak == CR ? '\r' : '\n');
+    const QChar other = QLatin1Char(lineBreak == CR ? '\n' : '\r');
+    const QString text = QStringLiteral("title: x") + cut + QString(dropped, other) + QStringLiteral("draft: true") + cut;
     const QByteArray bytes = QTextEncoder(codecForCodeSet(codeSet), QTextCodec::IgnoreHeader).fromUnicode(text);
     LineMatcher matcher(kWindowExpression, true, true, Qt::CaseInsensitive, 4);
-    QCOMPARE(matcher.matchBytes(bytes, codeSet), QStringList{QStringLiteral("      2:    1:draft: true")});
+    QCOMPARE(matcher.matchBytes(bytes, codeSet, lineBreak), QStringList{QStringLiteral("      2:    1:draft: true")});
 }
 
 QTEST_GUILESS_MAIN(SearchLineFilterTest)

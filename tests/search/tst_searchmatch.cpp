@@ -127,8 +127,43 @@ void SearchMatchTest::encodingsAndLineEnds_data()
                                << japaneseHits;
     QTest::newRow("UTF-8 LF") << encoded("UTF-8", QString(japanese).remove(QLatin1Char('\r')), false)
                               << japaneseHits;
-    QTest::newRow("CR-only line ends make one line")
-        << QByteArray("draft: true\rcategories: x\r") << QStringList{"      1:    1:draft: truecategories: x"};
+
+    // Lines end where the file's own line break says; hit numbers count them.
+    const QString crOnly = QString(japanese).remove(QLatin1Char('\n'));
+    QTest::newRow("UTF-8 CR") << encoded("UTF-8", crOnly, false) << japaneseHits;
+    QTest::newRow("EUC-JP CR") << encoded("EUC-JP", crOnly, false) << japaneseHits;
+    QTest::newRow("Shift-JIS CR") << encoded("Shift-JIS", crOnly, false) << japaneseHits;
+    QTest::newRow("ISO-2022-JP CR") << encoded("ISO-2022-JP", crOnly, false) << japaneseHits;
+    QTest::newRow("UTF-16BE with BOM, CR") << encoded("UTF-16BE", crOnly, true) << japaneseHits;
+    QTest::newRow("UTF-32LE with BOM, CR") << encoded("UTF-32LE", crOnly, true) << japaneseHits;
+    QTest::newRow("ASCII CR") << QByteArray("draft: true\rcategories: x\r")
+                              << QStringList{"      1:    1:draft: true", "      2:    1:categories: x"};
+    QTest::newRow("a CRLF among CR line ends is one break")
+        << QByteArray("---\rtitle: a\r\ndraft: true\r\rcategories: x\r")
+        << QStringList{"      3:    1:draft: true", "      5:    1:categories: x"};
+    QTest::newRow("a lone LF among CR line ends ends no line")
+        << QByteArray("---\rtitle: a\ndraft: true\rdraft: x\r")
+        << QStringList{"      3:    1:draft: x"};
+
+    // Files whose first bytes alone tell a wrong code set.
+    QString english;
+    while (english.size() <= 4096)
+        english += QStringLiteral("A long line of English text, written before any Japanese.\n");
+    const QString late = QStringLiteral("---\ndraft: true\n---\n") + english
+                         + QStringLiteral("本文です。\ncategories: 日記\n");
+    const int lateLine = late.count(QLatin1Char('\n'));
+    const QStringList lateHits{"      2:    1:draft: true", QStringLiteral("  %1:    1:categories: 日記").arg(lateLine, 5)};
+    QTest::newRow("Shift-JIS LF, Japanese past the sample") << encoded("Shift-JIS", late, false) << lateHits;
+    QTest::newRow("EUC-JP LF, Japanese past the sample") << encoded("EUC-JP", late, false) << lateHits;
+    QTest::newRow("ISO-2022-JP LF, first escape past the sample") << encoded("ISO-2022-JP", late, false) << lateHits;
+    QTest::newRow("UTF-8 CRLF, Japanese past the sample")
+        << encoded("UTF-8", QString(late).replace(QLatin1Char('\n'), QStringLiteral("\r\n")), false) << lateHits;
+    // Short posts without a byte that only UTF-8 or EUC-JP uses.
+    const QString plain = QStringLiteral("---\r\ndraft: 下書き\r\ncategories: [日記]\r\n---\r\n今日は晴れ\r\n");
+    QTest::newRow("short UTF-8 CRLF") << encoded("UTF-8", plain, false) << japaneseHits;
+    QTest::newRow("short EUC-JP CRLF") << encoded("EUC-JP", plain, false) << japaneseHits;
+    QTest::newRow("short UTF-8 CR") << encoded("UTF-8", QString(plain).remove(QLatin1Char('\n')), false)
+                                    << japaneseHits;
 }
 
 void SearchMatchTest::encodingsAndLineEnds()
@@ -189,13 +224,14 @@ void SearchMatchTest::generatedSiteMatchesManifest()
     int hitLineCount = 0;
     for (const ManifestEntry &entry : manifest) {
         QVERIFY2(files.contains(entry.path), qPrintable(entry.path));
-        // The expected text comes from the file decoded with its known encoding.
+        // The expected text comes from the file decoded with its known
+        // encoding, cut into lines at its own line break.
         QFile file(entry.path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList fileLines = QTextCodec::codecForName(entry.encoding.toLatin1())
-                                          ->toUnicode(file.readAll())
-                                          .remove(QLatin1Char('\r'))
-                                          .split(QLatin1Char('\n'));
+        const QString fileText = QTextCodec::codecForName(entry.encoding.toLatin1())->toUnicode(file.readAll());
+        const QStringList fileLines = entry.lineBreak == QLatin1String("CR")
+                                          ? QString(fileText).remove(QLatin1Char('\n')).split(QLatin1Char('\r'))
+                                          : QString(fileText).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
         QStringList expected;
         for (int number : entry.hitLines)
             expected.append(QStringLiteral("  %1:    1:").arg(number, 5) + fileLines.value(number - 1));
