@@ -25,7 +25,7 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
     const QByteArray content = encodeText(rewriteDraftLine(file.text, lineBreak, mode), file.codeSet, file.bom);
 
-    const ReplaceOutcome replaced = replaceWithNumberedBackup(path, content, backupBaseOf(path), numbers);
+    const ReplaceOutcome replaced = replaceWithNumberedBackup(file.origin, content, numbers);
     outcome.backupPath = replaced.backupPath;
     switch (replaced.result) {
     case ReplaceOutcome::Replaced:
@@ -36,6 +36,18 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &
         break;
     case ReplaceOutcome::WriteFailed:
         outcome.result = RewriteOutcome::WriteFailed;
+        break;
+    case ReplaceOutcome::ChangedSinceRead:
+        outcome.result = RewriteOutcome::ChangedSinceRead;
+        break;
+    case ReplaceOutcome::LinkOfOtherOwner:
+        outcome.result = RewriteOutcome::LinkOfOtherOwner;
+        break;
+    case ReplaceOutcome::OwnerNotKept:
+        outcome.result = RewriteOutcome::OwnerNotKept;
+        break;
+    case ReplaceOutcome::NameTooLong:
+        outcome.result = RewriteOutcome::NameTooLong;
         break;
     }
     return outcome;
