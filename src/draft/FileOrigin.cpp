@@ -128,10 +128,15 @@ bool FileOrigin::isStill(const FileStamp &expected) const
     return fileFolder() >= 0 && FileStamp::ofEntry(fileFolder(), fileName(), now) && now.isUnchanged(expected);
 }
 
-bool FileOrigin::isReachedByPath() const
+bool FileOrigin::isStillAtPath(const FileStamp &expected) const
 {
     struct stat info;
-    return ::stat(m_encodedPath.constData(), &info) == 0 && stampOf(info).isSameFile(m_stamp);
+    if (!m_isLink) {
+        // One look down the path, which ends at the name in the folder
+        // unless a folder on the way now leads elsewhere.
+        return ::lstat(m_encodedPath.constData(), &info) == 0 && stampOf(info).isUnchanged(expected);
+    }
+    return isStill(expected) && ::stat(m_encodedPath.constData(), &info) == 0 && stampOf(info).isSameFile(m_stamp);
 }
 
 bool FileOrigin::read(QByteArray &bytes) const

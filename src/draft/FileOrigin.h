@@ -28,10 +28,12 @@ struct FileStamp
 
     bool isSameFile(const FileStamp &other) const { return device == other.device && inode == other.inode; }
     /// The same file, of the same size, neither written to nor changed in
-    /// any other way (owner, mode, names, attributes) since `other` was taken.
+    /// any other way (owner, mode, names, attributes) since `other` was
+    /// taken; a change time of -1 in `other` is not compared.
     bool isUnchanged(const FileStamp &other) const
     {
-        return isSameFile(other) && size == other.size && modified == other.modified && changed == other.changed;
+        return isSameFile(other) && size == other.size && modified == other.modified
+               && (changed == other.changed || other.changed == -1);
     }
 };
 
@@ -79,9 +81,9 @@ public:
     /// Whether the file's name in its folder still leads to the file opened,
     /// unchanged since `expected` (its stamp as this program left it).
     bool isStill(const FileStamp &expected) const;
-    /// Whether the path still leads to the file opened: no folder on the
-    /// way, and no link, now leads elsewhere.
-    bool isReachedByPath() const;
+    /// isStill, and the path still leads to the file: no folder on the way,
+    /// and no link, now leads elsewhere.
+    bool isStillAtPath(const FileStamp &expected) const;
     /// Reads the file whole from its start, as many bytes as its stamp
     /// says; false when they cannot all be read (the file shrank, say).
     bool read(QByteArray &bytes) const;

@@ -79,7 +79,11 @@ bool copyAttributes(int from, int to)
         if (!copied && errno != ENODATA && !mayGoWithout(name, errno))
             return false;
     }
-    return hasAccessAcl || ::fremovexattr(to, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP;
+    // A probe first: taking away an ACL that is not there still costs a
+    // journal entry on some file systems, and mostly there is none.
+    if (hasAccessAcl || ::fgetxattr(to, kAccessAcl, nullptr, 0) < 0)
+        return hasAccessAcl || errno == ENODATA || errno == ENOTSUP;
+    return ::fremovexattr(to, kAccessAcl) == 0;
 }
 
 bool writeAll(int fd, const QByteArray &content)
@@ -109,8 +113,8 @@ bool canNameUnnamedFiles()
 // from one in use.
 QByteArray newTemporaryName()
 {
-    return kTemporaryPrefix + QByteArray::number(::getpid()) + '.'
-           + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    static const QByteArray process = QByteArray::number(::getpid()); // the program does not fork and go on
+    return kTemporaryPrefix + process + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
 // Whether the temporary `name` was left by a program that is gone: killed, or
@@ -161,20 +165,26 @@ void removeLeftOverTemporaries(int folder, const QByteArray &path)
     ::closedir(entries);
 }
 
-// A new file in an open folder that gets its name only when it is complete:
-// one without any name (O_TMPFILE) where the file system has them, else one
-// named ".postpark.<process>.<random>", removed when this goes unless it was
-// moved to its final name.
+// A new file in an open folder that gets its final name only when it is
+// complete: one without any name (O_TMPFILE), or one named
+// ".postpark.<process>.<random>", removed when this goes unless it was moved
+// to its final name; what a killed run leaves of those, the next run that
+// writes into the folder removes.
 class TemporaryFile
 {
 public:
+    enum Kind {
+        NamelessWherePossible, // nothing to clean up after a kill, where the file system allows
+        Named,                 // one journalled step less on ext4 where it replaces a file
+    };
+
     /// Creates the file in `folder` with the permission bits of `mode` (as
     /// far as the creation mask lets them through).
-    TemporaryFile(int folder, quint32 mode)
+    TemporaryFile(int folder, quint32 mode, Kind kind)
         : m_folder(folder)
     {
         const mode_t bits = mode & 0777;
-        if (canNameUnnamedFiles()) {
+        if (kind == NamelessWherePossible && canNameUnnamedFiles()) {
             m_fd.reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, bits));
             if (m_fd.isValid())
                 return;
@@ -204,10 +214,11 @@ public:
     /// `like`; a backup copy also gets its modification time, and the owner
     /// only where it may be given.
     ///
-    /// No sync to disk: file systems write a file's data before a rename that
-    /// replaces another file with it takes effect (ext4's auto_da_alloc, and
-    /// likewise XFS and Btrfs), and a sync per post made a park of 20,000
-    /// posts eight times slower.
+    /// No sync to disk for a post: file systems write a file's data before a
+    /// rename that replaces another file with it takes effect (ext4's
+    /// auto_da_alloc, and likewise XFS and Btrfs), and a sync per post made a
+    /// park of 20,000 posts eight times slower. Backup copies are rare and
+    /// replace nothing: they are synced.
     Fill fill(const QByteArray &content, const FileOrigin &like, bool isBackup)
     {
         const int fd = m_fd.get();
@@ -229,7 +240,9 @@ public:
         if (ok && isBackup) {
             const struct timespec times[2] = {{0, UTIME_OMIT},
                                               {time_t(old.modified / 1000000000), long(old.modified % 1000000000)}};
-            ok = ::futimens(fd, times) == 0;
+            // A copy, unlike a second name, is new data: on disk before the
+            // post is replaced, so that a power cut cannot take both.
+            ok = ::futimens(fd, times) == 0 && ::fsync(fd) == 0;
         }
         // A named file is closed here, where a late write error still shows;
         // one without a name needs its descriptor to get one.
@@ -306,6 +319,15 @@ bool fillWithCopy(TemporaryFile &copy, const FileOrigin &file)
     return file.read(bytes) && copy.fill(bytes, file, true) == TemporaryFile::Filled;
 }
 
+// Puts the names in the open folder `folder` on disk: a backup copy's name
+// would otherwise wait for the file system's next commit, which may come after
+// the post's rename on another file system.
+bool syncFolder(int folder)
+{
+    const Descriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return listing.isValid() && ::fsync(listing.get()) == 0;
+}
+
 // The backup folder "bak" in the open folder `folder`, opened to work in. A
 // symbolic link of that name counts only when it has the owner of the folder
 // it leads to. Fails with ENOENT when there is none.
@@ -363,21 +385,6 @@ struct KeptBackup
     }
 };
 
-// Once the old file has a second name: that name leads to the file read,
-// unchanged, and the change time the new name gave it is the one to expect.
-bool takeLinkedStamp(const KeptBackup &kept, FileStamp &expected)
-{
-    FileStamp backup;
-    if (!FileStamp::ofEntry(kept.folder, kept.name, backup))
-        return false;
-    const qint64 changed = backup.changed;
-    backup.changed = expected.changed;
-    if (!backup.isUnchanged(expected))
-        return false;
-    expected.changed = changed;
-    return true;
-}
-
 ReplaceOutcome::Result backupResult(int error)
 {
     if (error == 0)
@@ -403,8 +410,10 @@ ReplaceOutcome::Result keepBackupAs(const FileOrigin &file, const QByteArray &na
     if (error != 0 && error != ENAMETOOLONG) {
         // A copy where the old file cannot get a second name (no hard links,
         // another device, a foreign owner) or has another one already.
-        TemporaryFile copy(kept.folder, file.stamp().mode);
+        TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
         error = fillWithCopy(copy, file) ? (copy.moveTo(name) ? 0 : errno) : -1;
+        if (error == 0 && !syncFolder(kept.folder))
+            error = -1;
     }
     if (error == 0)
         kept.name = name;
@@ -456,9 +465,13 @@ ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers 
             kept.isLink = error == 0;
         }
         if (error != 0 && error != ENAMETOOLONG) {
-            TemporaryFile copy(kept.folder, file.stamp().mode);
+            TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
             const auto moveCopy = [&](int n) { return copy.moveToUnusedName(nameOf(n)); };
             error = fillWithCopy(copy, file) ? placeUnderFreeNumber(base, numbers, number, moveCopy) : -1;
+            if (error == 0 && !syncFolder(kept.folder)) {
+                ::unlinkat(kept.folder, nameOf(number).constData(), 0);
+                error = -1;
+            }
         }
     }
     backupPath = numberedBackupPath(base, number);
@@ -467,11 +480,12 @@ ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers 
     return backupResult(error);
 }
 
-// Replaces the file read as `file` by `content`; `keep(kept, backupPath)`
-// gives the old, non-empty file its backup and names it.
+// Replaces the file read as `file` by `content`, written to a temporary of
+// `kind`; `keep(kept, backupPath)` gives the old, non-empty file its backup
+// and names it.
 template <typename Keep>
-ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content, const ReplaceMomentHook &atMoment,
-                              Keep keep)
+ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content, TemporaryFile::Kind kind,
+                              const ReplaceMomentHook &atMoment, Keep keep)
 {
     ReplaceOutcome outcome;
     if (!file.isOpen() || !S_ISREG(file.stamp().mode))
@@ -491,7 +505,7 @@ ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content,
         return changed(kept); // a link that led elsewhere by the time it was resolved
 
     removeLeftOverTemporaries(file.fileFolder(), file.fileFolderPath());
-    TemporaryFile replacement(file.fileFolder(), file.stamp().mode);
+    TemporaryFile replacement(file.fileFolder(), file.stamp().mode, kind);
     switch (replacement.fill(content, file, false)) {
     case TemporaryFile::Filled:
         break;
@@ -511,13 +525,15 @@ ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content,
         outcome.result = keep(kept, outcome.backupPath);
         if (outcome.result != ReplaceOutcome::Replaced)
             return outcome;
-        if (kept.isLink && !takeLinkedStamp(kept, expected))
-            return changed(kept);
+        // The new name changed the file's change time; what else changes it
+        // also changes its size or modification time, or is no loss.
+        if (kept.isLink)
+            expected.changed = -1;
     }
 
     if (atMoment)
         atMoment(ReplaceMoment::BeforeRename);
-    if (!file.isStill(expected) || !file.isReachedByPath())
+    if (!file.isStillAtPath(expected))
         return changed(kept);
     if (!replacement.moveTo(file.fileName())) {
         // The file is as it was: no backup of it is due.
@@ -539,7 +555,7 @@ ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &conte
         backupPath = path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + backupName;
         return keepBackupAs(file, QFile::encodeName(backupName), kept);
     };
-    return replaceKeeping(file, content, atMoment, keep);
+    return replaceKeeping(file, content, TemporaryFile::NamelessWherePossible, atMoment, keep);
 }
 
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
@@ -548,7 +564,10 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
     const auto keep = [&](KeptBackup &kept, QString &backupPath) {
         return keepNumberedBackup(file, numbers, backupPath, kept);
     };
-    return replaceKeeping(file, content, atMoment, keep);
+    // A park writes thousands of posts: the extra link that puts a nameless
+    // file in place made it a tenth slower. A park cleans up after one that
+    // was killed instead.
+    return replaceKeeping(file, content, TemporaryFile::Named, atMoment, keep);
 }
 
 QString renameFailureMessage(const QString &path, const QString &backupPath)

@@ -36,8 +36,9 @@ using ReplaceMomentHook = std::function<void(ReplaceMoment)>;
 /// `backupName` in the folder of the name it was read by (a file of that name
 /// is replaced). The new content is written whole to a new file in the same
 /// folder, which has no name until it is complete where the file system
-/// allows; it gets the old file's owner and group, permission bits and
-/// extended attributes (ACLs included). Right before the backup and right
+/// allows (else a temporary name, see replaceWithNumberedBackup); it gets the
+/// old file's owner and group, permission bits and extended attributes (ACLs
+/// included). Right before the backup and right
 /// before the rename that puts the new file in place, the old file is checked
 /// to be the file read, unchanged, still reached by its path; otherwise it is
 /// left alone. A symbolic link is replaced at its target, resolved when it was
@@ -53,7 +54,9 @@ ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &conte
 /// `<name>.bak.N` (N = 1, 2, …; a gap is filled first) in the folder "bak"
 /// beside it, which is made when it is missing, and a file of that name,
 /// whatever it is, is never replaced. `numbers` spares tries of names known
-/// to be taken.
+/// to be taken. The new content is written to a file with a temporary name,
+/// ".postpark.<process>.<random>"; the first replace of a run in a folder
+/// removes those that runs which were killed left behind.
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
                                          const ReplaceMomentHook &atMoment = {});
 
