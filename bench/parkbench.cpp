@@ -6,6 +6,7 @@
 // "RESULT files=N failures=F ms=T", T the time of the batch alone.
 
 #include "AppConfig.h"
+#include "FileReplace.h"
 #include "FrontMatter.h"
 #include "RewriteBatch.h"
 
@@ -28,6 +29,8 @@ void dropDebugOutput(QtMsgType type, const QMessageLogContext &, const QString &
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // As the program does: a size limit fails a post's write, not the batch.
+    failWritesPastSizeLimit();
     const QStringList args = app.arguments().mid(1);
     QFile list(args.value(0));
     if (args.size() != 1 || !list.open(QIODevice::ReadOnly)) {

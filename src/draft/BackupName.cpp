@@ -1,13 +1,9 @@
 #include "BackupName.h"
 
-#include <QDir>
 #include <QFile>
 #include <QString>
 
-#include <cerrno>
-
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -51,14 +47,6 @@ QString backupBaseOf(const QString &path)
 QString numberedBackupPath(const QString &backupBase, int number)
 {
     return backupBase + QLatin1Char('.') + QString::number(number);
-}
-
-bool makeBackupFolder(const QString &folder)
-{
-    // Mostly the folder is there already: one call finds that out.
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || errno == EEXIST)
-        return true;
-    return QDir().mkpath(folder);
 }
 
 int BackupNumbers::firstFree(const QString &backupBase)

@@ -14,11 +14,6 @@ QString backupBaseOf(const QString &path);
 /// The backup `number` of the stem `backupBase`: `<backupBase>.<number>`.
 QString numberedBackupPath(const QString &backupBase, int number);
 
-/// Creates `folder` and any missing folder above it; false when that fails.
-/// Anything of that name counts as the folder: a backup into it fails later
-/// when it is none.
-bool makeBackupFolder(const QString &folder);
-
 /// The backup numbers already taken in the backup folders a batch writes to,
 /// each folder read in one listing when its second post is backed up (for one
 /// post, trying names is as quick). It only spares tries: a name taken after

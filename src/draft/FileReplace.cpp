@@ -1,182 +1,434 @@
 #include "FileReplace.h"
 
 #include "BackupName.h"
+#include "Descriptor.h"
+#include "FileOrigin.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
-QByteArray folderOf(const QByteArray &path)
+const QByteArray kTemporaryPrefix(".postpark.");
+const char kBackupFolder[] = "bak";
+const char kAccessAcl[] = "system.posix_acl_access";
+
+// Whether a failure to copy the extended attribute `name` may be passed over:
+// where the file system holds no such attributes, or for a label the user may
+// not set (security.*, trusted.*). Never for an access rule (system.*, the
+// ACLs): without it the mode bits, which hold an ACL's mask, would give the
+// group more than before.
+bool mayGoWithout(const char *name, int error)
 {
-    const int slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
+    if (error == ENOTSUP)
+        return true;
+    return (error == EPERM || error == EACCES) && qstrncmp(name, "system.", 7) != 0;
 }
 
-// The process's file-creation mask, read once: it is not changed while the
-// program runs.
-mode_t creationMask()
+// The names of the extended attributes of the open file `fd`, each ended by a
+// zero byte; empty where the file system holds none.
+bool listAttributes(int fd, QByteArray &names)
 {
-    static const mode_t mask = [] {
-        const mode_t current = ::umask(0);
-        ::umask(current);
-        return current;
-    }();
-    return mask;
+    names.resize(1024); // mostly one call finds the list empty
+    for (;;) {
+        const ssize_t length = ::flistxattr(fd, names.data(), size_t(names.size()));
+        if (length >= 0) {
+            names.resize(int(length));
+            return true;
+        }
+        if (errno == ENOTSUP) {
+            names.clear();
+            return true;
+        }
+        const ssize_t needed = errno == ERANGE ? ::flistxattr(fd, nullptr, 0) : -1;
+        if (needed < 0)
+            return false;
+        names.resize(int(needed) + 1); // the list may grow meanwhile: tried again
+    }
 }
 
-// A file of the folder that exists only until it is moved to its final name;
-// whatever happens to it otherwise, it is removed when this goes.
+// Gives the open file `to` the extended attributes of the open file `from`,
+// ACLs included, and takes away an access ACL that `to` inherited from its
+// folder's default ACL when `from` has none. False when one that matters could
+// not be copied.
+bool copyAttributes(int from, int to)
+{
+    QByteArray names;
+    if (!listAttributes(from, names))
+        return false;
+    bool hasAccessAcl = false;
+    QByteArray value;
+    for (const char *name = names.constData(); name < names.constData() + names.size(); name += qstrlen(name) + 1) {
+        hasAccessAcl = hasAccessAcl || qstrcmp(name, kAccessAcl) == 0;
+        value.resize(65536); // the largest value a file system takes
+        const ssize_t length = ::fgetxattr(from, name, value.data(), size_t(value.size()));
+        const bool copied = length >= 0 && ::fsetxattr(to, name, value.constData(), size_t(length), 0) == 0;
+        if (!copied && errno != ENODATA && !mayGoWithout(name, errno))
+            return false;
+    }
+    // A probe first: taking away an ACL that is not there still costs a
+    // journal entry on some file systems, and mostly there is none.
+    if (hasAccessAcl || ::fgetxattr(to, kAccessAcl, nullptr, 0) < 0)
+        return hasAccessAcl || errno == ENODATA || errno == ENOTSUP;
+    return ::fremovexattr(to, kAccessAcl) == 0;
+}
+
+bool writeAll(int fd, const QByteArray &content)
+{
+    qint64 done = 0;
+    while (done < content.size()) {
+        const ssize_t written = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false; // a full disk or a size limit
+        done += written;
+    }
+    return true;
+}
+
+// Whether a file made by O_TMPFILE, which has no name until it is complete,
+// can be given one: through its entry in /proc/self/fd, which needs no
+// capability.
+bool canNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// A temporary's name holds the process that made it, which tells a left-over
+// from one in use.
+QByteArray newTemporaryName()
+{
+    static const QByteArray process = QByteArray::number(::getpid()); // the program does not fork and go on
+    return kTemporaryPrefix + process + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// Whether the temporary `name` was left by a program that is gone: killed, or
+// crashed. An older version's names hold no process.
+bool isLeftOver(const char *name)
+{
+    const char *process = name + kTemporaryPrefix.size();
+    char *end = nullptr;
+    const long id = std::strtol(process, &end, 10);
+    if (end == process || *end != '.' || id <= 0)
+        return true;
+    return ::kill(pid_t(id), 0) != 0 && errno == ESRCH;
+}
+
+// Whether the folder at `path` is seen for the first time in this run. A run
+// that goes on never leaves a temporary behind, so one look at a folder a run
+// is enough. By path: a folder's inode may be reused for another one.
+bool isFirstVisit(const QByteArray &path)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> visited;
+    const QMutexLocker lock(&mutex);
+    if (visited.contains(path))
+        return false;
+    visited.insert(path);
+    return true;
+}
+
+// Removes from the open folder `folder` at `path` the named temporaries of
+// runs that were killed before they could.
+void removeLeftOverTemporaries(int folder, const QByteArray &path)
+{
+    if (!isFirstVisit(path))
+        return;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(entries)) {
+        const bool file = entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN;
+        if (file && qstrncmp(entry->d_name, kTemporaryPrefix.constData(), uint(kTemporaryPrefix.size())) == 0
+            && isLeftOver(entry->d_name))
+            ::unlinkat(folder, entry->d_name, 0); // a folder of that name stays: this removes none
+    }
+    ::closedir(entries);
+}
+
+// A new file in an open folder that gets its final name only when it is
+// complete: one without any name (O_TMPFILE), or one named
+// ".postpark.<process>.<random>", removed when this goes unless it was moved
+// to its final name; what a killed run leaves of those, the next run that
+// writes into the folder removes.
 class TemporaryFile
 {
 public:
-    /// Creates the file in `folder` with permission bits `mode` (as far as the
-    /// creation mask lets them through).
-    TemporaryFile(const QByteArray &folder, mode_t mode)
+    enum Kind {
+        NamelessWherePossible, // nothing to clean up after a kill, where the file system allows
+        Named,                 // one journalled step less on ext4 where it replaces a file
+    };
+
+    /// Creates the file in `folder` with the permission bits of `mode` (as
+    /// far as the creation mask lets them through).
+    TemporaryFile(int folder, quint32 mode, Kind kind)
+        : m_folder(folder)
     {
+        const mode_t bits = mode & 0777;
+        if (kind == NamelessWherePossible && canNameUnnamedFiles()) {
+            m_fd.reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, bits));
+            if (m_fd.isValid())
+                return;
+        }
         constexpr int kAttempts = 100;
-        for (int attempt = 0; attempt < kAttempts && m_fd < 0; ++attempt) {
-            m_name = folder + "/.postpark." + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-            m_fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
-            if (m_fd < 0 && errno != EEXIST)
+        for (int attempt = 0; attempt < kAttempts && !m_fd.isValid(); ++attempt) {
+            m_name = newTemporaryName();
+            m_fd.reset(::openat(folder, m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bits));
+            if (!m_fd.isValid() && errno != EEXIST)
                 break;
         }
-        if (m_fd < 0)
+        if (!m_fd.isValid())
             m_name.clear();
     }
     ~TemporaryFile()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
         if (!m_name.isEmpty())
-            ::unlink(m_name.constData());
+            ::unlinkat(m_folder, m_name.constData(), 0);
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    /// Writes `content` whole, gives the file `mode` and the owner of `like`
-    /// (when given and allowed) and closes it. False on any failure.
+    enum Fill { Filled, Failed, OwnerNotKept };
+
+    /// Writes `content` whole and gives the file the owner and group, the
+    /// extended attributes and the permission bits of the file read as
+    /// `like`; a backup copy also gets its modification time, and the owner
+    /// only where it may be given.
     ///
-    /// No sync to disk: file systems write a file's data before a rename that
-    /// replaces another file with it takes effect (ext4's auto_da_alloc, and
-    /// likewise XFS and Btrfs), and a sync per post made a park of 20,000
-    /// posts eight times slower.
-    bool fill(const QByteArray &content, mode_t mode, const struct stat *like)
+    /// No sync to disk for a post: file systems write a file's data before a
+    /// rename that replaces another file with it takes effect (ext4's
+    /// auto_da_alloc, and likewise XFS and Btrfs), and a sync per post made a
+    /// park of 20,000 posts eight times slower. Backup copies are rare and
+    /// replace nothing: they are synced.
+    Fill fill(const QByteArray &content, const FileOrigin &like, bool isBackup)
     {
-        if (m_fd < 0)
-            return false;
+        const int fd = m_fd.get();
+        FileStamp made;
+        if (fd < 0 || !FileStamp::ofOpenFile(fd, made))
+            return Failed;
+        const FileStamp &old = like.stamp();
         // The owner first: a change of owner clears set-id bits. Only a
-        // privileged user may give a file away; otherwise it stays ours.
-        static const uid_t user = ::geteuid(); // the program does not change who it runs as
-        static const gid_t group = ::getegid();
-        const bool chown = like && (like->st_uid != user || like->st_gid != group);
-        bool ok = !chown || ::fchown(m_fd, like->st_uid, like->st_gid) == 0 || errno == EPERM;
-        // Each status call counts in a batch of thousands of posts: the mode
-        // is set again only where the creation left it short.
-        const bool chmod = chown || (mode & 07000) != 0 || (mode & creationMask()) != 0;
-        ok = ok && (!chmod || ::fchmod(m_fd, mode) == 0) && writeAll(content);
-        ok = ::close(m_fd) == 0 && ok;
-        m_fd = -1;
-        return ok;
+        // privileged user may give a file away.
+        bool chown = made.owner != old.owner || made.group != old.group;
+        if (chown && ::fchown(fd, old.owner, old.group) != 0) {
+            if (errno != EPERM || !isBackup)
+                return errno == EPERM ? OwnerNotKept : Failed;
+            chown = false;
+        }
+        const mode_t mode = old.mode & 07777;
+        bool ok = writeAll(fd, content) && copyAttributes(like.descriptor(), fd)
+                  && ((!chown && (made.mode & 07777) == mode) || ::fchmod(fd, mode) == 0);
+        if (ok && isBackup) {
+            const struct timespec times[2] = {{0, UTIME_OMIT},
+                                              {time_t(old.modified / 1000000000), long(old.modified % 1000000000)}};
+            // A copy, unlike a second name, is new data: on disk before the
+            // post is replaced, so that a power cut cannot take both.
+            ok = ::futimens(fd, times) == 0 && ::fsync(fd) == 0;
+        }
+        // A named file is closed here, where a late write error still shows;
+        // one without a name needs its descriptor to get one.
+        if (!m_name.isEmpty())
+            ok = ::close(m_fd.release()) == 0 && ok;
+        return ok ? Filled : Failed;
     }
 
-    /// Moves the file to `target`, replacing what is there in one step.
-    bool moveTo(const QByteArray &target)
+    /// Gives the complete file the name `name` in its folder, replacing what
+    /// is there in one step.
+    bool moveTo(const QByteArray &name)
     {
-        if (m_name.isEmpty() || m_fd >= 0 || ::rename(m_name.constData(), target.constData()) != 0)
+        // Only a rename replaces in one step, and it moves a name.
+        if (isUnnamed() && !giveTemporaryName())
+            return false;
+        if (m_name.isEmpty() || ::renameat(m_folder, m_name.constData(), m_folder, name.constData()) != 0)
             return false;
         m_name.clear();
         return true;
     }
 
-    /// Moves the file to `target` unless a file of that name exists; then it
-    /// fails with EEXIST.
-    bool moveToUnusedName(const QByteArray &target)
+    /// Gives the complete file the name `name` in its folder unless a file of
+    /// that name exists; then it fails with EEXIST.
+    bool moveToUnusedName(const QByteArray &name)
     {
-        if (m_name.isEmpty() || m_fd >= 0)
+        if (isUnnamed()) {
+            if (::linkat(AT_FDCWD, ownEntry().constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+                return false;
+            m_fd.reset();
+            return true;
+        }
+        if (m_name.isEmpty())
             return false;
-        if (::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(m_folder, m_name.constData(), m_folder, name.constData(), RENAME_NOREPLACE) == 0) {
             m_name.clear();
             return true;
         }
         // File systems that cannot refuse to replace in a rename still refuse
         // to link over a file; this name goes with the object then.
-        return errno == EINVAL && ::link(m_name.constData(), target.constData()) == 0;
+        return errno == EINVAL && ::linkat(m_folder, m_name.constData(), m_folder, name.constData(), 0) == 0;
     }
 
 private:
-    bool writeAll(const QByteArray &content)
+    bool isUnnamed() const { return m_fd.isValid() && m_name.isEmpty(); }
+
+    QByteArray ownEntry() const { return "/proc/self/fd/" + QByteArray::number(m_fd.get()); }
+
+    bool giveTemporaryName()
     {
-        qint64 done = 0;
-        while (done < content.size()) {
-            const ssize_t written = ::write(m_fd, content.constData() + done, size_t(content.size() - done));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false; // a full disk or a size limit
-            done += written;
+        constexpr int kAttempts = 100;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const QByteArray name = newTemporaryName();
+            if (::linkat(AT_FDCWD, ownEntry().constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                m_name = name;
+                m_fd.reset();
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
         }
-        return true;
+        return false;
     }
 
+    int m_folder;
+    Descriptor m_fd;
     QByteArray m_name;
-    int m_fd = -1;
 };
 
-mode_t newFileMode()
+// Fills `copy` with the bytes of the file read as `file`, with its owner
+// where it may be given, its bits, attributes and modification time.
+bool fillWithCopy(TemporaryFile &copy, const FileOrigin &file)
 {
-    return 0666 & ~creationMask();
+    QByteArray bytes;
+    return file.read(bytes) && copy.fill(bytes, file, true) == TemporaryFile::Filled;
 }
 
-// Fills `copy` with the bytes of `source` (described by `info`), and gives it
-// the bits and owner of `source`.
-bool fillWithCopy(TemporaryFile &copy, const QByteArray &source, const struct stat &info)
+// Puts the names in the open folder `folder` on disk: a backup copy's name
+// would otherwise wait for the file system's next commit, which may come after
+// the post's rename on another file system.
+bool syncFolder(int folder)
 {
-    QFile in(QFile::decodeName(source));
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError || bytes.size() != info.st_size)
-        return false;
-    return copy.fill(bytes, info.st_mode & 07777, &info);
+    const Descriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return listing.isValid() && ::fsync(listing.get()) == 0;
 }
 
-// Gives the old file `target` the further name `backup`, which is replaced
-// when it exists. The backup shares the old file's data, bits and times.
-bool keepBackup(const QByteArray &target, const struct stat &info, const QByteArray &backup)
+// The backup folder "bak" in the open folder `folder`, opened to work in. A
+// symbolic link of that name counts only when it has the owner of the folder
+// it leads to. Fails with ENOENT when there is none.
+Descriptor openBackupFolder(int folder)
 {
-    int linked = ::link(target.constData(), backup.constData());
-    if (linked != 0 && errno == EEXIST) {
-        if (::unlink(backup.constData()) != 0)
-            return false;
-        linked = ::link(target.constData(), backup.constData());
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    Descriptor backups(::openat(folder, kBackupFolder, kFlags | O_NOFOLLOW));
+    if (backups.isValid() || errno != ENOTDIR)
+        return backups;
+    FileStamp link, target;
+    if (!FileStamp::ofEntry(folder, kBackupFolder, link) || !S_ISLNK(link.mode)) {
+        errno = ENOTDIR;
+        return backups;
     }
-    if (linked == 0)
-        return true;
-    // No second name for the old file here (no hard links, another device, a
-    // foreign owner): a copy of it takes the name.
-    TemporaryFile copy(folderOf(backup), info.st_mode);
-    return fillWithCopy(copy, target, info) && copy.moveTo(backup);
+    backups.reset(::openat(folder, kBackupFolder, kFlags));
+    if (backups.isValid() && (!FileStamp::ofOpenFile(backups.get(), target) || target.owner != link.owner)) {
+        backups.reset();
+        errno = EPERM;
+    }
+    return backups;
+}
+
+// Makes the backup folder in the open folder `folder` and opens it. Made by
+// the superuser, it gets the owner and group of the folder it is in, so that
+// the user whose site it is can still write backups into it.
+Descriptor makeBackupFolder(int folder)
+{
+    if (::mkdirat(folder, kBackupFolder, 0777) != 0)
+        return errno == EEXIST ? openBackupFolder(folder) : Descriptor();
+    if (::geteuid() == 0) {
+        const Descriptor made(::openat(folder, kBackupFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileStamp parent;
+        if (made.isValid() && FileStamp::ofOpenFile(folder, parent)
+            && ::fchown(made.get(), parent.owner, parent.group) != 0) {
+            // A file system without owners: the folder is everyone's anyway.
+        }
+    }
+    return openBackupFolder(folder);
+}
+
+// What a backup step made: a second name of the old file or a copy of it,
+// in an open folder; removed again when the replace does not go on.
+struct KeptBackup
+{
+    Descriptor ownFolder; // the backup folder, when it was opened for this
+    int folder = -1;
+    QByteArray name;
+    bool isLink = false;
+
+    void remove()
+    {
+        if (!name.isEmpty())
+            ::unlinkat(folder, name.constData(), 0);
+        name.clear();
+    }
+};
+
+ReplaceOutcome::Result backupResult(int error)
+{
+    if (error == 0)
+        return ReplaceOutcome::Replaced;
+    return error == ENAMETOOLONG ? ReplaceOutcome::NameTooLong : ReplaceOutcome::BackupFailed;
+}
+
+// Gives the old file read as `file` the further name `name` beside it, which
+// is replaced when it exists.
+ReplaceOutcome::Result keepBackupAs(const FileOrigin &file, const QByteArray &name, KeptBackup &kept)
+{
+    kept.folder = file.folder();
+    int error = -1;
+    // A second name, unless the file has one already: a backup that shared
+    // the file with another name would change with it.
+    if (file.stamp().links == 1) {
+        const auto link = [&] {
+            return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, name.constData(), 0) == 0;
+        };
+        error = link() || (errno == EEXIST && ::unlinkat(kept.folder, name.constData(), 0) == 0 && link()) ? 0 : errno;
+        kept.isLink = error == 0;
+    }
+    if (error != 0 && error != ENAMETOOLONG) {
+        // A copy where the old file cannot get a second name (no hard links,
+        // another device, a foreign owner) or has another one already.
+        TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
+        error = fillWithCopy(copy, file) ? (copy.moveTo(name) ? 0 : errno) : -1;
+        if (error == 0 && !syncFolder(kept.folder))
+            error = -1;
+    }
+    if (error == 0)
+        kept.name = name;
+    return backupResult(error);
 }
 
 // Gives the first free name `<base>.N`, from `number` on, to what `place`
-// puts there: `place` never replaces a file and fails with EEXIST when the
+// puts there: `place(N)` never replaces a file and fails with EEXIST when the
 // name is taken. 0 when placed, `number` then the one used; else the error of
 // the first failure other than a taken name.
 template <typename Place>
 int placeUnderFreeNumber(const QString &base, BackupNumbers &numbers, int &number, Place place)
 {
     for (;; number = numbers.nextFree(base, number)) {
-        const bool placed = place(QFile::encodeName(numberedBackupPath(base, number)));
+        const bool placed = place(number);
         if (!placed && errno != EEXIST)
             return errno;
         numbers.markTaken(base, number);
@@ -185,77 +437,108 @@ int placeUnderFreeNumber(const QString &base, BackupNumbers &numbers, int &numbe
     }
 }
 
-// Gives the old file `target` the first free name `<base>.N`. Taken names are
-// found by the link itself, which fails for them: no name is tested first,
-// and one that appears meanwhile is never replaced. The backup folder is made
-// only when the link finds it missing.
-bool keepNumberedBackup(const QByteArray &target, const struct stat &info, const QString &base,
-                        BackupNumbers &numbers, QString &backupPath)
+// Gives the old file read as `file` the first free name `<name>.bak.N` in the
+// backup folder beside it. Taken names are found by the link itself, which
+// fails for them: no name is tested first, and one that appears meanwhile is
+// never replaced. The backup folder is made only when it is found missing.
+ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers &numbers, QString &backupPath,
+                                          KeptBackup &kept)
 {
-    const QByteArray folder = folderOf(QFile::encodeName(base));
+    const QString base = backupBaseOf(file.path());
     int number = numbers.firstFree(base);
-    const auto linkOld = [&target](const QByteArray &name) {
-        return ::link(target.constData(), name.constData()) == 0;
-    };
-    int error = placeUnderFreeNumber(base, numbers, number, linkOld);
-    if (error == ENOENT && makeBackupFolder(QFile::decodeName(folder)))
-        error = placeUnderFreeNumber(base, numbers, number, linkOld);
-    if (error != 0) {
-        // As in keepBackup, a copy where the old file cannot get a second name.
-        TemporaryFile copy(folder, info.st_mode);
-        const auto moveCopy = [&copy](const QByteArray &name) { return copy.moveToUnusedName(name); };
-        error = fillWithCopy(copy, target, info) ? placeUnderFreeNumber(base, numbers, number, moveCopy) : -1;
+    kept.ownFolder = openBackupFolder(file.folder());
+    if (!kept.ownFolder.isValid() && errno == ENOENT)
+        kept.ownFolder = makeBackupFolder(file.folder());
+    kept.folder = kept.ownFolder.get();
+    const QByteArray stem = file.name() + ".bak.";
+    const auto nameOf = [&stem](int n) { return stem + QByteArray::number(n); };
+    int error = -1;
+    if (kept.folder >= 0) {
+        removeLeftOverTemporaries(kept.folder, file.folderPath() + '/' + kBackupFolder);
+        // As in keepBackupAs: a second name, or else a copy.
+        if (file.stamp().links == 1) {
+            const auto linkOld = [&](int n) {
+                return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, nameOf(n).constData(), 0)
+                       == 0;
+            };
+            error = placeUnderFreeNumber(base, numbers, number, linkOld);
+            kept.isLink = error == 0;
+        }
+        if (error != 0 && error != ENAMETOOLONG) {
+            TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
+            const auto moveCopy = [&](int n) { return copy.moveToUnusedName(nameOf(n)); };
+            error = fillWithCopy(copy, file) ? placeUnderFreeNumber(base, numbers, number, moveCopy) : -1;
+            if (error == 0 && !syncFolder(kept.folder)) {
+                ::unlinkat(kept.folder, nameOf(number).constData(), 0);
+                error = -1;
+            }
+        }
     }
     backupPath = numberedBackupPath(base, number);
-    return error == 0;
+    if (error == 0)
+        kept.name = nameOf(number);
+    return backupResult(error);
 }
 
-// The file that writing to `path` must replace: `path` itself, or the file a
-// symbolic link leads to; `info` describes it when `exists` comes back true.
-// False for a dangling link, which writing would turn into a plain file.
-bool resolveTarget(const QByteArray &path, QByteArray &target, struct stat &info, bool &exists)
-{
-    target = path;
-    exists = ::lstat(path.constData(), &info) == 0;
-    if (!exists)
-        return errno == ENOENT;
-    if (!S_ISLNK(info.st_mode))
-        return true;
-    char *real = ::realpath(path.constData(), nullptr);
-    if (!real)
-        return false;
-    target = real;
-    std::free(real);
-    exists = ::stat(target.constData(), &info) == 0;
-    return exists;
-}
-
-// Replaces the file at `path` by `content`; `keep(target, info, backupPath)`
-// gives the old, non-empty file `target` its backup and names it.
+// Replaces the file read as `file` by `content`, written to a temporary of
+// `kind`; `keep(kept, backupPath)` gives the old, non-empty file its backup
+// and names it.
 template <typename Keep>
-ReplaceOutcome replaceKeeping(const QString &path, const QByteArray &content, Keep keep)
+ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content, TemporaryFile::Kind kind,
+                              const ReplaceMomentHook &atMoment, Keep keep)
 {
     ReplaceOutcome outcome;
-    QByteArray target;
-    struct stat old;
-    bool exists = false;
-    if (!resolveTarget(QFile::encodeName(path), target, old, exists) || (exists && !S_ISREG(old.st_mode)))
+    if (!file.isOpen() || !S_ISREG(file.stamp().mode))
         return outcome;
-
-    const mode_t mode = exists ? old.st_mode & 07777 : newFileMode();
-    TemporaryFile replacement(folderOf(target), mode);
-    if (!replacement.fill(content, mode, exists ? &old : nullptr))
-        return outcome;
-
-    const bool backedUp = exists && old.st_size > 0;
-    if (backedUp && !keep(target, old, outcome.backupPath)) {
-        outcome.result = ReplaceOutcome::BackupFailed;
+    if (file.isLinkOfOtherOwner()) {
+        outcome.result = ReplaceOutcome::LinkOfOtherOwner;
         return outcome;
     }
-    if (!replacement.moveTo(target)) {
-        if (backedUp)
-            // The file is as it was: no backup of it is due.
-            ::unlink(QFile::encodeName(outcome.backupPath).constData());
+    const auto changed = [&outcome](KeptBackup &kept) {
+        kept.remove();
+        outcome.backupPath.clear();
+        outcome.result = ReplaceOutcome::ChangedSinceRead;
+        return outcome;
+    };
+    KeptBackup kept;
+    if (file.fileFolder() < 0)
+        return changed(kept); // a link that led elsewhere by the time it was resolved
+
+    removeLeftOverTemporaries(file.fileFolder(), file.fileFolderPath());
+    TemporaryFile replacement(file.fileFolder(), file.stamp().mode, kind);
+    switch (replacement.fill(content, file, false)) {
+    case TemporaryFile::Filled:
+        break;
+    case TemporaryFile::OwnerNotKept:
+        outcome.result = ReplaceOutcome::OwnerNotKept;
+        return outcome;
+    case TemporaryFile::Failed:
+        return outcome;
+    }
+
+    if (atMoment)
+        atMoment(ReplaceMoment::BeforeBackup);
+    FileStamp expected = file.stamp();
+    if (!file.isStill(expected))
+        return changed(kept);
+    if (expected.size > 0) {
+        outcome.result = keep(kept, outcome.backupPath);
+        if (outcome.result != ReplaceOutcome::Replaced)
+            return outcome;
+        // The new name changed the file's change time; what else changes it
+        // also changes its size or modification time, or is no loss.
+        if (kept.isLink)
+            expected.changed = -1;
+    }
+
+    if (atMoment)
+        atMoment(ReplaceMoment::BeforeRename);
+    if (!file.isStillAtPath(expected))
+        return changed(kept);
+    if (!replacement.moveTo(file.fileName())) {
+        // The file is as it was: no backup of it is due.
+        kept.remove();
+        outcome.result = ReplaceOutcome::WriteFailed;
         return outcome;
     }
     outcome.result = ReplaceOutcome::Replaced;
@@ -264,25 +547,35 @@ ReplaceOutcome replaceKeeping(const QString &path, const QByteArray &content, Ke
 
 } // namespace
 
-ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath)
+ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &content, const QString &backupName,
+                                 const ReplaceMomentHook &atMoment)
 {
-    const auto keep = [&backupPath](const QByteArray &target, const struct stat &info, QString &kept) {
-        kept = backupPath;
-        return keepBackup(target, info, QFile::encodeName(backupPath));
+    const auto keep = [&](KeptBackup &kept, QString &backupPath) {
+        const QString &path = file.path();
+        backupPath = path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + backupName;
+        return keepBackupAs(file, QFile::encodeName(backupName), kept);
     };
-    return replaceKeeping(path, content, keep);
+    return replaceKeeping(file, content, TemporaryFile::NamelessWherePossible, atMoment, keep);
 }
 
-ReplaceOutcome replaceWithNumberedBackup(const QString &path, const QByteArray &content, const QString &backupBase,
-                                         BackupNumbers &numbers)
+ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
+                                         const ReplaceMomentHook &atMoment)
 {
-    const auto keep = [&](const QByteArray &target, const struct stat &info, QString &kept) {
-        return keepNumberedBackup(target, info, backupBase, numbers, kept);
+    const auto keep = [&](KeptBackup &kept, QString &backupPath) {
+        return keepNumberedBackup(file, numbers, backupPath, kept);
     };
-    return replaceKeeping(path, content, keep);
+    // A park writes thousands of posts: the extra link that puts a nameless
+    // file in place made it a tenth slower. A park cleans up after one that
+    // was killed instead.
+    return replaceKeeping(file, content, TemporaryFile::Named, atMoment, keep);
 }
 
 QString renameFailureMessage(const QString &path, const QString &backupPath)
 {
     return QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。").arg(path, backupPath);
+}
+
+void failWritesPastSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -2,39 +2,69 @@
 
 #include <QString>
 
+#include <functional>
+
 class BackupNumbers;
+class FileOrigin;
 class QByteArray;
 
-/// What replaceWithBackup did.
+/// What a replace did.
 struct ReplaceOutcome
 {
     enum Result {
-        Replaced,     // the file holds the new content; the old one is in backupPath, if any
-        BackupFailed, // no backup could be made under backupPath; the file is untouched
-        WriteFailed,  // the new content could not be put in place; the file is untouched
+        Replaced,         // the file holds the new content; the old one is in backupPath, if any
+        BackupFailed,     // no backup could be made under backupPath; the file is untouched
+        WriteFailed,      // the new content could not be put in place; the file is untouched
+        ChangedSinceRead, // the file was written to, replaced, moved or deleted since it was read; left alone
+        LinkOfOtherOwner, // a symbolic link whose target has another owner; left alone
+        OwnerNotKept,     // the new file could not be given the old one's owner and group; left alone
+        NameTooLong,      // the backup's name would be longer than the file system allows; left alone
     };
     Result result = WriteFailed;
     QString backupPath; // the backup made, or the one that could not be made; empty when none was due
 };
 
-/// Replaces the file at `path` by `content` and keeps the old file as
-/// `backupPath` (which is replaced when it exists). The new content is written
-/// whole to a temporary file in the same folder and checked before the file
-/// changes, then moved over it in one step, so `path` never ends up missing or
-/// half-written; on any failure the file keeps its old content and no
-/// temporary file is left. A symbolic link is replaced at its target, so the
-/// link stays a link. The new file gets the old one's permission bits and,
-/// where allowed, its owner. A missing or empty file gets no backup. The
-/// folder of `backupPath` must exist.
-ReplaceOutcome replaceWithBackup(const QString &path, const QByteArray &content, const QString &backupPath);
+/// The moments of a replace at which another program may change the file:
+/// after the new content is complete, before the backup; and after the
+/// backup, before the rename. Each is followed by a check of the file.
+enum class ReplaceMoment { BeforeBackup, BeforeRename };
+
+/// Called at each ReplaceMoment; a test acts there as another program would.
+using ReplaceMomentHook = std::function<void(ReplaceMoment)>;
+
+/// Replaces the file read as `file` by `content` and keeps the old file as
+/// `backupName` in the folder of the name it was read by (a file of that name
+/// is replaced). The new content is written whole to a new file in the same
+/// folder, which has no name until it is complete where the file system
+/// allows (else a temporary name, see replaceWithNumberedBackup); it gets the
+/// old file's owner and group, permission bits and extended attributes (ACLs
+/// included). Right before the backup and right
+/// before the rename that puts the new file in place, the old file is checked
+/// to be the file read, unchanged, still reached by its path; otherwise it is
+/// left alone. A symbolic link is replaced at its target, resolved when it was
+/// read, so the link stays a link. Everything happens relative to the folders
+/// opened when the file was read, never through the path again. On any
+/// failure or refusal the file keeps its old content and no new file is left.
+/// A backup is a second name of the old file, or a copy where it has another
+/// name already or cannot get one; an empty file gets none.
+ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &content, const QString &backupName,
+                                 const ReplaceMomentHook &atMoment = {});
 
 /// Like replaceWithBackup, but the old file is kept as the first free name
-/// `<backupBase>.N` (N = 1, 2, …; a gap is filled first), and a file of that
-/// name, whatever it is, is never replaced. `numbers` spares tries of names
-/// known to be taken. The folder of `backupBase` is made when it is missing.
-ReplaceOutcome replaceWithNumberedBackup(const QString &path, const QByteArray &content, const QString &backupBase,
-                                         BackupNumbers &numbers);
+/// `<name>.bak.N` (N = 1, 2, …; a gap is filled first) in the folder "bak"
+/// beside it, which is made when it is missing, and a file of that name,
+/// whatever it is, is never replaced. `numbers` spares tries of names known
+/// to be taken. The new content is written to a file with a temporary name,
+/// ".postpark.<process>.<random>"; the first replace of a run in a folder
+/// removes those that runs which were killed left behind.
+ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
+                                         const ReplaceMomentHook &atMoment = {});
 
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).
 QString renameFailureMessage(const QString &path, const QString &backupPath);
+
+/// Makes a write past the file-size limit (`ulimit -f`) fail like one on a
+/// full disk, reported as such, instead of ending the program. Called once
+/// at its start.
+void failWritesPastSizeLimit();

@@ -32,7 +32,7 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &
     outcome.draftLineChanged = rewritten != file.text + lineBreak;
     const QByteArray content = encodeText(rewritten, file.codeSet, file.bom);
 
-    const ReplaceOutcome replaced = replaceWithNumberedBackup(path, content, backupBaseOf(path), numbers);
+    const ReplaceOutcome replaced = replaceWithNumberedBackup(file.origin, content, numbers);
     outcome.backupPath = replaced.backupPath;
     switch (replaced.result) {
     case ReplaceOutcome::Replaced:
@@ -43,6 +43,18 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &
         break;
     case ReplaceOutcome::WriteFailed:
         outcome.result = RewriteOutcome::WriteFailed;
+        break;
+    case ReplaceOutcome::ChangedSinceRead:
+        outcome.result = RewriteOutcome::ChangedSinceRead;
+        break;
+    case ReplaceOutcome::LinkOfOtherOwner:
+        outcome.result = RewriteOutcome::LinkOfOtherOwner;
+        break;
+    case ReplaceOutcome::OwnerNotKept:
+        outcome.result = RewriteOutcome::OwnerNotKept;
+        break;
+    case ReplaceOutcome::NameTooLong:
+        outcome.result = RewriteOutcome::NameTooLong;
         break;
     }
     return outcome;

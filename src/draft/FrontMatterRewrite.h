@@ -8,20 +8,29 @@ class BackupNumbers;
 struct RewriteOutcome
 {
     enum Result {
-        Written,      // the file holds the new content; its old content is in backupPath (none when it was empty)
-        Unchanged,    // the new content would be the text read: nothing written, no backup made
-        Unreadable,   // the file could not be read whole, or looks binary
-        Refused,      // its bytes would not survive decoding and encoding again; left alone
-        BackupFailed, // no backup could be made under backupPath; the file is untouched
-        WriteFailed,  // the new content could not be put in place; the file is untouched
+        Written,          // the file holds the new content; its old content is in backupPath (none when it was empty)
+        Unchanged,        // the new content would be the text read: nothing written, no backup made
+        Unreadable,       // the file could not be read whole, or looks binary
+        Refused,          // its bytes would not survive decoding and encoding again; left alone
+        BackupFailed,     // no backup could be made under backupPath; the file is untouched
+        WriteFailed,      // the new content could not be put in place; the file is untouched
+        ChangedSinceRead, // another program wrote, replaced, moved or deleted it after it was read; left alone
+        LinkOfOtherOwner, // a symbolic link whose target has another owner; left alone
+        OwnerNotKept,     // the rewritten file could not keep the old one's owner and group; left alone
+        NameTooLong,      // its name leaves no room for a backup's name; left alone
     };
     Result result = Unreadable;
     QString backupPath;
     // Written: the draft line changed, not only the end of the text.
     bool draftLineChanged = false;
 
-    /// True when the post was left alone on purpose rather than by a failure.
-    bool isRefusal() const { return result == Refused; }
+    /// The post was left alone on purpose, to keep it safe, rather than for
+    /// a failure.
+    bool isRefusal() const
+    {
+        return result == Refused || result == ChangedSinceRead || result == LinkOfOtherOwner
+               || result == OwnerNotKept || result == NameTooLong;
+    }
 };
 
 /// Sets, removes or restores the draft line of the post `path` as `mode`
@@ -29,7 +38,8 @@ struct RewriteOutcome
 /// breaks and byte-order mark, after keeping the old file as the next numbered
 /// backup in "bak" beside it. Nothing is written when the post's bytes would
 /// not come back unchanged from its decoded text, nor when the rewrite would
-/// not change its text.
+/// not change its text, nor when the file is no longer the one read by the
+/// time it would be replaced.
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode);
 
 /// rewriteFrontMatter within a batch: `numbers` keeps the backup numbers seen

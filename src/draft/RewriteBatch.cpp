@@ -24,6 +24,14 @@ QString reasonFor(const RewriteOutcome &outcome)
         return QStringLiteral("%1 にリネームできません").arg(outcome.backupPath);
     case RewriteOutcome::WriteFailed:
         return QStringLiteral("書き込めません");
+    case RewriteOutcome::ChangedSinceRead:
+        return QStringLiteral("読み込み後に変更されたため書き換えません");
+    case RewriteOutcome::LinkOfOtherOwner:
+        return QStringLiteral("リンク先の所有者がリンクと異なるため書き換えません");
+    case RewriteOutcome::OwnerNotKept:
+        return QStringLiteral("所有者を保てないため書き換えません");
+    case RewriteOutcome::NameTooLong:
+        return QStringLiteral("名前が長すぎてバックアップを作れないため書き換えません");
     case RewriteOutcome::Written:
     case RewriteOutcome::Unchanged:
         break;

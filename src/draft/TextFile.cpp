@@ -3,16 +3,11 @@
 #include "CodeSet.h"
 #include "FileAttributes.h"
 
-#include <QFile>
 #include <QTextCodec>
 #include <QVector>
 #include <QtEndian>
 
-#include <cerrno>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -52,30 +47,11 @@ void endInAscii(QByteArray &bytes)
         bytes.append("\x1B(B");
 }
 
-// Reads the regular file at `path` whole, with its mode. Plain system calls: a
-// batch reads thousands of posts, and each status query counts.
-bool readWhole(const QString &path, QByteArray &bytes, quint32 &mode)
+// Reads the regular file opened as `origin` whole.
+bool readWhole(const FileOrigin &origin, QByteArray &bytes)
 {
-    // Non-blocking, so that a FIFO of that name cannot stall the open.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxTextFileSize;
-    if (ok) {
-        mode = info.st_mode;
-        bytes.resize(int(info.st_size));
-        int done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            ok = got > 0; // a file that shrank while it was read is not read whole
-            done += int(qMax<ssize_t>(got, 0));
-        }
-    }
-    ::close(fd);
-    return ok;
+    const FileStamp &stamp = origin.stamp();
+    return origin.isOpen() && S_ISREG(stamp.mode) && stamp.size <= kMaxTextFileSize && origin.read(bytes);
 }
 
 } // namespace
@@ -83,11 +59,11 @@ bool readWhole(const QString &path, QByteArray &bytes, quint32 &mode)
 TextFile readTextFile(const QString &path)
 {
     TextFile file;
+    file.origin = FileOrigin::open(path);
     QByteArray bytes;
-    quint32 mode = 0;
-    if (!readWhole(path, bytes, mode))
+    if (!readWhole(file.origin, bytes))
         return file;
-    file.attributes = fileAttributesOfMode(mode);
+    file.attributes = fileAttributesOfMode(file.origin.stamp().mode);
     file.size = bytes.size();
 
     // Detected from the bytes read, as every reader of a post detects it.

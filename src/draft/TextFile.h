@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileOrigin.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,10 +21,12 @@ struct TextFile
     quint32 attributes = 0;  // readFileAttributes of the file
     qint64 size = 0;         // the file's length in bytes
     bool roundTrips = false; // encodeText(text, codeSet, bom) gives the file's bytes exactly
+    FileOrigin origin;       // the file read, for a replace of exactly that file
 };
 
 /// Reads the file at `path` whole, detects its code set, line-break kind and
-/// byte-order mark from its bytes and decodes it.
+/// byte-order mark from its bytes and decodes it. The file is opened
+/// relative to its folder, which stays open in `origin` with the file.
 TextFile readTextFile(const QString &path);
 
 /// `text` in code set `codeSet` (index 0: the locale's codec), with the code

@@ -1,7 +1,6 @@
 #include "FilePreview.h"
 
 #include "CodeSet.h"
-#include "FileAttributes.h"
 #include "FileReplace.h"
 #include "GrepEditor.h"
 #include "Highlighter.h"
@@ -74,7 +73,8 @@ FilePreview::Shown FilePreview::show(const QString &path)
 {
     shownFile = path;
     chooseLanguage(path);
-    const TextFile file = readTextFile(path);
+    TextFile file = readTextFile(path);
+    origin = std::move(file.origin);
     if (file.status != TextFile::Loaded) {
         editor->setPlainText(path + QStringLiteral("プレビューできません。"));
         editor->setReadOnly(true);
@@ -83,7 +83,6 @@ FilePreview::Shown FilePreview::show(const QString &path)
     codeSet = file.codeSet;
     lineBreak = file.lineBreak;
     bom = file.bom;
-    attributes = file.attributes;
 
     const QString display = displayText(file.text, lineBreak);
     editor->setPlainText(display);
@@ -110,7 +109,7 @@ FilePreview::Saved FilePreview::save(const QString &path)
 {
     if (path.isEmpty())
         return NoPath;
-    if (editor->isReadOnly())
+    if (editor->isReadOnly() || path != origin.path())
         return WriteFailed;
     const QString text = fileText(documentText(editor->document()), lineBreak);
     // A character the file's encoding cannot hold would be written as a
@@ -118,19 +117,31 @@ FilePreview::Saved FilePreview::save(const QString &path)
     if (!codecForCodeSet(codeSet)->canEncode(text))
         return Unencodable;
 
-    const bool existed = QFileInfo::exists(path);
-    const ReplaceOutcome outcome = replaceWithBackup(path, encodeText(text, codeSet, bom), backupName(path));
-    switch (outcome.result) {
+    const QByteArray bytes = encodeText(text, codeSet, bom);
+    switch (replaceWithBackup(origin, bytes, QFileInfo(backupName(path)).fileName()).result) {
     case ReplaceOutcome::Replaced:
         break;
     case ReplaceOutcome::BackupFailed:
         return BackupFailed;
     case ReplaceOutcome::WriteFailed:
         return WriteFailed;
+    case ReplaceOutcome::ChangedSinceRead:
+        return ChangedSinceRead;
+    case ReplaceOutcome::LinkOfOtherOwner:
+        return LinkOfOtherOwner;
+    case ReplaceOutcome::OwnerNotKept:
+        return OwnerNotKept;
+    case ReplaceOutcome::NameTooLong:
+        return NameTooLong;
     }
     editor->document()->setModified(false);
-    if (existed)
-        writeFileAttributes(path, attributes);
+    // The next save replaces the file just written. Should another program
+    // change it before it is opened again here, the old origin stays, which
+    // no longer matches, and the next save leaves the file alone.
+    FileOrigin written = FileOrigin::open(path);
+    QByteArray now;
+    if (written.read(now) && now == bytes)
+        origin = std::move(written);
     return Written;
 }
 

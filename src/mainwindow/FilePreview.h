@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileOrigin.h"
+
 #include <QString>
 
 class GrepEditor;
@@ -28,6 +30,15 @@ public:
         WriteFailed,
         /// The text holds a character the file's encoding cannot hold.
         Unencodable,
+        /// Another program changed, replaced or deleted the file after it
+        /// was shown; it is left as that program left it.
+        ChangedSinceRead,
+        /// The file is a symbolic link whose target has another owner.
+        LinkOfOtherOwner,
+        /// The saved file could not keep the owner and group of the old one.
+        OwnerNotKept,
+        /// The name leaves no room for the backup's name.
+        NameTooLong,
     };
 
     explicit FilePreview(GrepEditor *editor);
@@ -41,11 +52,13 @@ public:
     /// Puts the cursor at the start of 1-based `line` and makes it visible;
     /// a line beyond the end, or 0, goes to the start.
     void moveToLine(int line);
-    /// Writes the editor's text to `path` in the encoding, line breaks and
-    /// byte-order mark of the file shown; the file is replaced only after the
+    /// Writes the editor's text to `path`, the file shown, in its encoding,
+    /// line breaks and byte-order mark; the file is replaced only after the
     /// new content is complete, keeping the old one as `backupName(path)`, and
-    /// gets its attribute word back. On failure the file and the editor's
-    /// modified mark are unchanged.
+    /// keeps its permission bits, owner and attributes. Only the file that
+    /// was shown is replaced: not one another program has put in its place
+    /// or changed since. On failure the file and the editor's modified mark
+    /// are unchanged.
     Saved save(const QString &path);
 
     /// Keeps the editor's text, unsaved, beside `path` for a user who cannot
@@ -67,5 +80,5 @@ private:
     int codeSet = 0;
     int lineBreak = 2;
     bool bom = false;
-    quint32 attributes = 0;
+    FileOrigin origin; // the file shown, as it was read or last saved
 };

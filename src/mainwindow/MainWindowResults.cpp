@@ -122,6 +122,18 @@ bool MainWindow::savePreview(const QString &path)
     case FilePreview::Unencodable:
         error += tr("（この文字コードで表せない文字があります）");
         break;
+    case FilePreview::ChangedSinceRead:
+        error += tr("（読み込み後にほかのプログラムが変更したため保存しません）");
+        break;
+    case FilePreview::LinkOfOtherOwner:
+        error += tr("（リンク先の所有者がリンクと異なるため保存しません）");
+        break;
+    case FilePreview::OwnerNotKept:
+        error += tr("（所有者を保てないため保存しません）");
+        break;
+    case FilePreview::NameTooLong:
+        error += tr("（名前が長すぎてバックアップを作れないため保存しません）");
+        break;
     case FilePreview::WriteFailed:
         break;
     }

@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "FileReplace.h"
 #include "MainWindow.h"
 #include "SettingsFolder.h"
 #include "Startup.h"
@@ -13,6 +14,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    failWritesPastSizeLimit();
     // Toolkit plug-ins placed beside the executable are found from there.
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QCoreApplication::setApplicationName(QStringLiteral("postpark"));

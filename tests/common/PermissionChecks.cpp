@@ -26,13 +26,18 @@ bool setCapabilities(const __user_cap_data_struct *data)
 } // namespace
 
 PermissionChecksEnforced::PermissionChecksEnforced()
+    : PermissionChecksEnforced((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH))
+{
+}
+
+PermissionChecksEnforced::PermissionChecksEnforced(unsigned capabilities)
 {
     if (!getCapabilities(saved))
         return;
     __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
     for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i)
         reduced[i] = saved[i];
-    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    reduced[0].effective &= ~capabilities;
     valid = setCapabilities(reduced);
 }
 

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include <QtEndian>
+
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fixture {
@@ -68,6 +71,28 @@ QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
+}
+
+QByteArray aclValue(const QList<AclEntry> &entries)
+{
+    constexpr quint32 kAclVersion = 2;
+    QByteArray value(4 + 8 * entries.size(), '\0');
+    uchar *out = reinterpret_cast<uchar *>(value.data());
+    qToLittleEndian<quint32>(kAclVersion, out);
+    for (int i = 0; i < entries.size(); ++i) {
+        uchar *entry = out + 4 + 8 * i;
+        qToLittleEndian<quint16>(entries.at(i).tag, entry);
+        qToLittleEndian<quint16>(entries.at(i).permissions, entry + 2);
+        qToLittleEndian<quint32>(entries.at(i).id, entry + 4);
+    }
+    return value;
+}
+
+QByteArray attributeOf(const QString &path, const char *name)
+{
+    char value[4096];
+    const ssize_t length = ::lgetxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return length < 0 ? QByteArray("<none>") : QByteArray(value, int(length));
 }
 
 } // namespace fixture

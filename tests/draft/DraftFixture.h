@@ -35,4 +35,22 @@ QString linkText(const QString &path);
 /// Every entry of `folder`, hidden ones included, sorted by name.
 QStringList entriesOf(const QString &folder);
 
+/// One entry of a POSIX ACL: its tag (ACL_USER_OBJ 0x01, ACL_USER 0x02,
+/// ACL_GROUP_OBJ 0x04, ACL_GROUP 0x08, ACL_MASK 0x10, ACL_OTHER 0x20), its
+/// permissions (read 4, write 2, execute 1) and the user or group it names.
+struct AclEntry
+{
+    quint16 tag;
+    quint16 permissions;
+    quint32 id;
+};
+
+/// The value of a "system.posix_acl_access" (or "_default") attribute that
+/// holds `entries`, given in the kernel's order: by tag, then by id. Built by
+/// hand, so that no ACL tools are needed.
+QByteArray aclValue(const QList<AclEntry> &entries);
+
+/// The extended attribute `name` of `path`, or "<none>".
+QByteArray attributeOf(const QString &path, const char *name);
+
 } // namespace fixture

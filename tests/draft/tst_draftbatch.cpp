@@ -1,12 +1,18 @@
 #include "DraftFixture.h"
 #include "DraftSnapshot.h"
 #include "FrontMatter.h"
+#include "PermissionChecks.h"
 #include "RewriteBatch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(DraftState)
 
@@ -24,6 +30,16 @@ QList<DraftRecord> records(const QStringList &filesAndLines)
     for (int i = 0; i + 1 < filesAndLines.size(); i += 2)
         list.append({filesAndLines.at(i), filesAndLines.at(i + 1)});
     return list;
+}
+
+// The id of a process that has ended, as that of a park that was killed.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 QList<int> modesOf(const QVector<RewriteJob> &jobs)
@@ -63,6 +79,9 @@ private slots:
     void tallyText();
     void backupsMadeDuringBatchAreKept_data();
     void backupsMadeDuringBatchAreKept();
+    void refusalsAreReportedWithTheirReasons_data();
+    void refusalsAreReportedWithTheirReasons();
+    void leftOverTemporariesAreRemovedByTheNextPark();
 };
 
 void TestDraftBatch::draftState_data()
@@ -344,6 +363,89 @@ void TestDraftBatch::backupsMadeDuringBatchAreKept()
         QCOMPARE(fixture::contentOf(backup(number)), QByteArray("before"));
     for (const int number : made)
         QCOMPARE(fixture::contentOf(backup(number)), QByteArray("made"));
+}
+
+void TestDraftBatch::refusalsAreReportedWithTheirReasons_data()
+{
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("refusal"); // left alone on purpose rather than failed
+
+    QTest::newRow("no room for a backup's name")
+        << "name too long" << QStringLiteral("名前が長すぎてバックアップを作れないため書き換えません") << true;
+    QTest::newRow("link to a file of another owner")
+        << "link" << QStringLiteral("リンク先の所有者がリンクと異なるため書き換えません") << true;
+    QTest::newRow("owner that cannot be kept") << "foreign" << QStringLiteral("所有者を保てないため書き換えません")
+                                               << true;
+    QTest::newRow("binary file") << "binary" << QStringLiteral("読み込めません") << false;
+}
+
+void TestDraftBatch::refusalsAreReportedWithTheirReasons()
+{
+    QFETCH(QString, post);
+    QFETCH(QString, reason);
+    QFETCH(bool, refusal);
+    const bool root = ::geteuid() == 0;
+    if (post == "foreign" && !root)
+        QSKIP("only root can lay out a post of another owner");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray text = "---\ndraft:\n";
+    QString path = dir.filePath("post.md");
+    std::unique_ptr<OwnerChangesForbidden> asAnyUser;
+    if (post == "name too long") {
+        path = dir.filePath(QString(247, QLatin1Char('p')) + QStringLiteral(".md"));
+        QVERIFY(fixture::writeFile(path, text));
+    } else if (post == "link") {
+        QString target = dir.filePath("outside.md");
+        QVERIFY(fixture::writeFile(target, text));
+        if (root)
+            QVERIFY(::chown(QFile::encodeName(target).constData(), 4321, 4322) == 0);
+        else
+            target = QStringLiteral("/etc/passwd"); // root's, and readable
+        QVERIFY(QFile::link(target, path));
+    } else if (post == "foreign") {
+        QVERIFY(fixture::writeFile(path, text, 0666));
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 4321, 4322) == 0);
+        asAnyUser = std::make_unique<OwnerChangesForbidden>();
+        QVERIFY(asAnyUser->isValid());
+    } else {
+        QVERIFY(fixture::writeFile(path, QByteArray("---\n\0\0\0\0", 8)));
+    }
+
+    RewriteBatch batch(parkJobs({path}, {}), "replace_start");
+    QCOMPARE(batch.runNext().isRefusal(), refusal);
+    QCOMPARE(batch.report(),
+             QStringLiteral("1 個のファイルを書き換えられませんでした。\n\n%1（%2）").arg(path, reason));
+}
+
+void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("bak"));
+    QVERIFY(fixture::writeFile(dir.filePath("a.md"), "---\ndraft:\n"));
+    // Left by parks that were killed (this version's names hold the process),
+    // one in the backup folder, where backup copies are made.
+    const QString killed = QString::number(endedProcess());
+    const QStringList leftOver = {".postpark." + killed + ".k1", "bak/.postpark." + killed + ".k2",
+                                  ".postpark.3kq9z1x0a8b"};
+    for (const QString &name : leftOver)
+        QVERIFY(fixture::writeFile(dir.filePath(name), "part of a post"));
+    // Not left over: one of a park that is still running, and what only looks alike.
+    const QString running = ".postpark." + QString::number(::getpid()) + ".r1";
+    QVERIFY(fixture::writeFile(dir.filePath(running), "part of a post"));
+    QVERIFY(QDir(dir.path()).mkdir(".postpark." + killed + ".folder"));
+    QVERIFY(fixture::writeFile(dir.filePath("notes.postpark.txt"), "mine"));
+
+    RewriteBatch batch(parkJobs({dir.filePath("a.md")}, {}), "replace_start");
+    QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
+
+    QStringList kept = {".postpark." + killed + ".folder", running, "a.md", "bak", "notes.postpark.txt"};
+    kept.sort();
+    QCOMPARE(fixture::entriesOf(dir.path()), kept);
+    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList{"a.md.bak.1"});
 }
 
 QTEST_GUILESS_MAIN(TestDraftBatch)

@@ -1,14 +1,21 @@
+#include "BackupName.h"
 #include "DraftFixture.h"
+#include "FileOrigin.h"
 #include "FileReplace.h"
 #include "FileSizeLimit.h"
+#include "PermissionChecks.h"
+#include "TextFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using fixture::contentOf;
@@ -19,6 +26,29 @@ namespace {
 
 const QByteArray kOld = "---\r\ndraft:\r\ntitle: old\r\n";
 const QByteArray kNew = "---\r\ndraft:park\r\ntitle: old\r\n\r\n";
+const QByteArray kEdited = "---\r\ndraft:\r\ntitle: edited while the park ran\r\n";
+const QByteArray kSecret = "a file of someone else's, outside the site\n";
+
+// Replaces the file at `path` as the preview's save does, reading it first.
+ReplaceOutcome replaceFile(const QString &path, const QByteArray &content,
+                           const QString &backupName = QStringLiteral("post.md.bak"))
+{
+    return replaceWithBackup(FileOrigin::open(path), content, backupName);
+}
+
+// The backups and temporaries anywhere under `folder`.
+QStringList backupsAndTemporariesUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name.contains(QLatin1String(".bak")) || name.startsWith(QLatin1String(".postpark.")))
+            found << name;
+    }
+    return found;
+}
 
 } // namespace
 
@@ -32,8 +62,7 @@ private slots:
     void init();
 
     void replacesAndKeepsOldAsBackup();
-    void noBackupForMissingOrEmptyFile_data();
-    void noBackupForMissingOrEmptyFile();
+    void noBackupForEmptyFile();
     void existingBackupIsReplaced_data();
     void existingBackupIsReplaced();
     void keepsPermissionBits_data();
@@ -42,9 +71,17 @@ private slots:
     void symbolicLinkStaysLink_data();
     void symbolicLinkStaysLink();
     void backupCopiedAcrossFileSystems();
+    void keepsExtendedAttributesAndAcls_data();
+    void keepsExtendedAttributesAndAcls();
+    void newContentHasNoNameUntilComplete();
 
+    void fileChangedSinceReadIsLeftAlone_data();
+    void fileChangedSinceReadIsLeftAlone();
+    void ownerThatCannotBeKeptLeavesFileAlone();
     void failedWriteLeavesFileIntact();
-    void missingBackupFolderLeavesFileIntact();
+    void backupThatCannotBeMadeLeavesFileIntact();
+    void nameWithoutRoomForTheBackupsIsSaid_data();
+    void nameWithoutRoomForTheBackupsIsSaid();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("post.md")); }
@@ -61,7 +98,7 @@ void TestFileReplace::init()
 void TestFileReplace::replacesAndKeepsOldAsBackup()
 {
     QVERIFY(fixture::writeFile(path(), kOld));
-    const ReplaceOutcome outcome = replaceWithBackup(path(), kNew, backup());
+    const ReplaceOutcome outcome = replaceFile(path(), kNew);
     QCOMPARE(outcome.result, ReplaceOutcome::Replaced);
     QCOMPARE(outcome.backupPath, backup());
     QCOMPARE(contentOf(path()), kNew);
@@ -69,19 +106,10 @@ void TestFileReplace::replacesAndKeepsOldAsBackup()
     QCOMPARE(entriesOf(m_dir->path()), QStringList({"post.md", "post.md.bak"}));
 }
 
-void TestFileReplace::noBackupForMissingOrEmptyFile_data()
+void TestFileReplace::noBackupForEmptyFile()
 {
-    QTest::addColumn<bool>("exists");
-    QTest::newRow("missing file") << false;
-    QTest::newRow("empty file") << true;
-}
-
-void TestFileReplace::noBackupForMissingOrEmptyFile()
-{
-    QFETCH(bool, exists);
-    if (exists)
-        QVERIFY(fixture::writeFile(path(), QByteArray()));
-    const ReplaceOutcome outcome = replaceWithBackup(path(), kNew, backup());
+    QVERIFY(fixture::writeFile(path(), QByteArray()));
+    const ReplaceOutcome outcome = replaceFile(path(), kNew);
     QCOMPARE(outcome.result, ReplaceOutcome::Replaced);
     QVERIFY(outcome.backupPath.isEmpty());
     QCOMPARE(contentOf(path()), kNew);
@@ -100,7 +128,7 @@ void TestFileReplace::existingBackupIsReplaced()
     QFETCH(int, backupMode);
     QVERIFY(fixture::writeFile(path(), kOld));
     QVERIFY(fixture::writeFile(backup(), "older", mode_t(backupMode)));
-    QCOMPARE(replaceWithBackup(path(), kNew, backup()).result, ReplaceOutcome::Replaced);
+    QCOMPARE(replaceFile(path(), kNew).result, ReplaceOutcome::Replaced);
     QCOMPARE(contentOf(backup()), kOld);
     QCOMPARE(contentOf(path()), kNew);
 }
@@ -119,7 +147,7 @@ void TestFileReplace::keepsPermissionBits()
 {
     QFETCH(int, mode);
     QVERIFY(fixture::writeFile(path(), kOld, mode_t(mode)));
-    QCOMPARE(replaceWithBackup(path(), kNew, backup()).result, ReplaceOutcome::Replaced);
+    QCOMPARE(replaceFile(path(), kNew).result, ReplaceOutcome::Replaced);
     QCOMPARE(contentOf(path()), kNew);
     QCOMPARE(modeOf(path()), mode);
     QCOMPARE(modeOf(backup()), mode);
@@ -150,7 +178,7 @@ void TestFileReplace::keepsOwner()
     const auto [owner, group] = foreignOwner();
     QVERIFY(fixture::writeFile(path(), kOld, 0640));
     QVERIFY(::chown(QFile::encodeName(path()).constData(), owner, group) == 0);
-    QCOMPARE(replaceWithBackup(path(), kNew, backup()).result, ReplaceOutcome::Replaced);
+    QCOMPARE(replaceFile(path(), kNew).result, ReplaceOutcome::Replaced);
     struct stat info;
     QVERIFY(::stat(QFile::encodeName(path()).constData(), &info) == 0);
     QCOMPARE(info.st_uid, owner);
@@ -176,7 +204,7 @@ void TestFileReplace::symbolicLinkStaysLink()
     QVERIFY(QFile::link(QStringLiteral("real.md"), m_dir->filePath("store/hop.md")));
     QVERIFY(QFile::link(linkTarget, path()));
 
-    QCOMPARE(replaceWithBackup(path(), kNew, backup()).result, ReplaceOutcome::Replaced);
+    QCOMPARE(replaceFile(path(), kNew).result, ReplaceOutcome::Replaced);
     QCOMPARE(fixture::linkText(path()), linkTarget);
     QCOMPARE(fixture::linkText(m_dir->filePath("store/hop.md")), QStringLiteral("real.md"));
     QCOMPARE(contentOf(real), kNew);
@@ -200,7 +228,7 @@ void TestFileReplace::backupCopiedAcrossFileSystems()
     QVERIFY(fixture::writeFile(real, kOld, 0444));
     QVERIFY(QFile::link(real, path()));
 
-    QCOMPARE(replaceWithBackup(path(), kNew, backup()).result, ReplaceOutcome::Replaced);
+    QCOMPARE(replaceFile(path(), kNew).result, ReplaceOutcome::Replaced);
     QCOMPARE(contentOf(real), kNew);
     QCOMPARE(contentOf(backup()), kOld);
     QCOMPARE(modeOf(backup()), 0444);
@@ -217,22 +245,231 @@ void TestFileReplace::failedWriteLeavesFileIntact()
     {
         const FileSizeLimit limit(4096);
         QVERIFY(limit.isActive());
-        outcome = replaceWithBackup(path(), large, backup());
+        outcome = replaceFile(path(), large);
     }
     QCOMPARE(outcome.result, ReplaceOutcome::WriteFailed);
     QCOMPARE(contentOf(path()), kOld);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"post.md"});
 }
 
-void TestFileReplace::missingBackupFolderLeavesFileIntact()
+void TestFileReplace::backupThatCannotBeMadeLeavesFileIntact()
 {
+    // A folder holds the backup's name: neither a link nor a copy can take it.
     QVERIFY(fixture::writeFile(path(), kOld));
-    const QString unreachable = m_dir->filePath("bak/post.md.bak.1");
-    const ReplaceOutcome outcome = replaceWithBackup(path(), kNew, unreachable);
+    QVERIFY(QDir().mkpath(backup() + QStringLiteral("/inside")));
+    const ReplaceOutcome outcome = replaceFile(path(), kNew);
     QCOMPARE(outcome.result, ReplaceOutcome::BackupFailed);
-    QCOMPARE(outcome.backupPath, unreachable);
+    QCOMPARE(outcome.backupPath, backup());
     QCOMPARE(contentOf(path()), kOld);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList({"post.md", "post.md.bak"}));
+    QCOMPARE(entriesOf(backup()), QStringList{"inside"});
+}
+
+void TestFileReplace::keepsExtendedAttributesAndAcls_data()
+{
+    QTest::addColumn<QByteArray>("name");     // of the attribute the post has, or empty for none
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("folderDefault"); // the folder gives new files an ACL of its own
+
+    using fixture::AclEntry;
+    constexpr quint32 none = 0xFFFFFFFF; // the id of an entry that names nobody
+    // The group may only read, a named user may write: the mode's group bits
+    // hold the mask (rw), which without the ACL would let the group write.
+    const QByteArray userWrites = fixture::aclValue(
+        {AclEntry{0x01, 6, none}, AclEntry{0x02, 6, 4321}, AclEntry{0x04, 4, none}, AclEntry{0x10, 6, none},
+         AclEntry{0x20, 0, none}});
+    QTest::newRow("user attribute") << QByteArray("user.postpark.test") << QByteArray("kept") << false;
+    QTest::newRow("ACL with a named user") << QByteArray("system.posix_acl_access") << userWrites << false;
+    QTest::newRow("no ACL in a folder with a default ACL") << QByteArray() << QByteArray() << true;
+}
+
+void TestFileReplace::keepsExtendedAttributesAndAcls()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, folderDefault);
+    const QByteArray file = QFile::encodeName(path());
+    QVERIFY(fixture::writeFile(path(), kOld, 0660));
+    if (!name.isEmpty() && ::setxattr(file.constData(), name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+        QSKIP("the file system of the temporary folder holds no such attribute");
+    if (folderDefault) {
+        using fixture::AclEntry;
+        const QByteArray everyoneWrites = fixture::aclValue(
+            {AclEntry{0x01, 6, 0xFFFFFFFF}, AclEntry{0x02, 6, 4321}, AclEntry{0x04, 6, 0xFFFFFFFF},
+             AclEntry{0x10, 6, 0xFFFFFFFF}, AclEntry{0x20, 6, 0xFFFFFFFF}});
+        const QByteArray folder = QFile::encodeName(m_dir->path());
+        if (::setxattr(folder.constData(), "system.posix_acl_default", everyoneWrites.constData(),
+                       size_t(everyoneWrites.size()), 0) != 0)
+            QSKIP("the file system of the temporary folder holds no ACLs");
+    }
+    const QByteArray before = name.isEmpty() ? QByteArray() : fixture::attributeOf(path(), name.constData());
+    const int mode = modeOf(path());
+
+    QCOMPARE(replaceFile(path(), kNew).result, ReplaceOutcome::Replaced);
+    QCOMPARE(contentOf(path()), kNew);
+    QCOMPARE(modeOf(path()), mode);
+    QCOMPARE(fixture::attributeOf(path(), "system.posix_acl_access"),
+             name == "system.posix_acl_access" ? before : QByteArray("<none>"));
+    if (!name.isEmpty())
+        QCOMPARE(fixture::attributeOf(path(), name.constData()), before);
+}
+
+void TestFileReplace::newContentHasNoNameUntilComplete()
+{
+    const int probe = ::open(QFile::encodeName(m_dir->path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        QSKIP("the file system of the temporary folder has no unnamed files");
+    ::close(probe);
+    QVERIFY(fixture::writeFile(path(), kOld));
+    QStringList whileWritten;
+    const auto look = [&](ReplaceMoment moment) {
+        if (moment == ReplaceMoment::BeforeBackup)
+            whileWritten = entriesOf(m_dir->path());
+    };
+    QCOMPARE(replaceWithBackup(FileOrigin::open(path()), kNew, "post.md.bak", look).result,
+             ReplaceOutcome::Replaced);
+    // The new content is complete by then, and a kill there would leave nothing.
+    QCOMPARE(whileWritten, QStringList{"post.md"});
+}
+
+void TestFileReplace::fileChangedSinceReadIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("race");   // what another program does
+    QTest::addColumn<int>("moment");     // 0: between read and replace; else 1 + ReplaceMoment
+    QTest::addColumn<bool>("numbered");  // numbered backups in "bak", as a park makes
+
+    const QStringList races = {"nothing", "editor renames a new file over it", "written in place",
+                               "swapped for a link to another file", "folder swapped for a link", "deleted"};
+    const QStringList moments = {"after the read", "before the backup", "before the rename"};
+    for (const QString &race : races) {
+        for (int moment = 0; moment < moments.size(); ++moment) {
+            for (const bool numbered : {false, true}) {
+                const QString name = race + ", " + moments.at(moment) + (numbered ? ", numbered" : "");
+                QTest::newRow(qPrintable(name)) << race << moment << numbered;
+            }
+        }
+    }
+}
+
+void TestFileReplace::fileChangedSinceReadIsLeftAlone()
+{
+    QFETCH(QString, race);
+    QFETCH(int, moment);
+    QFETCH(bool, numbered);
+
+    // The site, and outside it a folder of files the park must never touch:
+    // a secret and a post of the same name as the site's.
+    const QString site = m_dir->filePath("site");
+    const QString outside = m_dir->filePath("outside");
+    const QString post = site + "/post.md";
+    const QString secret = outside + "/secret";
+    QVERIFY(QDir().mkpath(site) && QDir().mkpath(outside));
+    QVERIFY(fixture::writeFile(post, kOld));
+    QVERIFY(fixture::writeFile(secret, kSecret, 0600));
+    QVERIFY(fixture::writeFile(outside + "/post.md", kOld));
+
+    QByteArray expected = kEdited; // what the post holds afterwards
+    const auto act = [&] {
+        const QByteArray name = QFile::encodeName(post);
+        if (race == "editor renames a new file over it") {
+            QVERIFY(fixture::writeFile(site + "/.post.md.swp", kEdited));
+            QVERIFY(::rename(QFile::encodeName(site + "/.post.md.swp").constData(), name.constData()) == 0);
+        } else if (race == "written in place") {
+            QFile file(post);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); // same file, new bytes
+            QCOMPARE(file.write(kEdited), kEdited.size());
+        } else if (race == "swapped for a link to another file") {
+            QVERIFY(QFile::remove(post) && QFile::link(secret, post));
+            expected = kSecret;
+        } else if (race == "folder swapped for a link") {
+            QVERIFY(QDir(m_dir->path()).rename("site", "site.moved") && QFile::link(outside, site));
+            expected = kOld;
+        } else if (race == "deleted") {
+            QVERIFY(QFile::remove(post));
+            expected = "<missing>";
+        }
+    };
+    const auto atMoment = [&](ReplaceMoment now) {
+        if (moment == 1 + int(now))
+            act();
+    };
+
+    const FileOrigin read = readTextFile(post).origin;
+    if (moment == 0)
+        act();
+    BackupNumbers numbers;
+    const ReplaceOutcome outcome = numbered ? replaceWithNumberedBackup(read, kNew, numbers, atMoment)
+                                            : replaceWithBackup(read, kNew, "post.md.bak", atMoment);
+
+    if (race == "nothing") {
+        QCOMPARE(outcome.result, ReplaceOutcome::Replaced);
+        QCOMPARE(contentOf(post), kNew);
+        QCOMPARE(contentOf(outcome.backupPath), kOld);
+    } else {
+        QCOMPARE(outcome.result, ReplaceOutcome::ChangedSinceRead);
+        QVERIFY(outcome.backupPath.isEmpty());
+        QCOMPARE(contentOf(post), expected);
+        QCOMPARE(backupsAndTemporariesUnder(m_dir->path()), QStringList());
+    }
+    if (race == "folder swapped for a link")
+        QCOMPARE(contentOf(m_dir->filePath("site.moved/post.md")), kOld);
+    // Nothing written outside the site.
+    QCOMPARE(contentOf(secret), kSecret);
+    QCOMPARE(modeOf(secret), 0600);
+    QCOMPARE(contentOf(outside + "/post.md"), kOld);
+    QCOMPARE(entriesOf(outside), QStringList({"post.md", "secret"}));
+}
+
+void TestFileReplace::ownerThatCannotBeKeptLeavesFileAlone()
+{
+    // A post of another user in a folder this one may write: a new file of
+    // this user's would take the post away from its owner.
+    if (::geteuid() != 0)
+        QSKIP("only root can lay out a file of another owner");
+    QVERIFY(fixture::writeFile(path(), kOld, 0664));
+    QVERIFY(::chown(QFile::encodeName(path()).constData(), 4321, 4322) == 0);
+    ReplaceOutcome outcome;
+    {
+        const OwnerChangesForbidden asAnyUser;
+        QVERIFY(asAnyUser.isValid());
+        outcome = replaceFile(path(), kNew);
+    }
+    QCOMPARE(outcome.result, ReplaceOutcome::OwnerNotKept);
+    QCOMPARE(contentOf(path()), kOld);
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(path()).constData(), &info) == 0);
+    QCOMPARE(info.st_uid, uid_t(4321));
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"post.md"});
+}
+
+void TestFileReplace::nameWithoutRoomForTheBackupsIsSaid_data()
+{
+    QTest::addColumn<int>("length"); // of the file's name in bytes; a name may have 255
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("room for \".bak.1\"") << 249 << true << true;
+    QTest::newRow("no room for \".bak.1\"") << 250 << true << false;
+    QTest::newRow("the longest name") << 255 << true << false;
+    QTest::newRow("room for \".bak\"") << 251 << false << true;
+    QTest::newRow("no room for \".bak\"") << 252 << false << false;
+}
+
+void TestFileReplace::nameWithoutRoomForTheBackupsIsSaid()
+{
+    QFETCH(int, length);
+    QFETCH(bool, numbered);
+    QFETCH(bool, replaced);
+    const QString name = QString(length - 3, QLatin1Char('p')) + QStringLiteral(".md");
+    const QString post = m_dir->filePath(name);
+    QVERIFY(fixture::writeFile(post, kOld));
+    const FileOrigin read = FileOrigin::open(post);
+    BackupNumbers numbers;
+    const ReplaceOutcome outcome = numbered ? replaceWithNumberedBackup(read, kNew, numbers)
+                                            : replaceWithBackup(read, kNew, name + QStringLiteral(".bak"));
+    QCOMPARE(outcome.result, replaced ? ReplaceOutcome::Replaced : ReplaceOutcome::NameTooLong);
+    QCOMPARE(contentOf(post), replaced ? kNew : kOld);
+    QCOMPARE(backupsAndTemporariesUnder(m_dir->path()).size(), replaced ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestFileReplace)

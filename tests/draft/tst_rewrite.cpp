@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using fixture::contentOf;
 using fixture::encoded;
 using fixture::entriesOf;
@@ -48,12 +51,16 @@ private slots:
     void emptyFileGetsNoBackup();
     void symbolicLinkIsRewrittenAtItsTarget_data();
     void symbolicLinkIsRewrittenAtItsTarget();
+    void hardLinkedPostIsBackedUpByCopy();
+    void newBackupFolderBelongsToTheSiteOwner();
 
     void lossyDecodeIsRefused();
     void unreadableFilesAreLeftAlone_data();
     void unreadableFilesAreLeftAlone();
     void backupFolderThatCannotBeMadeLeavesFileIntact();
     void failedWriteLeavesFileIntact();
+    void linkToAFileOfAnotherOwnerIsLeftAlone_data();
+    void linkToAFileOfAnotherOwnerIsLeftAlone();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("post.md")); }
@@ -303,6 +310,76 @@ void TestRewrite::failedWriteLeavesFileIntact()
     QCOMPARE(outcome.result, RewriteOutcome::WriteFailed);
     QCOMPARE(contentOf(path()), before);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"post.md"});
+}
+
+void TestRewrite::hardLinkedPostIsBackedUpByCopy()
+{
+    const QByteArray before = encoded(joined(kDrafted, "\n"), "UTF-8");
+    QVERIFY(fixture::writeFile(path(), before));
+    const QString otherName = m_dir->filePath("same-post.md");
+    QVERIFY(::link(QFile::encodeName(path()).constData(), QFile::encodeName(otherName).constData()) == 0);
+
+    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::Written);
+    QCOMPARE(contentOf(bak(1)), before);
+    // An edit through the post's other name must not reach its backup.
+    QFile other(otherName);
+    QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(other.write("edited"), qint64(6));
+    other.close();
+    QCOMPARE(contentOf(bak(1)), before);
+}
+
+void TestRewrite::newBackupFolderBelongsToTheSiteOwner()
+{
+    // A park by root in a user's site: the "bak" folder it makes must stay
+    // writable for that user's own later parks.
+    if (::geteuid() != 0)
+        QSKIP("only root can lay out a site of another owner");
+    const QString site = m_dir->filePath("site");
+    QVERIFY(QDir().mkpath(site));
+    QVERIFY(::chown(QFile::encodeName(site).constData(), 4321, 4322) == 0);
+    const QString post = site + QStringLiteral("/post.md");
+    QVERIFY(fixture::writeFile(post, encoded(joined(kDrafted, "\n"), "UTF-8")));
+
+    QCOMPARE(rewriteFrontMatter(post, Park).result, RewriteOutcome::Written);
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(site + QStringLiteral("/bak")).constData(), &info) == 0);
+    QCOMPARE(info.st_uid, uid_t(4321));
+    QCOMPARE(info.st_gid, gid_t(4322));
+}
+
+void TestRewrite::linkToAFileOfAnotherOwnerIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("linkOfOther"); // else the target is someone else's
+    QTest::newRow("another user's link to a file of this user's") << true;
+    QTest::newRow("this user's link to a file of another user's") << false;
+}
+
+void TestRewrite::linkToAFileOfAnotherOwnerIsLeftAlone()
+{
+    // Someone who may write in the site leaves a link there: a park must not
+    // let them choose a file of someone else's to be rewritten.
+    QFETCH(bool, linkOfOther);
+    const bool root = ::geteuid() == 0;
+    if (linkOfOther && !root)
+        QSKIP("only root can lay out a link of another owner");
+    QString target = m_dir->filePath("outside.md");
+    QVERIFY(fixture::writeFile(target, encoded(joined(kDrafted, "\n"), "UTF-8"), 0600));
+    if (!linkOfOther) {
+        if (root)
+            QVERIFY(::chown(QFile::encodeName(target).constData(), 4321, 4322) == 0);
+        else
+            target = QStringLiteral("/etc/passwd"); // root's, and readable
+    }
+    const QByteArray before = contentOf(target);
+    QVERIFY(QFile::link(target, path()));
+    if (linkOfOther)
+        QVERIFY(::lchown(QFile::encodeName(path()).constData(), 4321, 4322) == 0);
+
+    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::LinkOfOtherOwner);
+    QCOMPARE(contentOf(target), before);
+    QCOMPARE(fixture::linkText(path()), target);
+    QVERIFY(!QFile::exists(m_dir->filePath("bak")));
 }
 
 QTEST_GUILESS_MAIN(TestRewrite)

@@ -115,6 +115,8 @@ private slots:
     void saveKeepsEncodingLineBreaksAndMark();
     void failedSaveLeavesTheFileIntact_data();
     void failedSaveLeavesTheFileIntact();
+    void saveLeavesAFileChangedSinceShownAlone();
+    void secondSaveReplacesTheFirst();
     void doubleClickCopiesFileLines_data();
     void doubleClickCopiesFileLines();
 #ifdef Q_OS_UNIX
@@ -455,6 +457,51 @@ void TestPreview::failedSaveLeavesTheFileIntact()
     QCOMPARE(QDir(m_site->path()).entryList(QDir::Files | QDir::Hidden).size(), fixturePosts().size());
     MessageBoxAnswerer answerer(QMessageBox::No);
     window.reset();
+}
+
+void TestPreview::saveLeavesAFileChangedSinceShownAlone()
+{
+    // Made first, so that it answers the window that closes with the edits unsaved.
+    MessageBoxAnswerer answerer(QMessageBox::No);
+    const QString path = m_site->filePath("a.md");
+    auto window = searchedWindow();
+    clickPost(window.get(), "a.md", 1);
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    preview->setFocus();
+    QTest::keyClicks(preview, "x");
+    // Meanwhile an editor saves the post as editors do: a new file renamed over it.
+    const QByteArray theirs = "---\ndraft: true\ntitle: saved in an editor\n---\n";
+    writeFile(path + ".swp", theirs);
+    QVERIFY(QFile::remove(path) && QFile::rename(path + ".swp", path));
+
+    QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(readBytes(path), theirs);
+    QVERIFY(!QFile::exists(path + ".bak"));
+    QVERIFY(preview->document()->isModified());
+    QCOMPARE(child<QStatusBar>(window.get(), "statusBar")->currentMessage(),
+             QStringLiteral("セーブ中にエラーが発生しました（読み込み後にほかのプログラムが変更したため保存しません）"));
+}
+
+void TestPreview::secondSaveReplacesTheFirst()
+{
+    // What the first save wrote is what the second one replaces: it counts as read.
+    MessageBoxAnswerer answerer(QMessageBox::No);
+    const QString path = m_site->filePath("a.md");
+    const QByteArray before = readBytes(path);
+    auto window = searchedWindow();
+    clickPost(window.get(), "a.md", 1);
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    preview->setFocus();
+    QTest::keyClicks(preview, "x");
+    QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClicks(preview, "y");
+    QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(readBytes(path), QByteArray(before).insert(4, "xy"));
+    QCOMPARE(readBytes(path + ".bak"), QByteArray(before).insert(4, 'x'));
+    QVERIFY(!preview->document()->isModified());
+    QVERIFY(answerer.texts.isEmpty());
 }
 
 void TestPreview::doubleClickCopiesFileLines_data()
