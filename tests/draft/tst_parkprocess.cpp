@@ -163,8 +163,14 @@ void TestParkProcess::killedParkLeavesEveryPostWholeAndBackedUp()
     QCOMPARE(park.exitStatus(), QProcess::NormalExit);
     QVERIFY(park.readAllStandardOutput().contains(" failures=0 "));
     for (const QString &path : paths) {
-        QVERIFY2(parked.value(path).contains(contentOf(path)), qPrintable(path));
-        QVERIFY2(contentOf(firstBackupOf(path)) == original.value(path), qPrintable(path));
+        const QByteArray now = contentOf(path);
+        QVERIFY2(parked.value(path).contains(now), qPrintable(path));
+        // A post the park changed keeps its original as its first backup; one
+        // it left as it was (no front matter, say) gets none.
+        if (now != original.value(path))
+            QVERIFY2(contentOf(firstBackupOf(path)) == original.value(path), qPrintable(path));
+        else
+            QVERIFY2(!QFile::exists(firstBackupOf(path)), qPrintable(path));
     }
     // Every backup the parks made is whole: the post's original or a parked form.
     QDirIterator backups(site, {"*.bak.*"}, QDir::Files, QDirIterator::Subdirectories);
