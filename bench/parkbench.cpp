@@ -2,10 +2,11 @@
 //
 // Parks every post named in LIST (one path a line, UTF-8, in the order the
 // window's batch would take them) through the same batch as the park command,
-// with the park marker for every post. Ends with one line
+// with the park marker for every post and the detection settings of a program
+// without a settings file. Ends with one line
 // "RESULT files=N failures=F ms=T", T the time of the batch alone.
 
-#include "AppConfig.h"
+#include "DetectionSettings.h"
 #include "FileReplace.h"
 #include "FrontMatter.h"
 #include "RewriteBatch.h"
@@ -37,8 +38,6 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: parkbench LIST\n";
         return 2;
     }
-    // Like the program: settings beside the executable, defaults without a file.
-    AppConfig::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     qInstallMessageHandler(dropDebugOutput);
 
     QVector<RewriteJob> jobs;
@@ -46,7 +45,7 @@ int main(int argc, char *argv[])
         if (!line.isEmpty())
             jobs.append({QString::fromUtf8(line), Park});
     }
-    RewriteBatch batch(jobs, "replace_start");
+    RewriteBatch batch(jobs, DetectionSettings(), "replace_start");
     QElapsedTimer clock;
     clock.start();
     while (!batch.atEnd())

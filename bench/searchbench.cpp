@@ -1,11 +1,12 @@
 // searchbench [--print] DIR
 //
-// Runs one search over DIR with the window's parameters and drains the relay on
-// the window's 150 ms timer, then the rest 800 lines at a time. With --print it writes every result line in queue
-// order, then the read errors. It ends with the peak memory and one line
-// "RESULT files=N hits=M ms=T".
+// Runs one search over DIR with the window's parameters and the settings of a
+// program without a settings file, and drains the relay on the window's 150 ms
+// timer, then the rest 800 lines at a time. With --print it writes every
+// result line in queue order, then the read errors. It ends with the peak
+// memory and one line "RESULT files=N hits=M ms=T".
 
-#include "AppConfig.h"
+#include "SearchOptions.h"
 #include "SignalSpool.h"
 
 #include <QCoreApplication>
@@ -45,9 +46,6 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: searchbench [--print] DIR\n";
         return 2;
     }
-    // Like the program: settings beside the executable, defaults without a file.
-    AppConfig::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-
     QTextStream out(stdout);
     out.setCodec("UTF-8");
     QStringList hitFiles;
@@ -93,13 +91,14 @@ int main(int argc, char *argv[])
     });
 
     clock.start();
-    QMetaObject::invokeMethod(relay, "scan", Qt::QueuedConnection,
-                              Q_ARG(QStringList, QStringList{args.first()}),
-                              Q_ARG(QString, QStringLiteral("*.md")),
-                              Q_ARG(QString, QStringLiteral("^categories:|^draft")),
-                              Q_ARG(QString, QString()), Q_ARG(QString, QString()), Q_ARG(int, 1),
-                              Q_ARG(int, 273), Q_ARG(bool, true), Q_ARG(bool, true),
-                              Q_ARG(bool, false));
+    const QString folder = args.first();
+    QMetaObject::invokeMethod(
+        relay,
+        [relay, folder] {
+            relay->scan(QStringList{folder}, QStringLiteral("*.md"), QStringLiteral("^categories:|^draft"),
+                        QString(), QString(), 1, 273, true, true, false, SearchOptions());
+        },
+        Qt::QueuedConnection);
     timer.start(kDrainIntervalMs);
     return app.exec();
 }

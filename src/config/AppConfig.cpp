@@ -1,7 +1,9 @@
 #include "AppConfig.h"
 
+#include "DetectionSettings.h"
 #include "IniFields.h"
 #include "KeywordHistory.h"
+#include "SearchOptions.h"
 #include "SettingsFile.h"
 #include "WindowSize.h"
 
@@ -190,12 +192,36 @@ AppConfig::AppConfig()
 
 AppConfig::~AppConfig() = default;
 
+DetectionSettings AppConfig::detectionSettings() const
+{
+    DetectionSettings settings;
+    settings.codeChkSize = codeChkSize;
+    settings.newfileDetectSize = newfileDetectSize;
+    settings.newfileCodeset = newfileCodeset;
+    settings.newfileLb = newfileLb;
+    settings.newfileBom = newfileBom;
+    return settings;
+}
+
+SearchOptions AppConfig::searchOptions() const
+{
+    SearchOptions options;
+    options.detection = detectionSettings();
+    options.tabWidth = tabColm;
+    options.excludedFolders = excusionDir;
+    options.excludedFiles = excusionFile;
+    return options;
+}
+
 void AppConfig::load(const QString &dir)
 {
     keysNotUnderstood.clear();
     takenForms.clear();
     const IniDocument document = IniDocument::fromBytes(fileBytes(QDir(dir).filePath(kSettingsFileName)));
     IniReader file(document, takenForms, keysNotUnderstood);
+    // The engine's values say what a missing key means for the settings they carry.
+    const SearchOptions engineDefaults;
+    const DetectionSettings &detectionDefaults = engineDefaults.detection;
 
     pos = file.take<IniPointField>("pos", QPoint(100, 100));
     geometry = file.take<IniByteArrayField>("geometry", emptyState());
@@ -205,9 +231,9 @@ void AppConfig::load(const QString &dir)
     grepSize = file.take<IniSizeField>("grepsize", QSize(800, 300));
     textSize = file.take<IniSizeField>("textsize", QSize(800, 300));
     size = correctedWindowSize(file.take<IniSizeField>("size", QSize(800, 800)), desktopSize());
-    tabColm = file.take<IniIntField>("tabcolm", 4);
+    tabColm = file.take<IniIntField>("tabcolm", engineDefaults.tabWidth);
     bigSize = file.take<IniIntField>("bigsize", 1);
-    codeChkSize = file.take<IniIntField>("codechksize", 4096);
+    codeChkSize = file.take<IniIntField>("codechksize", detectionDefaults.codeChkSize);
     caseInsensitive = file.take<IniBoolField>("caseinsensitive", true);
     searchRegexp = file.take<IniBoolField>("regexp", true);
     chkPathmask = file.take<IniBoolField>("chk_pathmask", true);
@@ -229,11 +255,11 @@ void AppConfig::load(const QString &dir)
     // "subdir" is still written for older versions; "chk_subdir" is the one that counts.
     subdir = file.take<IniBoolField>("chk_subdir", true);
     showZenspc = file.take<IniBoolField>("zenspc", true);
-    newfileCodeset = file.take<IniIntField>("newfile/codeset", 1);
-    newfileDetectSize = file.take<IniIntField>("newfile/detectsize", 2048);
-    newfileLb = file.take<IniIntField>("newfile/lb", 2);
+    newfileCodeset = file.take<IniIntField>("newfile/codeset", detectionDefaults.newfileCodeset);
+    newfileDetectSize = file.take<IniIntField>("newfile/detectsize", detectionDefaults.newfileDetectSize);
+    newfileLb = file.take<IniIntField>("newfile/lb", detectionDefaults.newfileLb);
     // Stored as a number: the text "true" is not understood and reads as the default, 0.
-    newfileBom = file.take<IniIntField>("newfile/bom", 0) != 0;
+    newfileBom = file.take<IniIntField>("newfile/bom", int(detectionDefaults.newfileBom)) != 0;
     for (const FontKey &key : kFontKeys)
         this->*key.field = readFont(file, key);
     findCase = file.take<IniBoolField>("find/case", true);

@@ -12,17 +12,28 @@
 #include <memory>
 
 class KeywordHistory;
+struct DetectionSettings;
+struct SearchOptions;
 
 /// The process-wide settings record, loaded from "postpark.ini" beside the
 /// executable and written back when the main window closes.
 ///
-/// Plain public fields: every subsystem reads them directly. There is no lock;
-/// search workers only read the fields they need, and nothing assigns those
-/// while a search runs.
+/// Plain public fields, read directly by the window and the editors, on the
+/// GUI thread. The engine reads none of them: it is handed the values that
+/// detectionSettings and searchOptions build, so that no worker thread ever
+/// reads the record.
 class AppConfig
 {
 public:
     static AppConfig &instance();
+
+    /// The encoding detection's settings: `codeChkSize`, `newfileDetectSize`
+    /// and the fallback `newfileCodeset`, `newfileLb` and `newfileBom`.
+    DetectionSettings detectionSettings() const;
+    /// The settings a search reads: the detection's, the tab width `tabColm`
+    /// and the exclusions `excusionDir` and `excusionFile`. The size limit
+    /// is the engine's own; no key sets it.
+    SearchOptions searchOptions() const;
 
     /// Reads "postpark.ini" in `dir` (a folder path ending in "/"); a missing
     /// key, or one whose text is not of its kind, takes its default. Also

@@ -6,16 +6,17 @@
 #include "FrontMatter.h"
 #include "TextFile.h"
 
-RewriteOutcome rewriteFrontMatter(const QString &path, int mode)
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings)
 {
     BackupNumbers numbers;
-    return rewriteFrontMatter(path, mode, numbers);
+    return rewriteFrontMatter(path, mode, settings, numbers);
 }
 
-RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &numbers)
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
+                                  BackupNumbers &numbers)
 {
     RewriteOutcome outcome;
-    const TextFile file = readTextFile(path);
+    const TextFile file = readTextFile(path, settings);
     if (file.status != TextFile::Loaded)
         return outcome;
     if (!file.roundTrips) {

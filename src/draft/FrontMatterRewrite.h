@@ -3,6 +3,7 @@
 #include <QString>
 
 class BackupNumbers;
+struct DetectionSettings;
 
 /// What rewriteFrontMatter did with one file.
 struct RewriteOutcome
@@ -35,13 +36,15 @@ struct RewriteOutcome
 
 /// Sets, removes or restores the draft line of the post `path` as `mode`
 /// (RewriteMode) says and writes the post back in its own code set, line
-/// breaks and byte-order mark, after keeping the old file as the next numbered
+/// breaks and byte-order mark, detected with `settings` as every reader of a
+/// post detects them, after keeping the old file as the next numbered
 /// backup in "bak" beside it. Nothing is written when the post's bytes would
 /// not come back unchanged from its decoded text, nor when the rewrite would
 /// not change its text, nor when the file is no longer the one read by the
 /// time it would be replaced.
-RewriteOutcome rewriteFrontMatter(const QString &path, int mode);
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings);
 
 /// rewriteFrontMatter within a batch: `numbers` keeps the backup numbers seen
 /// in the backup folders from one post to the next.
-RewriteOutcome rewriteFrontMatter(const QString &path, int mode, BackupNumbers &numbers);
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
+                                  BackupNumbers &numbers);

@@ -112,8 +112,9 @@ QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot)
     return jobs;
 }
 
-RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const char *trace)
+RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace)
     : m_jobs(std::move(jobs))
+    , m_settings(settings)
     , m_trace(trace)
 {
     m_givesDraftKey = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
@@ -124,7 +125,7 @@ RewriteOutcome RewriteBatch::runNext()
 {
     const RewriteJob &job = m_jobs.at(m_done++);
     qDebug() << m_trace << job.path << job.mode;
-    const RewriteOutcome outcome = rewriteFrontMatter(job.path, job.mode, m_backupNumbers);
+    const RewriteOutcome outcome = rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers);
     ++countOf(m_tally, job.mode, outcome);
     if (outcome.result == RewriteOutcome::Written)
         ++m_tally.written;

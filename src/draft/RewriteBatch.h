@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackupName.h"
+#include "DetectionSettings.h"
 #include "DraftRecord.h"
 #include "FrontMatterRewrite.h"
 
@@ -57,8 +58,9 @@ struct RewriteTally
 class RewriteBatch
 {
 public:
-    /// `trace` names the command in the debug output of every rewrite.
-    RewriteBatch(QVector<RewriteJob> jobs, const char *trace);
+    /// Each post is read with `settings`; `trace` names the command in the
+    /// debug output of every rewrite.
+    RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace);
 
     int total() const { return m_jobs.size(); }
     int done() const { return m_done; }
@@ -81,6 +83,7 @@ public:
 
 private:
     QVector<RewriteJob> m_jobs;
+    const DetectionSettings m_settings;
     const char *m_trace;
     int m_done = 0;
     bool m_givesDraftKey = false;

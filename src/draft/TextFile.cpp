@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "CodeSet.h"
+#include "DetectionSettings.h"
 #include "FileAttributes.h"
 
 #include <QTextCodec>
@@ -56,7 +57,7 @@ bool readWhole(const FileOrigin &origin, QByteArray &bytes)
 
 } // namespace
 
-TextFile readTextFile(const QString &path)
+TextFile readTextFile(const QString &path, const DetectionSettings &settings)
 {
     TextFile file;
     file.origin = FileOrigin::open(path);
@@ -69,7 +70,7 @@ TextFile readTextFile(const QString &path)
     // Detected from the bytes read, as every reader of a post detects it.
     file.lineBreak = CRLF;
     file.codeSet = getWholeFileCodeSet(reinterpret_cast<const uchar *>(bytes.constData()),
-                                       quint32(bytes.size()), file.lineBreak, file.bom);
+                                       quint32(bytes.size()), settings, file.lineBreak, file.bom);
     if (file.codeSet == kBinaryCodeSet) {
         file.status = TextFile::Binary;
         return file;

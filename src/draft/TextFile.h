@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct DetectionSettings;
+
 /// A text file read whole, with everything needed to write it back byte-exact.
 struct TextFile
 {
@@ -25,9 +27,9 @@ struct TextFile
 };
 
 /// Reads the file at `path` whole, detects its code set, line-break kind and
-/// byte-order mark from its bytes and decodes it. The file is opened
-/// relative to its folder, which stays open in `origin` with the file.
-TextFile readTextFile(const QString &path);
+/// byte-order mark from its bytes with `settings` and decodes it. The file is
+/// opened relative to its folder, which stays open in `origin` with the file.
+TextFile readTextFile(const QString &path, const DetectionSettings &settings);
 
 /// `text` in code set `codeSet` (index 0: the locale's codec), with the code
 /// set's byte-order mark first when `bom` is true and the code set is a

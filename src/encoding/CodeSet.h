@@ -5,6 +5,7 @@
 class QByteArray;
 class QString;
 class QTextCodec;
+struct DetectionSettings;
 
 /// Index into the table of encodings a file can be read and written in.
 /// 0 is the locale's codec; kBinaryCodeSet marks a file that looks binary.
@@ -34,13 +35,13 @@ enum LineBreak : int { CR = 0, LF = 1, CRLF = 2 };
 /// Detects the encoding, line-break kind and byte-order mark of the file at
 /// `path` as getWholeFileCodeSet does, from its bytes (at most
 /// kMaxTextFileSize of them). A file that cannot be read gives the fallback
-/// settings. Thread-safe.
-int getFileCodeSet(const QString &path, int &lineBreak, bool &bom);
+/// of `settings`. Thread-safe.
+int getFileCodeSet(const QString &path, const DetectionSettings &settings, int &lineBreak, bool &bom);
 
 /// Detects the encoding, line-break kind and byte-order mark of a file read
-/// whole, `length` bytes: its first codeChkSize bytes are the sample that
-/// getBufferCodeSet classifies, or kBinaryCodeSet when they look binary (then
-/// `lineBreak` and `bom` are untouched). A guess of Shift-JIS, EUC-JP,
+/// whole, `length` bytes: its first `settings.codeChkSize` bytes are the
+/// sample that getBufferCodeSet classifies, or kBinaryCodeSet when they look
+/// binary (then `lineBreak` and `bom` are untouched). A guess of Shift-JIS, EUC-JP,
 /// ISO 2022-JP or UTF-8 without a mark that the sample leaves weak (the file
 /// goes on beyond it, or a short sample was taken for Shift-JIS untested) is
 /// checked against the whole file: where the same rules over all of it say
@@ -49,7 +50,8 @@ int getFileCodeSet(const QString &path, int &lineBreak, bool &bom);
 /// and theirs does. The line-break kind and the mark are the sample's. Every
 /// reader of a post detects with this, so all of them read it alike.
 /// Thread-safe.
-int getWholeFileCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
+int getWholeFileCodeSet(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak,
+                        bool &bom);
 
 /// True when a file whose first bytes are the `length` bytes at `bytes` is
 /// taken for binary: four zero bytes in a row, unless a UTF-32 mark starts
@@ -58,7 +60,8 @@ int getWholeFileCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool
 bool isBinarySample(const uchar *bytes, quint32 length);
 
 /// Classifies a sample of `length` bytes; returns a code set 1..8.
-int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom);
+int getBufferCodeSet(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak,
+                     bool &bom);
 
 /// True when `code` lies outside every range of code points the detector accepts.
 bool isUnknownCodePoint(quint32 code);

@@ -1,6 +1,6 @@
 #include "CodeSet.h"
 
-#include "AppConfig.h"
+#include "DetectionSettings.h"
 #include "GuessConfirmation.h"
 #include "SampleClassifier.h"
 
@@ -38,11 +38,11 @@ bool startsWithUtf32Mark(const uchar *bytes, qint64 length)
     return littleEndian || bigEndian;
 }
 
-int fallbackCodeSet(const AppConfig &config, int &lineBreak, bool &bom)
+int fallbackCodeSet(const DetectionSettings &settings, int &lineBreak, bool &bom)
 {
-    lineBreak = config.newfileLb;
-    bom = config.newfileBom;
-    return config.newfileCodeset;
+    lineBreak = settings.newfileLb;
+    bom = settings.newfileBom;
+    return settings.newfileCodeset;
 }
 
 bool isNarrowCodeSet(int codeSet)
@@ -52,35 +52,36 @@ bool isNarrowCodeSet(int codeSet)
 
 } // namespace
 
-int getFileCodeSet(const QString &path, int &lineBreak, bool &bom)
+int getFileCodeSet(const QString &path, const DetectionSettings &settings, int &lineBreak, bool &bom)
 {
-    const AppConfig &config = AppConfig::instance();
     QFile file(path);
     // Unbuffered: the bytes read are the only buffer the detection needs.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fallbackCodeSet(config, lineBreak, bom);
+        return fallbackCodeSet(settings, lineBreak, bom);
 
     QByteArray bytes(int(qBound<qint64>(0, file.size(), kMaxTextFileSize)), Qt::Uninitialized);
     const qint64 length = file.read(bytes.data(), bytes.size());
     file.close();
     if (length < 0)
-        return fallbackCodeSet(config, lineBreak, bom);
+        return fallbackCodeSet(settings, lineBreak, bom);
 
-    return getWholeFileCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(length), lineBreak, bom);
+    return getWholeFileCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(length), settings,
+                               lineBreak, bom);
 }
 
-int getWholeFileCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+int getWholeFileCodeSet(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak,
+                        bool &bom)
 {
-    const quint32 sampleLength = qMin(length, quint32(qMax(AppConfig::instance().codeChkSize, 0)));
+    const quint32 sampleLength = qMin(length, quint32(qMax(settings.codeChkSize, 0)));
     if (isBinarySample(bytes, sampleLength))
         return kBinaryCodeSet;
     NarrowTraits traits;
-    const int guess = classifySample(bytes, sampleLength, lineBreak, bom, &traits);
+    const int guess = classifySample(bytes, sampleLength, settings, lineBreak, bom, &traits);
     // A mark decides alone, and so do the zero bytes that make a sample wide;
     // a sample too short to classify is not looked at further either.
     if (sampleLength <= kUnclassifiedLength || bom || !isNarrowCodeSet(guess))
         return guess;
-    return confirmNarrowGuess(guess, traits, bytes, length, sampleLength, lineBreak);
+    return confirmNarrowGuess(guess, traits, bytes, length, sampleLength, lineBreak, settings);
 }
 
 bool isBinarySample(const uchar *bytes, quint32 length)

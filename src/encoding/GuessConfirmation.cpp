@@ -41,10 +41,10 @@ quint32 lastCharacterStart(const uchar *bytes, quint32 length)
 } // namespace
 
 int confirmNarrowGuess(int guess, const NarrowTraits &sample, const uchar *bytes, quint32 length,
-                       quint32 sampleLength, int lineBreak)
+                       quint32 sampleLength, int lineBreak, const DetectionSettings &settings)
 {
     // Most files are their whole sample, and the rules tested it.
-    const bool untested = skipsMultiByteTests(sampleLength, sample, lineBreak);
+    const bool untested = skipsMultiByteTests(sampleLength, sample, lineBreak, settings);
     if (length == sampleLength && !untested)
         return guess;
     const bool madeBySample = !untested && (sample.highBytes || sample.escape);

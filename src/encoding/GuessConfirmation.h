@@ -2,12 +2,13 @@
 
 #include <QtGlobal>
 
+struct DetectionSettings;
 struct NarrowTraits;
 
 /// The code set of a file read whole, `length` bytes, whose first
 /// `sampleLength` bytes (more than kUnclassifiedLength), of traits `sample`,
 /// the sample rules read as `guess`: Shift-JIS, EUC-JP, ISO 2022-JP or UTF-8
-/// without a mark, with line-break kind `lineBreak`.
+/// without a mark, with line-break kind `lineBreak`, detected with `settings`.
 ///
 /// The guess stands when the same rules over the whole file, with every test
 /// run, come to it too. Otherwise the rules' answer is taken where the sample
@@ -16,4 +17,4 @@ struct NarrowTraits;
 /// of the two answers that decodes the whole file strictly is taken, the
 /// guess first; when neither does, the guess stands.
 int confirmNarrowGuess(int guess, const NarrowTraits &sample, const uchar *bytes, quint32 length,
-                       quint32 sampleLength, int lineBreak);
+                       quint32 sampleLength, int lineBreak, const DetectionSettings &settings);

@@ -1,9 +1,8 @@
 #include "SampleClassifier.h"
 
 #include "CodeSet.h"
+#include "DetectionSettings.h"
 #include "Utf8Shape.h"
-
-#include "AppConfig.h"
 
 #include <QtEndian>
 
@@ -193,10 +192,12 @@ NarrowTraits traitsOfCounts(const ByteCounts &counts)
 }
 
 // The rules for a sample that is neither marked nor wide.
-int classifyNarrow(const uchar *bytes, quint32 length, const NarrowTraits &traits, int lineBreak)
+int classifyNarrow(const uchar *bytes, quint32 length, const NarrowTraits &traits, int lineBreak,
+                   const DetectionSettings &settings)
 {
-    return skipsMultiByteTests(length, traits, lineBreak) ? kShiftJis
-                                                          : classifyTestedNarrow(bytes, length, traits, lineBreak);
+    return skipsMultiByteTests(length, traits, lineBreak, settings)
+               ? kShiftJis
+               : classifyTestedNarrow(bytes, length, traits, lineBreak);
 }
 
 // The traits and line-break counts of a sample, gathered in one pass.
@@ -275,11 +276,12 @@ NarrowTraits narrowTraitsOf(const uchar *bytes, quint32 length)
     return traitsOfTally(quickTally(bytes, length));
 }
 
-bool skipsMultiByteTests(quint32 length, const NarrowTraits &traits, int lineBreak)
+bool skipsMultiByteTests(quint32 length, const NarrowTraits &traits, int lineBreak,
+                         const DetectionSettings &settings)
 {
     // A short sample with CR or CRLF line ends whose high bytes are all common
     // to Shift-JIS and the other 8-bit forms.
-    return traits.highBytes && qint64(length) <= AppConfig::instance().newfileDetectSize && lineBreak != LF
+    return traits.highBytes && qint64(length) <= settings.newfileDetectSize && lineBreak != LF
            && !traits.multiByteSign;
 }
 
@@ -297,7 +299,8 @@ int classifyTestedNarrow(const uchar *bytes, quint32 length, const NarrowTraits 
     return kShiftJis;
 }
 
-int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits)
+int quickCodeSet(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak, bool &bom,
+                 NarrowTraits *traits)
 {
     if (length <= kUnclassifiedLength || codeSetByMark(bytes, length))
         return kUndecidedCodeSet;
@@ -311,10 +314,11 @@ int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, 
         *traits = narrow;
     lineBreak = voteLineBreak(tally.cr, tally.lf);
     bom = false;
-    return classifyNarrow(bytes, length, narrow, lineBreak);
+    return classifyNarrow(bytes, length, narrow, lineBreak, settings);
 }
 
-int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits)
+int fullTallyCodeSet(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak,
+                     bool &bom, NarrowTraits *traits)
 {
     lineBreak = CRLF;
     if (length <= kUnclassifiedLength)
@@ -340,17 +344,19 @@ int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &b
             return wide;
         }
     }
-    return classifyNarrow(bytes, length, narrow, lineBreak);
+    return classifyNarrow(bytes, length, narrow, lineBreak, settings);
 }
 
-int classifySample(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits)
+int classifySample(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak, bool &bom,
+                   NarrowTraits *traits)
 {
     lineBreak = CRLF;
-    const int quick = quickCodeSet(bytes, length, lineBreak, bom, traits);
-    return quick != kUndecidedCodeSet ? quick : fullTallyCodeSet(bytes, length, lineBreak, bom, traits);
+    const int quick = quickCodeSet(bytes, length, settings, lineBreak, bom, traits);
+    return quick != kUndecidedCodeSet ? quick : fullTallyCodeSet(bytes, length, settings, lineBreak, bom, traits);
 }
 
-int getBufferCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom)
+int getBufferCodeSet(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak,
+                     bool &bom)
 {
-    return classifySample(bytes, length, lineBreak, bom, nullptr);
+    return classifySample(bytes, length, settings, lineBreak, bom, nullptr);
 }

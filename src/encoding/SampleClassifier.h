@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+struct DetectionSettings;
+
 /// What the rules for text in one of the 8-bit or 7-bit code sets (Shift-JIS,
 /// EUC-JP, ISO 2022-JP, UTF-8 without a mark) look at.
 struct NarrowTraits
@@ -24,26 +26,30 @@ constexpr quint32 kUnclassifiedLength = 4;
 
 /// getBufferCodeSet, which also sets `traits`, when not null, to the sample's
 /// traits where the rules for 8-bit and 7-bit text decided it.
-int classifySample(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits);
+int classifySample(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak, bool &bom,
+                   NarrowTraits *traits);
 
 /// The common case of classifySample in one cheap pass: a sample without a
 /// byte-order mark and without zero bytes. Returns what getBufferCodeSet
 /// returns, or kUndecidedCodeSet (then `lineBreak`, `bom` and `traits` are
 /// untouched).
-int quickCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits = nullptr);
+int quickCodeSet(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak, bool &bom,
+                 NarrowTraits *traits = nullptr);
 
 /// classifySample by the full rules: every byte value counted, then the
 /// marks, the wide probes and the multi-byte tests in turn. Any sample.
-int fullTallyCodeSet(const uchar *bytes, quint32 length, int &lineBreak, bool &bom, NarrowTraits *traits = nullptr);
+int fullTallyCodeSet(const uchar *bytes, quint32 length, const DetectionSettings &settings, int &lineBreak,
+                     bool &bom, NarrowTraits *traits = nullptr);
 
 /// The traits of `length` bytes, in one pass.
 NarrowTraits narrowTraitsOf(const uchar *bytes, quint32 length);
 
 /// True when the rules take a sample with these traits for Shift-JIS without
 /// testing it for EUC-JP and UTF-8: high bytes in a sample of at most
-/// newfileDetectSize bytes, CR or CRLF line ends, and none of the bytes that
-/// make multiByteSign.
-bool skipsMultiByteTests(quint32 length, const NarrowTraits &traits, int lineBreak);
+/// `settings.newfileDetectSize` bytes, CR or CRLF line ends, and none of the
+/// bytes that make multiByteSign.
+bool skipsMultiByteTests(quint32 length, const NarrowTraits &traits, int lineBreak,
+                         const DetectionSettings &settings);
 
 /// The rules for 8-bit and 7-bit text with the EUC-JP and UTF-8 tests run
 /// whatever the length: ISO 2022-JP for 7-bit text with ESC, UTF-8 for other

@@ -51,8 +51,9 @@ QString documentText(const QTextDocument *document)
 
 } // namespace
 
-FilePreview::FilePreview(GrepEditor *editor)
+FilePreview::FilePreview(GrepEditor *editor, const DetectionSettings &settings)
     : editor(editor)
+    , settings(settings)
 {
     // Edits need a file to go to: until one is shown there is nothing to edit.
     editor->setReadOnly(true);
@@ -73,7 +74,7 @@ FilePreview::Shown FilePreview::show(const QString &path)
 {
     shownFile = path;
     chooseLanguage(path);
-    TextFile file = readTextFile(path);
+    TextFile file = readTextFile(path, settings);
     origin = std::move(file.origin);
     if (file.status != TextFile::Loaded) {
         editor->setPlainText(path + QStringLiteral("プレビューできません。"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DetectionSettings.h"
 #include "FileOrigin.h"
 
 #include <QString>
@@ -41,7 +42,8 @@ public:
         NameTooLong,
     };
 
-    explicit FilePreview(GrepEditor *editor);
+    /// Shows files in `editor`, each read with `settings`.
+    FilePreview(GrepEditor *editor, const DetectionSettings &settings);
 
     /// The file shown, or empty when none is.
     QString file() const { return shownFile; }
@@ -76,6 +78,7 @@ private:
     void chooseLanguage(const QString &path);
 
     GrepEditor *editor;
+    const DetectionSettings settings;
     QString shownFile;
     int codeSet = 0;
     int lineBreak = 2;

@@ -167,7 +167,7 @@ void MainWindow::buildPanes()
     // The preview takes what the window gains in height.
     splitter->setStretchFactor(1, 1);
     previewEdit->setCenterOnScroll(true);
-    preview = new FilePreview(previewEdit);
+    preview = new FilePreview(previewEdit, config.detectionSettings());
     // Edits in the preview: the caption says while some are unsaved, and
     // Ctrl+S saves them as moving on to another post would.
     connect(previewEdit->document(), &QTextDocument::modificationChanged, this,

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "AppConfig.h"
 #include "DraftSnapshot.h"
 #include "FilePreview.h"
 #include "GrepEditor.h"
@@ -133,7 +134,8 @@ void MainWindow::parkFiles()
 {
     if (searchRunning)
         return;
-    RewriteBatch batch(parkJobs(session->hitFiles(), exceptionList), "replace_start");
+    RewriteBatch batch(parkJobs(session->hitFiles(), exceptionList), AppConfig::instance().detectionSettings(),
+                       "replace_start");
     runDraftCommand(batch, ui->btnPostpark);
 }
 
@@ -145,7 +147,8 @@ void MainWindow::on_btnOriginal_clicked()
     }
     if (searchRunning || !askSavePreview())
         return;
-    RewriteBatch batch(restoreJobs(startupSnapshot), "on_btnOriginal_clicked");
+    RewriteBatch batch(restoreJobs(startupSnapshot), AppConfig::instance().detectionSettings(),
+                       "on_btnOriginal_clicked");
     runDraftCommand(batch, ui->btnOriginal);
 }
 

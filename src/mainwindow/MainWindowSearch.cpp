@@ -8,6 +8,7 @@
 #include "FilePreview.h"
 #include "GrepEditor.h"
 #include "Highlighter.h"
+#include "SearchOptions.h"
 #include "SearchSession.h"
 
 #include <QAbstractItemView>
@@ -73,7 +74,7 @@ bool MainWindow::startSearch()
     searchHasFinished = false;
     lastPreviewedLine = -1;
 
-    session->start(path, ui->chk_subdir->isChecked());
+    session->start(path, ui->chk_subdir->isChecked(), AppConfig::instance().searchOptions());
     // The sibling search tool, started from either pane, looks where we looked.
     resultEdit->setSearchPath(path);
     previewEdit->setSearchPath(path);

@@ -1,8 +1,9 @@
 #include "SearchSession.h"
 
-#include <QDir>
-
+#include "SearchOptions.h"
 #include "SignalSpool.h"
+
+#include <QDir>
 
 #include <QThread>
 #include <QTimer>
@@ -25,7 +26,7 @@ SearchSession::~SearchSession()
     abortAndWait();
 }
 
-void SearchSession::start(const QString &folder, bool subdir)
+void SearchSession::start(const QString &folder, bool subdir, const SearchOptions &options)
 {
     tearDown();
     stopwatch.start();
@@ -36,11 +37,14 @@ void SearchSession::start(const QString &folder, bool subdir)
     relayThread = new QThread;
     relayThread->start(QThread::InheritPriority);
     relay->moveToThread(relayThread);
-    QMetaObject::invokeMethod(relay, "scan", Qt::QueuedConnection,
-                              Q_ARG(QStringList, QStringList{folder}), Q_ARG(QString, fileMask),
-                              Q_ARG(QString, keyword), Q_ARG(QString, QString()),
-                              Q_ARG(QString, QString()), Q_ARG(int, 1), Q_ARG(int, searchFlags),
-                              Q_ARG(bool, true), Q_ARG(bool, subdir), Q_ARG(bool, false));
+    SignalSpool *spool = relay;
+    QMetaObject::invokeMethod(
+        spool,
+        [spool, folder, subdir, options] {
+            spool->scan(QStringList{folder}, fileMask, keyword, QString(), QString(), 1, searchFlags, true, subdir,
+                        false, options);
+        },
+        Qt::QueuedConnection);
 
     drainTimer = new QTimer(this);
     connect(drainTimer, &QTimer::timeout, this, &SearchSession::drainDue);

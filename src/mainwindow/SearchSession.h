@@ -12,6 +12,7 @@
 class QThread;
 class QTimer;
 class SignalSpool;
+struct SearchOptions;
 
 /// One search as the window runs it: the relay in a thread of its own, the
 /// drain timer, and the figures the end of the search reports. The window
@@ -31,9 +32,9 @@ public:
     /// Aborts a running search and waits for its threads to end.
     ~SearchSession() override;
 
-    /// Starts a search of `folder` (and its subfolders with `subdir`) and the
-    /// drain timer. Empties the hit-file list first.
-    void start(const QString &folder, bool subdir);
+    /// Starts a search of `folder` (and its subfolders with `subdir`) with the
+    /// settings `options`, and the drain timer. Empties the hit-file list first.
+    void start(const QString &folder, bool subdir, const SearchOptions &options);
     /// True from `start` until `tearDown`.
     bool hasRelay() const { return relay != nullptr; }
     /// Asks the running search to stop; it then ends with `finished(true)`.

@@ -1,6 +1,6 @@
 #include "FileLoader.h"
 
-#include "AppConfig.h"
+#include "DetectionSettings.h"
 #include "LineDecoding.h"
 #include "Platform.h"
 
@@ -31,21 +31,22 @@ bool readMore(platform::ReadOnlyFile &file, QByteArray &bytes, qint64 length)
 
 } // namespace
 
-ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, int &lineBreak, qint64 maxBytes)
+ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, int &lineBreak,
+                         const DetectionSettings &detection, qint64 maxBytes)
 {
     platform::ReadOnlyFile file(path);
-    return readFileBytes(file, bytes, codeSet, lineBreak, maxBytes);
+    return readFileBytes(file, bytes, codeSet, lineBreak, detection, maxBytes);
 }
 
 ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet, int &lineBreak,
-                         qint64 maxBytes)
+                         const DetectionSettings &detection, qint64 maxBytes)
 {
     bytes.resize(0);
     if (!file.isOpen())
         return ReadStatus::Unreadable;
 
     const qint64 limit = qMin(maxBytes, kMaxTextFileSize);
-    const qint64 sampleLength = qBound<qint64>(0, AppConfig::instance().codeChkSize, qMin(file.size(), limit));
+    const qint64 sampleLength = qBound<qint64>(0, detection.codeChkSize, qMin(file.size(), limit));
     const bool whole = file.size() <= qMin(limit, kOneReadSize);
     if (!readMore(file, bytes, whole ? file.size() : sampleLength))
         return ReadStatus::Unreadable;
@@ -58,7 +59,7 @@ ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &c
         return ReadStatus::Unreadable;
     lineBreak = CRLF;
     bool bom = false;
-    codeSet = getWholeFileCodeSet(bytesOf(bytes), quint32(bytes.size()), lineBreak, bom);
+    codeSet = getWholeFileCodeSet(bytesOf(bytes), quint32(bytes.size()), detection, lineBreak, bom);
     return codeSet == kBinaryCodeSet ? ReadStatus::Binary : ReadStatus::Loaded;
 }
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct DetectionSettings;
+
 /// What became of reading one file for the search.
 enum class ReadStatus {
     Loaded,
@@ -20,15 +22,15 @@ class ReadOnlyFile;
 /// Reads the open `file` into `bytes` (whose memory is reused) and sets
 /// `codeSet` and `lineBreak` as the overload for a path does.
 ReadStatus readFileBytes(platform::ReadOnlyFile &file, QByteArray &bytes, int &codeSet, int &lineBreak,
-                         qint64 maxBytes = kMaxTextFileSize);
+                         const DetectionSettings &detection, qint64 maxBytes = kMaxTextFileSize);
 
 /// Reads the file at `path` into `bytes` (whose memory is reused) and sets
-/// `codeSet` and `lineBreak` from them as getWholeFileCodeSet does. A binary
-/// file costs no more than one read of at most its first megabyte, a text
-/// larger than `maxBytes` (never more than kMaxTextFileSize) no read beyond
-/// its sample.
+/// `codeSet` and `lineBreak` from them as getWholeFileCodeSet does with
+/// `detection`. A binary file costs no more than one read of at most its
+/// first megabyte, a text larger than `maxBytes` (never more than
+/// kMaxTextFileSize) no read beyond its sample.
 ReadStatus readFileBytes(const QString &path, QByteArray &bytes, int &codeSet, int &lineBreak,
-                         qint64 maxBytes = kMaxTextFileSize);
+                         const DetectionSettings &detection, qint64 maxBytes = kMaxTextFileSize);
 
 /// `bytes` decoded with code set `codeSet`, its lines, cut where LineEnds
 /// says for line-break kind `lineBreak`, separated by line feeds.

@@ -16,7 +16,7 @@ SignalSpool::~SignalSpool()
 
 void SignalSpool::scan(const QStringList &pathlist, const QString &mask, const QString &keyword1,
                        const QString &keyword2, const QString &keyword3, int plusline, int flg,
-                       bool fnameflg, bool subdir, bool linecount)
+                       bool fnameflg, bool subdir, bool linecount, const SearchOptions &options)
 {
     if (core) // one search at a time; only this thread sets the core
         return;
@@ -38,7 +38,7 @@ void SignalSpool::scan(const QStringList &pathlist, const QString &mask, const Q
         newCore,
         [=] {
             newCore->scan(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg,
-                          subdir, linecount);
+                          subdir, linecount, options);
             if (abortWanted.load())
                 newCore->abort();
         },

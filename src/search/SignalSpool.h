@@ -13,6 +13,7 @@
 
 class QThread;
 class TextGrepCore;
+struct SearchOptions;
 
 /// Runs one search for the window: lives in a thread of its own, drives a
 /// `TextGrepCore` in a second thread and collects what it reports into locked
@@ -71,7 +72,7 @@ public slots:
     /// The parameters go to `TextGrepCore::scan` unchanged. One search per relay.
     void scan(const QStringList &pathlist, const QString &mask, const QString &keyword1,
               const QString &keyword2, const QString &keyword3, int plusline, int flg,
-              bool fnameflg, bool subdir, bool linecount);
+              bool fnameflg, bool subdir, bool linecount, const SearchOptions &options);
 
 private slots:
     void onWarningMsg(const QString &errmsg);

@@ -1,6 +1,5 @@
 #include "TextGrepCore.h"
 
-#include "AppConfig.h"
 #include "ThreadPoolTask.h"
 
 #include <QThread>
@@ -49,7 +48,7 @@ TextGrepCore::~TextGrepCore()
 
 void TextGrepCore::scan(const QStringList &pathlist, const QString &mask, const QString &keyword1,
                         const QString &keyword2, const QString &keyword3, int plusline, int flg,
-                        bool fnameflg, bool subdir, bool linecount)
+                        bool fnameflg, bool subdir, bool linecount, const SearchOptions &options)
 {
     abortBlocking();
     dirQueue.reset();
@@ -73,10 +72,11 @@ void TextGrepCore::scan(const QStringList &pathlist, const QString &mask, const 
     if (wordMode && regexpMode)
         this->keyword1 = QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b");
 
-    const AppConfig &config = AppConfig::instance();
-    tabWidth = config.tabColm;
-    excludedFolders = config.excusionDir;
-    excludedFiles = config.excusionFile;
+    tabWidth = options.tabWidth;
+    excludedFolders = options.excludedFolders;
+    excludedFiles = options.excludedFiles;
+    detection = options.detection;
+    maxFileSize = options.maxFileSize;
 
     // The loader starts first so that it always has a thread; the walkers
     // spread over what is left. Once the walk is over the walkers end and the

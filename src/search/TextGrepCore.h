@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SearchOptions.h"
 #include "VisitedFolders.h"
 #include "WorkQueue.h"
 
@@ -99,11 +100,12 @@ public slots:
     /// `flg` bit 0x001 makes `keyword1` a regular expression, 0x010 asks for
     /// whole words, 0x100 ignores case. `fnameflg` reports files without hits
     /// too; `linecount` counts lines instead of matching. `keyword2`,
-    /// `keyword3` and `plusline` are kept but take no part. A search that is
-    /// still running is aborted first.
+    /// `keyword3` and `plusline` are kept but take no part. `options` are the
+    /// settings the search reads. A search that is still running is aborted
+    /// first.
     void scan(const QStringList &pathlist, const QString &mask, const QString &keyword1,
               const QString &keyword2, const QString &keyword3, int plusline, int flg,
-              bool fnameflg, bool subdir, bool linecount);
+              bool fnameflg, bool subdir, bool linecount, const SearchOptions &options);
     /// Asks the running search to stop; returns at once.
     void abort();
     /// Aborts and waits until every worker has ended.
@@ -168,4 +170,6 @@ private:
     int tabWidth = 4;
     QStringList excludedFolders;
     QStringList excludedFiles;
+    DetectionSettings detection;
+    qint64 maxFileSize = kMaxTextFileSize;
 };

@@ -74,7 +74,7 @@ void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatc
     platform::ReadOnlyFile opened(file.folder.get(), file.name, path);
     int codeSet = kDefaultCodeSet;
     int lineBreak = CRLF;
-    switch (readFileBytes(opened, buffer, codeSet, lineBreak)) {
+    switch (readFileBytes(opened, buffer, codeSet, lineBreak, detection, maxFileSize)) {
     case ReadStatus::Binary:
         emit ErrorMsg(QStringLiteral("Error Binary File:") + path);
         return;

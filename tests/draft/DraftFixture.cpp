@@ -1,9 +1,6 @@
 #include "DraftFixture.h"
 
-#include "AppConfig.h"
-
 #include <QDir>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QTextCodec>
 
@@ -14,12 +11,6 @@
 #include <unistd.h>
 
 namespace fixture {
-
-void useDefaultSettings()
-{
-    const QTemporaryDir noSettings;
-    AppConfig::instance().load(noSettings.path() + QLatin1Char('/'));
-}
 
 QByteArray encoded(const QString &text, const char *codecName, bool bom)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DetectionSettings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,8 @@
 /// Small helpers to lay out and inspect the files of a draft test.
 namespace fixture {
 
-/// Gives every setting its default, as a first start without a settings file.
-void useDefaultSettings();
+/// The detection settings of a first start without a settings file.
+inline const DetectionSettings kDefaultDetection;
 
 /// `text` in the codec named `codecName`, with that codec's byte-order mark
 /// first when `bom` is set. Built with the codec alone, so that it checks the

@@ -16,6 +16,8 @@
 
 Q_DECLARE_METATYPE(DraftState)
 
+using fixture::kDefaultDetection;
+
 namespace {
 
 // A result line for a hit on line 2 of a post.
@@ -59,7 +61,6 @@ class TestDraftBatch : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { fixture::useDefaultSettings(); }
 
     void draftState_data();
     void draftState();
@@ -217,7 +218,8 @@ void TestDraftBatch::batchGoesOnPastFailuresAndReportsThem()
     QVERIFY(fixture::writeFile(binary, QByteArray("---\n\0\0\0\0", 8)));
     QVERIFY(fixture::writeFile(last, "---\ndraft:\n"));
 
-    RewriteBatch batch(parkJobs({good, binary, dir.filePath("gone.md"), last}, {}), "replace_start");
+    RewriteBatch batch(parkJobs({good, binary, dir.filePath("gone.md"), last}, {}), kDefaultDetection,
+                       "replace_start");
     QCOMPARE(batch.total(), 4);
     while (!batch.atEnd())
         batch.runNext();
@@ -235,7 +237,7 @@ void TestDraftBatch::batchStoppedEarlySaysWhatIsLeft()
     QVERIFY(dir.isValid());
     QVERIFY(fixture::writeFile(dir.filePath("a.md"), "---\ndraft:\n"));
     RewriteBatch batch(parkJobs({dir.filePath("a.md"), dir.filePath("b.md"), dir.filePath("c.md")}, {}),
-                       "replace_start");
+                       kDefaultDetection, "replace_start");
     QCOMPARE(batch.report(), QStringLiteral("中止したため、3 個のファイルは書き換えていません。\n"));
     batch.runNext();
     QVERIFY(batch.failures().isEmpty());
@@ -279,7 +281,7 @@ void TestDraftBatch::tallyCountsWhatBecameOfTheDraftLine()
     if (before != "<none>")
         QVERIFY(fixture::writeFile(post, before));
 
-    RewriteBatch batch({{post, mode}}, "replace_start");
+    RewriteBatch batch({{post, mode}}, kDefaultDetection, "replace_start");
     batch.runNext();
     const RewriteTally &tally = batch.tally();
     const QMap<QString, int> counts{{"parked", tally.parked},       {"drafted", tally.drafted},
@@ -304,7 +306,8 @@ void TestDraftBatch::tallyText()
     QVERIFY(fixture::writeFile(drafted, "---\ndraft:\n"));
     QVERIFY(fixture::writeFile(parked, "---\ndraft:park\n\n"));
 
-    RewriteBatch park(parkJobs({drafted, parked, dir.filePath("gone.md")}, {parked}), "replace_start");
+    RewriteBatch park(parkJobs({drafted, parked, dir.filePath("gone.md")}, {parked}), kDefaultDetection,
+                      "replace_start");
     QCOMPARE(park.tallyText(), QStringLiteral("draft:park に 0 件、draft 行を削除 0 件、"
                                               "そのまま 0 件、書き換えず 0 件"));
     while (!park.atEnd())
@@ -314,7 +317,7 @@ void TestDraftBatch::tallyText()
 
     // Only a batch that gives "draft:" back counts the posts given it.
     RewriteBatch restore(restoreJobs(records({drafted, hitLine("draft: true"), parked, QString()})),
-                         "on_btnOriginal_clicked");
+                         kDefaultDetection, "on_btnOriginal_clicked");
     while (!restore.atEnd())
         restore.runNext();
     QCOMPARE(restore.tallyText(), QStringLiteral("draft:park に 0 件、draft: に 1 件、draft 行を削除 0 件、"
@@ -351,7 +354,7 @@ void TestDraftBatch::backupsMadeDuringBatchAreKept()
     }
 
     // The backup folder is read by the time the last post's turn comes.
-    RewriteBatch batch(parkJobs(posts, {}), "replace_start");
+    RewriteBatch batch(parkJobs(posts, {}), kDefaultDetection, "replace_start");
     QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
     QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
     for (const int number : made)
@@ -414,7 +417,7 @@ void TestDraftBatch::refusalsAreReportedWithTheirReasons()
         QVERIFY(fixture::writeFile(path, QByteArray("---\n\0\0\0\0", 8)));
     }
 
-    RewriteBatch batch(parkJobs({path}, {}), "replace_start");
+    RewriteBatch batch(parkJobs({path}, {}), kDefaultDetection, "replace_start");
     QCOMPARE(batch.runNext().isRefusal(), refusal);
     QCOMPARE(batch.report(),
              QStringLiteral("1 個のファイルを書き換えられませんでした。\n\n%1（%2）").arg(path, reason));
@@ -439,7 +442,7 @@ void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
     QVERIFY(QDir(dir.path()).mkdir(".postpark." + killed + ".folder"));
     QVERIFY(fixture::writeFile(dir.filePath("notes.postpark.txt"), "mine"));
 
-    RewriteBatch batch(parkJobs({dir.filePath("a.md")}, {}), "replace_start");
+    RewriteBatch batch(parkJobs({dir.filePath("a.md")}, {}), kDefaultDetection, "replace_start");
     QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
 
     QStringList kept = {".postpark." + killed + ".folder", running, "a.md", "bak", "notes.postpark.txt"};

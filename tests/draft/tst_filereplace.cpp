@@ -394,7 +394,7 @@ void TestFileReplace::fileChangedSinceReadIsLeftAlone()
             act();
     };
 
-    const FileOrigin read = readTextFile(post).origin;
+    const FileOrigin read = readTextFile(post, fixture::kDefaultDetection).origin;
     if (moment == 0)
         act();
     BackupNumbers numbers;

@@ -89,7 +89,6 @@ private slots:
 
 void TestParkProcess::initTestCase()
 {
-    fixture::useDefaultSettings();
     QVERIFY2(QFileInfo(kParkbench).isExecutable(), qPrintable(kParkbench));
 }
 
@@ -120,16 +119,16 @@ void TestParkProcess::killedParkLeavesEveryPostWholeAndBackedUp()
         original.insert(post.path, contentOf(post.path));
         const QString twin = reference + QLatin1Char('/') + post.relativePath;
         QCOMPARE(contentOf(twin), original.value(post.path));
-        rewriteFrontMatter(twin, Park);
+        rewriteFrontMatter(twin, Park, fixture::kDefaultDetection);
         parked[post.path].insert(contentOf(twin));
     }
     const int span = int(clock.elapsed()) + 200; // the driver's start included
     for (const ManifestEntry &post : posts) {
         const QString twin = reference + QLatin1Char('/') + post.relativePath;
-        rewriteFrontMatter(twin, Park);
+        rewriteFrontMatter(twin, Park, fixture::kDefaultDetection);
         parked[post.path].insert(contentOf(twin));
         const QByteArray twice = contentOf(twin);
-        rewriteFrontMatter(twin, Park);
+        rewriteFrontMatter(twin, Park, fixture::kDefaultDetection);
         QCOMPARE(contentOf(twin), twice);
     }
     const QString list = dir.filePath("list");

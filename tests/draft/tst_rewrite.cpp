@@ -16,6 +16,7 @@ using fixture::contentOf;
 using fixture::encoded;
 using fixture::entriesOf;
 using fixture::joined;
+using fixture::kDefaultDetection;
 
 namespace {
 
@@ -37,7 +38,6 @@ class TestRewrite : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { fixture::useDefaultSettings(); }
     void init();
 
     void keepsEncodingByteExact_data();
@@ -102,7 +102,7 @@ void TestRewrite::keepsEncodingByteExact()
 
     const QByteArray before = encoded(joined(kDrafted, lineBreak), codec.constData(), bom);
     QVERIFY(fixture::writeFile(path(), before));
-    const RewriteOutcome outcome = rewriteFrontMatter(path(), Park);
+    const RewriteOutcome outcome = rewriteFrontMatter(path(), Park, kDefaultDetection);
     QCOMPARE(outcome.result, RewriteOutcome::Written);
     QCOMPARE(outcome.backupPath, bak(1));
     QCOMPARE(contentOf(path()), encoded(joined(kParked, lineBreak), codec.constData(), bom));
@@ -142,7 +142,7 @@ void TestRewrite::backupNumbering()
     const QByteArray before = encoded(joined(kDrafted, "\n"), "UTF-8");
     QVERIFY(fixture::writeFile(path(), before));
 
-    QCOMPARE(rewriteFrontMatter(path(), Park).backupPath, bak(next));
+    QCOMPARE(rewriteFrontMatter(path(), Park, kDefaultDetection).backupPath, bak(next));
     QCOMPARE(contentOf(bak(next)), before);
     for (const int number : existing) {
         if (holder == QLatin1String("file"))
@@ -157,9 +157,9 @@ void TestRewrite::backupNumbering()
 void TestRewrite::secondParkWritesNothing()
 {
     QVERIFY(fixture::writeFile(path(), encoded(joined(kDrafted, "\r\n"), "Shift-JIS")));
-    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::Written);
+    QCOMPARE(rewriteFrontMatter(path(), Park, kDefaultDetection).result, RewriteOutcome::Written);
     const QByteArray once = contentOf(path());
-    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::Unchanged);
+    QCOMPARE(rewriteFrontMatter(path(), Park, kDefaultDetection).result, RewriteOutcome::Unchanged);
     QCOMPARE(contentOf(path()), once);
     QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList{"post.md.bak.1"});
 }
@@ -188,7 +188,7 @@ void TestRewrite::rewriteThatChangesNothingWritesNothing()
     QFETCH(int, mode);
     QFETCH(RewriteOutcome::Result, result);
     QVERIFY(fixture::writeFile(path(), before));
-    const RewriteOutcome outcome = rewriteFrontMatter(path(), mode);
+    const RewriteOutcome outcome = rewriteFrontMatter(path(), mode, kDefaultDetection);
     QCOMPARE(outcome.result, result);
     QVERIFY(!outcome.draftLineChanged);
     const bool written = result == RewriteOutcome::Written;
@@ -199,7 +199,7 @@ void TestRewrite::rewriteThatChangesNothingWritesNothing()
 void TestRewrite::readOnlyFileAndBackupStayReadOnly()
 {
     QVERIFY(fixture::writeFile(path(), encoded(joined(kDrafted, "\n"), "UTF-8"), 0444));
-    QCOMPARE(rewriteFrontMatter(path(), Undraft).result, RewriteOutcome::Written);
+    QCOMPARE(rewriteFrontMatter(path(), Undraft, kDefaultDetection).result, RewriteOutcome::Written);
     QVERIFY(!contentOf(path()).contains("draft:"));
     QCOMPARE(fixture::modeOf(path()), 0444);
     QCOMPARE(fixture::modeOf(bak(1)), 0444);
@@ -208,7 +208,7 @@ void TestRewrite::readOnlyFileAndBackupStayReadOnly()
 void TestRewrite::emptyFileGetsNoBackup()
 {
     QVERIFY(fixture::writeFile(path(), QByteArray()));
-    const RewriteOutcome outcome = rewriteFrontMatter(path(), Park);
+    const RewriteOutcome outcome = rewriteFrontMatter(path(), Park, kDefaultDetection);
     QCOMPARE(outcome.result, RewriteOutcome::Written);
     QVERIFY(outcome.backupPath.isEmpty());
     QCOMPARE(contentOf(path()), QByteArray("\r\n"));
@@ -239,7 +239,7 @@ void TestRewrite::symbolicLinkIsRewrittenAtItsTarget()
     QVERIFY(QDir(m_dir->path()).mkdir("bak"));
     QVERIFY(fixture::writeFile(bak(1), "older"));
 
-    QCOMPARE(rewriteFrontMatter(path(), Park).backupPath, bak(2));
+    QCOMPARE(rewriteFrontMatter(path(), Park, kDefaultDetection).backupPath, bak(2));
     QCOMPARE(fixture::linkText(path()), linkTarget);
     QCOMPARE(contentOf(real), encoded(joined(kParked, "\n"), "UTF-8"));
     QCOMPARE(contentOf(bak(2)), before);
@@ -255,7 +255,7 @@ void TestRewrite::lossyDecodeIsRefused()
     const QByteArray before =
         encoded(joined(kDrafted, "\r\n"), "UTF-8") + encoded(joined(kDrafted, "\r\n"), "EUC-JP");
     QVERIFY(fixture::writeFile(path(), before));
-    const RewriteOutcome outcome = rewriteFrontMatter(path(), Park);
+    const RewriteOutcome outcome = rewriteFrontMatter(path(), Park, kDefaultDetection);
     QCOMPARE(outcome.result, RewriteOutcome::Refused);
     QCOMPARE(contentOf(path()), before);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"post.md"});
@@ -274,7 +274,7 @@ void TestRewrite::unreadableFilesAreLeftAlone()
     const bool exists = bytes != "<none>";
     if (exists)
         QVERIFY(fixture::writeFile(path(), bytes));
-    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::Unreadable);
+    QCOMPARE(rewriteFrontMatter(path(), Park, kDefaultDetection).result, RewriteOutcome::Unreadable);
     QCOMPARE(entriesOf(m_dir->path()), exists ? QStringList{"post.md"} : QStringList{});
     if (exists)
         QCOMPARE(contentOf(path()), bytes);
@@ -287,7 +287,7 @@ void TestRewrite::backupFolderThatCannotBeMadeLeavesFileIntact()
     QVERIFY(fixture::writeFile(m_dir->filePath("bak"), "not a folder"));
     const QByteArray before = encoded(joined(kDrafted, "\n"), "UTF-8");
     QVERIFY(fixture::writeFile(path(), before));
-    const RewriteOutcome outcome = rewriteFrontMatter(path(), Park);
+    const RewriteOutcome outcome = rewriteFrontMatter(path(), Park, kDefaultDetection);
     QCOMPARE(outcome.result, RewriteOutcome::BackupFailed);
     QCOMPARE(outcome.backupPath, bak(1));
     QCOMPARE(contentOf(path()), before);
@@ -305,7 +305,7 @@ void TestRewrite::failedWriteLeavesFileIntact()
     {
         const FileSizeLimit limit(2048);
         QVERIFY(limit.isActive());
-        outcome = rewriteFrontMatter(path(), Park);
+        outcome = rewriteFrontMatter(path(), Park, kDefaultDetection);
     }
     QCOMPARE(outcome.result, RewriteOutcome::WriteFailed);
     QCOMPARE(contentOf(path()), before);
@@ -319,7 +319,7 @@ void TestRewrite::hardLinkedPostIsBackedUpByCopy()
     const QString otherName = m_dir->filePath("same-post.md");
     QVERIFY(::link(QFile::encodeName(path()).constData(), QFile::encodeName(otherName).constData()) == 0);
 
-    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::Written);
+    QCOMPARE(rewriteFrontMatter(path(), Park, kDefaultDetection).result, RewriteOutcome::Written);
     QCOMPARE(contentOf(bak(1)), before);
     // An edit through the post's other name must not reach its backup.
     QFile other(otherName);
@@ -341,7 +341,7 @@ void TestRewrite::newBackupFolderBelongsToTheSiteOwner()
     const QString post = site + QStringLiteral("/post.md");
     QVERIFY(fixture::writeFile(post, encoded(joined(kDrafted, "\n"), "UTF-8")));
 
-    QCOMPARE(rewriteFrontMatter(post, Park).result, RewriteOutcome::Written);
+    QCOMPARE(rewriteFrontMatter(post, Park, kDefaultDetection).result, RewriteOutcome::Written);
     struct stat info;
     QVERIFY(::stat(QFile::encodeName(site + QStringLiteral("/bak")).constData(), &info) == 0);
     QCOMPARE(info.st_uid, uid_t(4321));
@@ -376,7 +376,7 @@ void TestRewrite::linkToAFileOfAnotherOwnerIsLeftAlone()
     if (linkOfOther)
         QVERIFY(::lchown(QFile::encodeName(path()).constData(), 4321, 4322) == 0);
 
-    QCOMPARE(rewriteFrontMatter(path(), Park).result, RewriteOutcome::LinkOfOtherOwner);
+    QCOMPARE(rewriteFrontMatter(path(), Park, kDefaultDetection).result, RewriteOutcome::LinkOfOtherOwner);
     QCOMPARE(contentOf(target), before);
     QCOMPARE(fixture::linkText(path()), target);
     QVERIFY(!QFile::exists(m_dir->filePath("bak")));

@@ -42,7 +42,6 @@ class TestRewriteSite : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { fixture::useDefaultSettings(); }
     void everyPostParkedByteExact();
 };
 
@@ -61,7 +60,7 @@ void TestRewriteSite::everyPostParkedByteExact()
     int misleadingSamples = 0;
     for (const ManifestEntry &post : posts) {
         const QByteArray before = fixture::contentOf(post.path);
-        const RewriteOutcome outcome = rewriteFrontMatter(post.path, Park);
+        const RewriteOutcome outcome = rewriteFrontMatter(post.path, Park, fixture::kDefaultDetection);
         const QString backup = QFileInfo(post.path).path() + QStringLiteral("/bak/")
                                + QFileInfo(post.path).fileName() + QStringLiteral(".bak.1");
         // Posts whose first bytes alone would be read in a wrong codec, in

@@ -1,4 +1,3 @@
-#include "AppConfig.h"
 #include "CodeSet.h"
 #include "DraftFixture.h"
 #include "FileAttributes.h"
@@ -10,6 +9,7 @@
 
 using fixture::encoded;
 using fixture::joined;
+using fixture::kDefaultDetection;
 
 namespace {
 
@@ -28,7 +28,6 @@ class TestTextFile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { fixture::useDefaultSettings(); }
     void init();
 
     void readsAndRoundTrips_data();
@@ -85,7 +84,7 @@ void TestTextFile::readsAndRoundTrips_data()
     // The first bytes alone would tell a code set that cannot carry the post.
     QTest::newRow("short EUC-JP, CRLF") << encoded(crlf, "EUC-JP") << crlf << int(kEucJp) << int(CRLF) << false;
     QString english = QStringLiteral("---\ndraft:\n---\n");
-    while (english.size() <= AppConfig::instance().codeChkSize)
+    while (english.size() <= kDefaultDetection.codeChkSize)
         english += QStringLiteral("An English line before any Japanese.\n");
     const QString late = english + lf;
     QTest::newRow("Shift-JIS past the first bytes, LF") << encoded(late, "Shift-JIS") << late << int(kShiftJis)
@@ -120,7 +119,7 @@ void TestTextFile::readsAndRoundTrips()
     QFETCH(bool, bom);
 
     QVERIFY(fixture::writeFile(path(), bytes));
-    const TextFile file = readTextFile(path());
+    const TextFile file = readTextFile(path(), kDefaultDetection);
     QCOMPARE(file.status, TextFile::Loaded);
     QCOMPARE(file.codeSet, codeSet);
     QCOMPARE(file.lineBreak, lineBreak);
@@ -146,7 +145,7 @@ void TestTextFile::lossyDecodeDoesNotRoundTrip()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(fixture::writeFile(path(), bytes));
-    const TextFile file = readTextFile(path());
+    const TextFile file = readTextFile(path(), kDefaultDetection);
     QCOMPARE(file.status, TextFile::Loaded);
     QVERIFY(!file.roundTrips);
 }
@@ -154,10 +153,10 @@ void TestTextFile::lossyDecodeDoesNotRoundTrip()
 void TestTextFile::binaryAndUnreadableFiles()
 {
     QVERIFY(fixture::writeFile(path(), QByteArray("---\n\0\0\0\0draft:\n", 15)));
-    QCOMPARE(readTextFile(path()).status, TextFile::Binary);
-    QCOMPARE(readTextFile(m_dir->filePath("missing.md")).status, TextFile::Unreadable);
+    QCOMPARE(readTextFile(path(), kDefaultDetection).status, TextFile::Binary);
+    QCOMPARE(readTextFile(m_dir->filePath("missing.md"), kDefaultDetection).status, TextFile::Unreadable);
     QVERIFY(QDir(m_dir->path()).mkdir("folder.md"));
-    QCOMPARE(readTextFile(m_dir->filePath("folder.md")).status, TextFile::Unreadable);
+    QCOMPARE(readTextFile(m_dir->filePath("folder.md"), kDefaultDetection).status, TextFile::Unreadable);
 }
 
 void TestTextFile::fileOverTheSearchLimitIsNotRead_data()
@@ -176,12 +175,12 @@ void TestTextFile::fileOverTheSearchLimitIsNotRead()
     QFETCH(int, status);
     // Text for the whole sample, then zeros that take no disk space.
     QByteArray head;
-    while (head.size() < AppConfig::instance().codeChkSize)
+    while (head.size() < kDefaultDetection.codeChkSize)
         head += "draft: a line of the post\n";
     QFile file(path());
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size() && file.resize(size));
     file.close();
-    QCOMPARE(int(readTextFile(path()).status), status);
+    QCOMPARE(int(readTextFile(path(), kDefaultDetection).status), status);
 }
 
 void TestTextFile::readFileAttributes_data()

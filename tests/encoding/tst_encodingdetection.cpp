@@ -1,5 +1,5 @@
-#include "AppConfig.h"
 #include "CodeSet.h"
+#include "DetectionSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +49,20 @@ const QByteArray kUtf8Sentence =
     "\xE3\x81\xA6\xE3\x81\x84\xE3\x81\x9F\xE3\x80\x82";
 const QByteArray kIsoNihongo = "\x1B$BF|K\\8l\x1B(B";                     // 日本語
 
+// The settings every sample and file is detected with but where a test says
+// otherwise: a sample of 4096 bytes, the multi-byte tests skipped up to 2048,
+// Shift-JIS with CRLF and no mark for a file that cannot be opened.
+DetectionSettings statedSettings()
+{
+    DetectionSettings settings;
+    settings.codeChkSize = 4096;
+    settings.newfileDetectSize = 2048;
+    settings.newfileCodeset = 1;
+    settings.newfileLb = 2;
+    settings.newfileBom = false;
+    return settings;
+}
+
 // `tail` after lines of English that fill a sample of 4096 bytes, each line
 // ended by `lineBreak`: the first byte beyond ASCII comes after the sample.
 QByteArray pastTheSample(const QByteArray &tail, const QByteArray &lineBreak)
@@ -66,8 +80,6 @@ class EncodingDetectionTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-
     void classifiesSamples_data();
     void classifiesSamples();
     void shiftJisWithLfLineEndsIsNotTakenForUtf8();
@@ -89,16 +101,6 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
-
-void EncodingDetectionTest::init()
-{
-    AppConfig &config = AppConfig::instance();
-    config.codeChkSize = 4096;
-    config.newfileDetectSize = 2048;
-    config.newfileCodeset = 1;
-    config.newfileLb = 2;
-    config.newfileBom = false;
-}
 
 void EncodingDetectionTest::classifiesSamples_data()
 {
@@ -194,7 +196,7 @@ void EncodingDetectionTest::classifiesSamples()
     int lineBreak = -1;
     bool bom = true;
     const int codeSet = getBufferCodeSet(reinterpret_cast<const uchar *>(sample.constData()),
-                                         quint32(sample.size()), lineBreak, bom);
+                                         quint32(sample.size()), statedSettings(), lineBreak, bom);
     QTEST(codeSet, "codeSet");
     QTEST(lineBreak, "lineBreak");
     QTEST(bom, "bom");
@@ -206,7 +208,7 @@ void EncodingDetectionTest::shiftJisWithLfLineEndsIsNotTakenForUtf8()
     int lineBreak = CRLF;
     bool bom = false;
     const int codeSet = getBufferCodeSet(reinterpret_cast<const uchar *>(sample.constData()),
-                                         quint32(sample.size()), lineBreak, bom);
+                                         quint32(sample.size()), statedSettings(), lineBreak, bom);
     QCOMPARE(codeSet, int(kShiftJis));
     QCOMPARE(lineBreak, int(LF));
     QCOMPARE(codecForCodeSet(codeSet)->toUnicode(sample),
@@ -289,10 +291,11 @@ void EncodingDetectionTest::detectsFiles()
     QCOMPARE(file.write(content), qint64(content.size()));
     file.close();
 
-    AppConfig::instance().codeChkSize = sampleSize;
+    DetectionSettings settings = statedSettings();
+    settings.codeChkSize = sampleSize;
     int lineBreak = LF;
     bool bom = true;
-    QTEST(getFileCodeSet(file.fileName(), lineBreak, bom), "codeSet");
+    QTEST(getFileCodeSet(file.fileName(), settings, lineBreak, bom), "codeSet");
     QTEST(lineBreak, "lineBreak");
     QTEST(bom, "bom");
 }
@@ -361,7 +364,7 @@ void EncodingDetectionTest::confirmsWeakGuessesOverTheWholeFile()
     int lineBreak = -1;
     bool bom = true;
     QTEST(getWholeFileCodeSet(reinterpret_cast<const uchar *>(content.constData()), quint32(content.size()),
-                              lineBreak, bom),
+                              statedSettings(), lineBreak, bom),
           "codeSet");
     QTEST(lineBreak, "lineBreak");
     QTEST(bom, "bom");
@@ -377,13 +380,13 @@ void EncodingDetectionTest::unopenablePathGivesFallbackSettings_data()
 void EncodingDetectionTest::unopenablePathGivesFallbackSettings()
 {
     QFETCH(QString, path);
-    AppConfig &config = AppConfig::instance();
-    config.newfileCodeset = 3;
-    config.newfileLb = CR;
-    config.newfileBom = true;
+    DetectionSettings settings = statedSettings();
+    settings.newfileCodeset = 3;
+    settings.newfileLb = CR;
+    settings.newfileBom = true;
     int lineBreak = CRLF;
     bool bom = false;
-    QCOMPARE(getFileCodeSet(path, lineBreak, bom), 3);
+    QCOMPARE(getFileCodeSet(path, settings, lineBreak, bom), 3);
     QCOMPARE(lineBreak, int(CR));
     QCOMPARE(bom, true);
 }

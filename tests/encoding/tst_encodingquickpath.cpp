@@ -1,5 +1,5 @@
-#include "AppConfig.h"
 #include "CodeSet.h"
+#include "DetectionSettings.h"
 #include "SampleClassifier.h"
 #include "SiteFixture.h"
 
@@ -16,7 +16,6 @@ class EncodingQuickPathTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void agreesOnRandomSamples_data();
     void agreesOnRandomSamples();
     void agreesOnGeneratedSite();
@@ -40,6 +39,16 @@ QByteArray randomSample(QRandomGenerator &random, const QList<QByteArray> &piece
     return sample;
 }
 
+// Both paths classify with a sample of 4096 bytes and skip the multi-byte
+// tests up to 2048.
+DetectionSettings statedSettings()
+{
+    DetectionSettings settings;
+    settings.codeChkSize = 4096;
+    settings.newfileDetectSize = 2048;
+    return settings;
+}
+
 bool startsWithMark(const QByteArray &sample)
 {
     const QList<QByteArray> marks = {"\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE", QByteArray("\x00\x00\xFE\xFF", 4)};
@@ -52,13 +61,6 @@ bool startsWithMark(const QByteArray &sample)
 
 } // namespace
 
-void EncodingQuickPathTest::initTestCase()
-{
-    AppConfig &config = AppConfig::instance();
-    config.codeChkSize = 4096;
-    config.newfileDetectSize = 2048;
-}
-
 QString EncodingQuickPathTest::disagreement(const QByteArray &sample)
 {
     const auto *bytes = reinterpret_cast<const uchar *>(sample.constData());
@@ -66,10 +68,11 @@ QString EncodingQuickPathTest::disagreement(const QByteArray &sample)
     // Both start from values the rules must overwrite or leave alone alike.
     int fullLineBreak = LF;
     bool fullBom = true;
-    const int full = fullTallyCodeSet(bytes, length, fullLineBreak, fullBom);
+    const DetectionSettings settings = statedSettings();
+    const int full = fullTallyCodeSet(bytes, length, settings, fullLineBreak, fullBom);
     int lineBreak = LF;
     bool bom = true;
-    const int quick = quickCodeSet(bytes, length, lineBreak, bom);
+    const int quick = quickCodeSet(bytes, length, settings, lineBreak, bom);
     const bool mustDecide = length > 4 && !sample.contains('\0') && !startsWithMark(sample);
     if (quick == kUndecidedCodeSet && !mustDecide)
         return QString();

@@ -1,5 +1,5 @@
-#include "AppConfig.h"
 #include "CodeSet.h"
+#include "DetectionSettings.h"
 #include "SiteFixture.h"
 
 #include <QFile>
@@ -52,12 +52,12 @@ void EncodingSiteTest::generatedFilesDecodeToTheirText()
     QVERIFY2(generateSite(site.path(), {"--files", "300", "--seed", "7", "--text-dir", texts.path()}, why),
              qPrintable(why));
 
-    AppConfig &config = AppConfig::instance();
-    config.codeChkSize = 4096;
-    config.newfileDetectSize = 2048;
-    config.newfileCodeset = 1;
-    config.newfileLb = CRLF;
-    config.newfileBom = false;
+    DetectionSettings settings;
+    settings.codeChkSize = 4096;
+    settings.newfileDetectSize = 2048;
+    settings.newfileCodeset = 1;
+    settings.newfileLb = CRLF;
+    settings.newfileBom = false;
 
     const QList<ManifestEntry> manifest = readManifest(site.path());
     QCOMPARE(manifest.size(), 300);
@@ -66,7 +66,7 @@ void EncodingSiteTest::generatedFilesDecodeToTheirText()
     for (const ManifestEntry &entry : manifest) {
         int lineBreak = CRLF;
         bool bom = false;
-        const int codeSet = getFileCodeSet(entry.path, lineBreak, bom);
+        const int codeSet = getFileCodeSet(entry.path, settings, lineBreak, bom);
         QString text = decodeKeepingMark(codecForCodeSet(codeSet), readAll(entry.path));
         if (bom && text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);

@@ -387,7 +387,8 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
         for (const ManifestEntry &post : posts) {
             if (!post.hitLines.isEmpty())
-                rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park);
+                rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park,
+                                   AppConfig::instance().detectionSettings());
         }
         const QStringList differing = differences(treeOf(site), treeOf(expected));
         QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using fixture::kDefaultDetection;
+
 namespace {
 
 const QByteArray kDrafted = "---\ndraft:\ntitle: a\n";
@@ -52,7 +54,6 @@ private:
 
 void TestRewriteRun::initTestCase()
 {
-    fixture::useDefaultSettings();
     m_statusBar = new QStatusBar(&m_window);
     m_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_window));
@@ -69,7 +70,7 @@ void TestRewriteRun::everyPostWrittenSaysSaved()
 {
     QVERIFY(fixture::writeFile(post("a.md"), kDrafted));
     QVERIFY(fixture::writeFile(post("b.md"), kDrafted));
-    RewriteBatch batch(parkJobs({post("a.md"), post("b.md")}, {post("b.md")}), "replace_start");
+    RewriteBatch batch(parkJobs({post("a.md"), post("b.md")}, {post("b.md")}), kDefaultDetection, "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     runToEnd(batch, m_statusBar);
     showBatchOutcome(batch, m_statusBar, &m_window);
@@ -86,7 +87,8 @@ void TestRewriteRun::failuresAreNamedInOneBox()
 {
     QVERIFY(fixture::writeFile(post("binary.md"), QByteArray("---\n\0\0\0\0", 8)));
     QVERIFY(fixture::writeFile(post("last.md"), kDrafted));
-    RewriteBatch batch(parkJobs({post("binary.md"), post("gone.md"), post("last.md")}, {}), "replace_start");
+    RewriteBatch batch(parkJobs({post("binary.md"), post("gone.md"), post("last.md")}, {}), kDefaultDetection,
+                       "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     runToEnd(batch, m_statusBar);
     showBatchOutcome(batch, m_statusBar, &m_window);
@@ -109,7 +111,7 @@ void TestRewriteRun::everyFailedPostIsInTheDetails()
     QStringList gone;
     for (int i = 0; i < 30; ++i)
         gone << post(QStringLiteral("gone-%1.md").arg(i));
-    RewriteBatch batch(parkJobs(gone, {}), "replace_start");
+    RewriteBatch batch(parkJobs(gone, {}), kDefaultDetection, "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     runToEnd(batch, m_statusBar);
     showBatchOutcome(batch, m_statusBar, &m_window);
@@ -123,7 +125,7 @@ void TestRewriteRun::renameFailureAloneShowsItsBox()
 {
     QVERIFY(fixture::writeFile(post("bak"), "a file where the backup folder belongs"));
     QVERIFY(fixture::writeFile(post("a.md"), kDrafted));
-    RewriteBatch batch(parkJobs({post("a.md")}, {}), "replace_start");
+    RewriteBatch batch(parkJobs({post("a.md")}, {}), kDefaultDetection, "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     runToEnd(batch, m_statusBar);
     showBatchOutcome(batch, m_statusBar, &m_window);
@@ -139,7 +141,7 @@ void TestRewriteRun::refusalIsToldWithoutTheAlarm()
 {
     QVERIFY(fixture::writeFile(post("kept.md"), kUnkeepable));
     QVERIFY(fixture::writeFile(post("b.md"), kDrafted));
-    RewriteBatch batch(parkJobs({post("kept.md"), post("b.md")}, {}), "replace_start");
+    RewriteBatch batch(parkJobs({post("kept.md"), post("b.md")}, {}), kDefaultDetection, "replace_start");
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     runToEnd(batch, m_statusBar);
     showBatchOutcome(batch, m_statusBar, &m_window);
@@ -160,7 +162,7 @@ void TestRewriteRun::stopButtonEndsTheBatchBetweenPosts()
         posts << post(QStringLiteral("p%1.md").arg(i));
         QVERIFY(fixture::writeFile(posts.last(), kDrafted));
     }
-    RewriteBatch batch(parkJobs(posts, {}), "replace_start");
+    RewriteBatch batch(parkJobs(posts, {}), kDefaultDetection, "replace_start");
     RewriteRun run(batch, m_statusBar);
     QPushButton stop(QStringLiteral("中止"), &m_window);
     stop.show();

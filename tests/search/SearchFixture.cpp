@@ -1,12 +1,8 @@
 #include "SearchFixture.h"
 
-#include "AppConfig.h"
-
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -14,13 +10,6 @@ namespace {
 constexpr int kSearchTimeoutMs = 300000;
 
 } // namespace
-
-void useDefaultSearchSettings()
-{
-    // A folder without a settings file gives every setting its default.
-    const QTemporaryDir noSettings;
-    AppConfig::instance().load(noSettings.path() + QLatin1Char('/'));
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -48,12 +37,14 @@ SearchRun::~SearchRun()
 
 void SearchRun::start(const SearchParams &params)
 {
-    QMetaObject::invokeMethod(relay, "scan", Qt::QueuedConnection,
-                              Q_ARG(QStringList, params.paths), Q_ARG(QString, params.mask),
-                              Q_ARG(QString, params.keyword), Q_ARG(QString, QString()),
-                              Q_ARG(QString, QString()), Q_ARG(int, 1), Q_ARG(int, params.flg),
-                              Q_ARG(bool, params.fnameflg), Q_ARG(bool, params.subdir),
-                              Q_ARG(bool, params.linecount));
+    SignalSpool *spool = relay;
+    QMetaObject::invokeMethod(
+        spool,
+        [spool, params] {
+            spool->scan(params.paths, params.mask, params.keyword, QString(), QString(), 1, params.flg,
+                        params.fnameflg, params.subdir, params.linecount, params.options);
+        },
+        Qt::QueuedConnection);
 }
 
 bool SearchRun::waitFinished()

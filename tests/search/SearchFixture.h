@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DraftRecord.h"
+#include "SearchOptions.h"
 #include "SignalSpool.h"
 #include "SiteFixture.h"
 
@@ -11,13 +12,11 @@
 
 class QThread;
 
-/// Gives every setting its default value: no exclusions.
-void useDefaultSearchSettings();
-
 /// Writes `bytes` to `path`, creating the folders on the way.
 void writeFile(const QString &path, const QByteArray &bytes);
 
-/// The parameters of one search; the defaults are the window's.
+/// The parameters of one search; the defaults are the window's, with the
+/// settings of a program without a settings file (no exclusions).
 struct SearchParams
 {
     QStringList paths;
@@ -27,6 +26,7 @@ struct SearchParams
     bool fnameflg = true;
     bool subdir = true;
     bool linecount = false;
+    SearchOptions options;
 };
 
 /// One search driven the way the window drives it: a relay in a thread of its

@@ -1,3 +1,4 @@
+#include "DetectionSettings.h"
 #include "FileLoader.h"
 #include "SearchFixture.h"
 
@@ -23,7 +24,6 @@ class SearchAwkwardTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init();
     void cleanupTestCase();
 
     void oversizedTextFileIsReportedNotRead_data();
@@ -115,11 +115,6 @@ void SearchAwkwardTest::initTestCase()
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 }
 
-void SearchAwkwardTest::init()
-{
-    useDefaultSearchSettings();
-}
-
 void SearchAwkwardTest::cleanupTestCase()
 {
     // The temporary folder removes what it can name; names it cannot decode
@@ -202,7 +197,7 @@ void SearchAwkwardTest::loaderReadsUpToItsLimit()
     QByteArray read;
     int codeSet = kDefaultCodeSet;
     int lineBreak = CRLF;
-    QCOMPARE(int(readFileBytes(path, read, codeSet, lineBreak, limit)), status);
+    QCOMPARE(int(readFileBytes(path, read, codeSet, lineBreak, DetectionSettings(), limit)), status);
     if (status == int(ReadStatus::Loaded))
         QCOMPARE(decodeText(read, codeSet, lineBreak), QString::fromUtf8(bytes));
 }

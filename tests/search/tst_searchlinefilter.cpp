@@ -1,4 +1,5 @@
 #include "CodeSet.h"
+#include "DetectionSettings.h"
 #include "FileLoader.h"
 #include "LineMatcher.h"
 #include "LineStartFilter.h"
@@ -17,7 +18,6 @@ class SearchLineFilterTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { useDefaultSearchSettings(); }
     void filterTakesOnlyAnchoredLiterals_data();
     void filterTakesOnlyAnchoredLiterals();
     void bytePathGivesDecodedPathHits_data();
@@ -182,7 +182,7 @@ void SearchLineFilterTest::bytePathGivesDecodedPathHitsOnGeneratedSite()
         QByteArray bytes;
         int codeSet = kDefaultCodeSet;
         int lineBreak = CRLF;
-        if (readFileBytes(entry.path, bytes, codeSet, lineBreak) != ReadStatus::Loaded)
+        if (readFileBytes(entry.path, bytes, codeSet, lineBreak, DetectionSettings()) != ReadStatus::Loaded)
             continue;
         ++compared;
         if (matcher.matchBytes(bytes, codeSet, lineBreak) != matcher.matchText(decodeText(bytes, codeSet, lineBreak)))

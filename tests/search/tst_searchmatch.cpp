@@ -1,7 +1,5 @@
 #include "SearchFixture.h"
 
-#include "AppConfig.h"
-
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -15,7 +13,6 @@ class SearchMatchTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
 
     void matchModes_data();
     void matchModes();
@@ -47,11 +44,6 @@ QByteArray encoded(const char *codecName, const QString &text, bool bom)
 }
 
 } // namespace
-
-void SearchMatchTest::init()
-{
-    useDefaultSearchSettings();
-}
 
 QStringList SearchMatchTest::hitsOf(const QByteArray &bytes, int flg, const QString &keyword, QStringList *errors)
 {
@@ -180,6 +172,8 @@ void SearchMatchTest::generatedSiteMatchesManifest()
     QVERIFY2(generateSite(siteDir.path(), {"--files", "400", "--seed", "11"}, why), qPrintable(why));
     const QList<ManifestEntry> manifest = readManifest(siteDir.path());
     QCOMPARE(manifest.size(), 400);
+    SearchParams params;
+    params.paths = QStringList{siteDir.path() + QLatin1Char('/')};
     QStringList expectedErrors;
     QStringList expectedWarnings;
     for (const SkippedEntry &skipped : readSkipped(siteDir.path())) {
@@ -187,15 +181,13 @@ void SearchMatchTest::generatedSiteMatchesManifest()
             expectedErrors.append(skipped.message + skipped.path);
         if (skipped.reason == QLatin1String("excluded")) {
             expectedWarnings.append(skipped.message + skipped.path);
-            AppConfig::instance().excusionDir.append(QFileInfo(skipped.path.chopped(1)).fileName());
+            params.options.excludedFolders.append(QFileInfo(skipped.path.chopped(1)).fileName());
         }
     }
     QVERIFY(!expectedErrors.isEmpty());
     QVERIFY(!expectedWarnings.isEmpty());
 
     SearchRun run;
-    SearchParams params;
-    params.paths = QStringList{siteDir.path() + QLatin1Char('/')};
     run.start(params);
     QVERIFY(run.waitFinished());
     QCOMPARE(run.finishedSpy.at(0).at(0).toBool(), false);

@@ -13,7 +13,6 @@ class SearchRelayTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init();
 
     void takeResultLinesAndCopyErrors();
     void takesInPartsThatCrossFiles();
@@ -67,11 +66,6 @@ void SearchRelayTest::initTestCase()
     for (int i = 0; i < manyCount; ++i)
         writeFile(manyRoot + QStringLiteral("s%1/p%2.md").arg(i % 30).arg(i),
                   "---\ndraft: true\ncategories: [a]\n---\ntext\n");
-}
-
-void SearchRelayTest::init()
-{
-    useDefaultSearchSettings();
 }
 
 void SearchRelayTest::takeResultLinesAndCopyErrors()
@@ -261,8 +255,9 @@ void SearchRelayTest::secondScanOnSameCoreStartsAfresh()
 
     const QStringList paths{manyRoot};
     const QString keyword = QStringLiteral("^categories:|^draft");
-    core.scan(paths, QStringLiteral("*.md"), keyword, QString(), QString(), 1, 273, true, true, false);
-    core.scan(paths, QStringLiteral("*.md"), keyword, QString(), QString(), 1, 273, true, true, false);
+    const SearchOptions options;
+    core.scan(paths, QStringLiteral("*.md"), keyword, QString(), QString(), 1, 273, true, true, false, options);
+    core.scan(paths, QStringLiteral("*.md"), keyword, QString(), QString(), 1, 273, true, true, false, options);
     QTRY_COMPARE_WITH_TIMEOUT(log.filter(QStringLiteral("end:")).size(), 2, 120000);
 
     const int firstEnd = log.indexOf(QRegExp(QStringLiteral("end:.*")));

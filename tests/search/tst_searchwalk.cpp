@@ -1,4 +1,3 @@
-#include "AppConfig.h"
 #include "PermissionChecks.h"
 #include "SearchFixture.h"
 #include "TextGrepCore.h"
@@ -16,7 +15,6 @@ class SearchWalkTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init();
 
     void maskSelectsFileNames_data();
     void maskSelectsFileNames();
@@ -51,11 +49,6 @@ void SearchWalkTest::initTestCase()
     for (const char *name : {"a.md", "B.MD", "a.md.bak", "README", "notes.txt", "my-draft.md",
                              "skip/x.md", "sub/c.md", "sub/e.txt", "sub/deeper/d.md"})
         writeFile(root + QLatin1String(name), hit);
-}
-
-void SearchWalkTest::init()
-{
-    useDefaultSearchSettings();
 }
 
 QStringList SearchWalkTest::withRoot(QStringList texts) const
@@ -149,10 +142,10 @@ void SearchWalkTest::exclusionsLeaveOutWithWarning()
     QFETCH(QStringList, excludedFiles);
     QFETCH(QStringList, files);
     QFETCH(QStringList, warnings);
-    AppConfig::instance().excusionDir = withRoot(excludedFolders);
-    AppConfig::instance().excusionFile = excludedFiles;
     SearchParams params;
     params.paths = QStringList{root};
+    params.options.excludedFolders = withRoot(excludedFolders);
+    params.options.excludedFiles = excludedFiles;
     QStringList gotWarnings;
     QCOMPARE(reportedFiles(params, nullptr, &gotWarnings), files);
     gotWarnings.sort();
@@ -311,7 +304,7 @@ void SearchWalkTest::searchEndsWhenThePoolHasNoThreadForAWalker()
     }, Qt::DirectConnection);
 
     core.scan({root}, QStringLiteral("*.md"), QStringLiteral("^draft"), QString(), QString(), 1, 273,
-              false, true, false);
+              false, true, false, SearchOptions());
 
     QTRY_COMPARE_WITH_TIMEOUT(ends.load(), 1, 10000);
     QVERIFY(!aborted);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CodeSet.h"
+#include "DetectionSettings.h"
+
+#include <QStringList>
+
+/// The settings a search reads, as a value handed to each search: the
+/// program builds it from its settings file, a test states it. The defaults
+/// are those of a program without a settings file.
+struct SearchOptions
+{
+    /// How each file's encoding is detected.
+    DetectionSettings detection;
+    /// Columns from one tab stop to the next, for the column of a hit.
+    int tabWidth = 4;
+    /// Folder names the walk does not enter, and texts whose files it leaves
+    /// out when a file's name holds one; each is reported as a warning.
+    QStringList excludedFolders;
+    QStringList excludedFiles;
+    /// The largest file searched, in bytes; a larger one is reported as too
+    /// large. Never more than kMaxTextFileSize, whatever is asked.
+    qint64 maxFileSize = kMaxTextFileSize;
+};
