@@ -1,24 +1,22 @@
 // searchbench [--print] DIR
 //
-// Runs one search over DIR with the window's parameters and the settings of a
-// program without a settings file, and drains the relay on the window's 150 ms
-// timer, then the rest 800 lines at a time. With --print it writes every
-// result line in queue order, then the read errors. It ends with the peak
-// memory and one line "RESULT files=N hits=M ms=T".
+// Runs one search over DIR through the window's SearchSession, with the
+// settings of a program without a settings file, and drains it 100 lines on
+// each tick of the session's 150 ms timer, then the rest 800 lines at a time.
+// With --print it writes every result line in queue order, then the read
+// errors. It ends with the peak memory and one line
+// "RESULT files=N hits=M ms=T".
 
 #include "SearchOptions.h"
-#include "SignalSpool.h"
+#include "SearchSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
-#include <QThread>
-#include <QTimer>
 
 namespace {
 
-constexpr int kDrainIntervalMs = 150;
 constexpr int kLinesPerDrain = 100;
 constexpr int kLinesPerSlice = 800;
 
@@ -48,57 +46,38 @@ int main(int argc, char *argv[])
     }
     QTextStream out(stdout);
     out.setCodec("UTF-8");
-    QStringList hitFiles;
-    QStringList lines;
-    auto *relay = new SignalSpool(hitFiles);
-    auto *relayThread = new QThread;
-    relayThread->start();
-    relay->moveToThread(relayThread);
+    SearchSession session;
 
+    // Takes at most `maximum` queued lines; false when there were none.
     auto drain = [&](int maximum) {
-        lines.clear();
-        relay->takeResultLines(lines, maximum);
+        const QStringList lines = session.takeLines(maximum);
         if (print) {
-            for (const QString &line : qAsConst(lines))
+            for (const QString &line : lines)
                 out << line << '\n';
         }
+        return !lines.isEmpty();
     };
 
     QElapsedTimer clock;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { drain(kLinesPerDrain); });
-    QObject::connect(relay, &SignalSpool::finished, &app, [&](bool) {
-        timer.stop();
+    QObject::connect(&session, &SearchSession::drainDue, [&] { drain(kLinesPerDrain); });
+    QObject::connect(&session, &SearchSession::finished, &app, [&](bool) {
         // The rest a slice at a time, as the window takes it.
-        while (relay->pendingLineCount() > 0)
-            drain(kLinesPerSlice);
+        while (drain(kLinesPerSlice)) {
+        }
         const qint64 ms = clock.elapsed();
         if (print) {
-            QStringList errors;
-            relay->copyErrors(errors);
-            for (const QString &error : qAsConst(errors))
+            for (const QString &error : session.readErrors())
                 out << error << '\n';
         }
-        const int files = relay->resultFileCount();
-        const int hits = relay->hitLineCount();
-        relayThread->quit();
-        relayThread->wait();
-        delete relayThread;
-        delete relay;
+        const int files = session.resultFileCount();
+        const int hits = session.hitLineCount();
+        session.tearDown();
         out << "peak_mb=" << QString::number(peakMemoryMb(), 'f', 1) << '\n';
         out << "RESULT files=" << files << " hits=" << hits << " ms=" << ms << '\n';
         app.quit();
     });
 
     clock.start();
-    const QString folder = args.first();
-    QMetaObject::invokeMethod(
-        relay,
-        [relay, folder] {
-            relay->scan(QStringList{folder}, QStringLiteral("*.md"), QStringLiteral("^categories:|^draft"),
-                        QString(), QString(), 1, 273, true, true, false, SearchOptions());
-        },
-        Qt::QueuedConnection);
-    timer.start(kDrainIntervalMs);
+    session.start(args.first(), true, SearchOptions());
     return app.exec();
 }

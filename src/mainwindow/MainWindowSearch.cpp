@@ -9,6 +9,7 @@
 #include "GrepEditor.h"
 #include "Highlighter.h"
 #include "SearchOptions.h"
+#include "SearchReportText.h"
 #include "SearchSession.h"
 
 #include <QAbstractItemView>

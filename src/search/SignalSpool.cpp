@@ -4,10 +4,7 @@
 
 #include <QThread>
 
-SignalSpool::SignalSpool(QStringList &hitFiles)
-    : hitFiles(hitFiles)
-{
-}
+SignalSpool::SignalSpool() = default;
 
 SignalSpool::~SignalSpool()
 {
@@ -154,7 +151,6 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
             QMutexLocker countLock(&countMutex);
             ++resultFiles;
         }
-        hitFiles.append(filename);
         resultLines.append(fileLine);
         for (const QString &line : qAsConst(*list))
             resultLines.append(line);
@@ -257,6 +253,16 @@ int SignalSpool::copyDraftRecords(QList<DraftRecord> &target) const
     QMutexLocker lock(&resultMutex);
     target += draftRecords;
     return draftRecords.size();
+}
+
+QStringList SignalSpool::hitFiles() const
+{
+    QMutexLocker lock(&resultMutex);
+    QStringList files;
+    files.reserve(draftRecords.size());
+    for (const DraftRecord &record : draftRecords)
+        files.append(record.file);
+    return files;
 }
 
 QMap<int, int> SignalSpool::threadCounts() const

@@ -27,9 +27,7 @@ class SignalSpool : public QObject
 {
     Q_OBJECT
 public:
-    /// `hitFiles` receives the path of every file with hits; the caller keeps
-    /// it alive as long as the relay and reads it only when no search runs.
-    explicit SignalSpool(QStringList &hitFiles);
+    SignalSpool();
     /// Stops the core and its thread if the search still runs.
     ~SignalSpool() override;
 
@@ -54,6 +52,9 @@ public:
     int copyWarnings(QStringList &target) const;
     /// Appends a copy of every draft record, in report order; returns how many.
     int copyDraftRecords(QList<DraftRecord> &target) const;
+    /// The path of every file with hits so far, in report order: the files of
+    /// the draft records.
+    QStringList hitFiles() const;
     /// Thread id → the latest count that worker reported.
     QMap<int, int> threadCounts() const;
     /// Asks the search to stop; it then ends with `finished(true)`. An abort
@@ -104,11 +105,10 @@ private:
     std::atomic<int> loadTotal{0};
     std::atomic<int> srchTotal{0};
 
-    mutable QMutex resultMutex; // resultLines, hitLines, draftRecords, hitFiles; before countMutex
+    mutable QMutex resultMutex; // resultLines, hitLines, draftRecords; before countMutex
     PackedLines resultLines;
     int hitLines = 0;
     QList<DraftRecord> draftRecords;
-    QStringList &hitFiles;
 
     mutable QMutex countMutex;
     int resultFiles = 0;

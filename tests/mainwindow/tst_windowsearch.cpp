@@ -3,7 +3,7 @@
 #include "ToolLaunch.h"
 #include "MainWindow.h"
 #include "SearchFixture.h"
-#include "SearchSession.h"
+#include "SearchReportText.h"
 #include "SiteFixture.h"
 #include "WindowTestSupport.h"
 

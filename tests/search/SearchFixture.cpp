@@ -1,9 +1,10 @@
 #include "SearchFixture.h"
 
+#include "ThreadedRelay.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 
@@ -21,13 +22,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 SearchRun::SearchRun()
-    : relay(new SignalSpool(hitFiles))
-    , finishedSpy(this, &SearchRun::finished)
-    , relayThread(new QThread)
+    : finishedSpy(this, &SearchRun::finished)
+    , threaded(std::make_unique<ThreadedRelay>())
 {
+    relay = threaded->spool();
     connect(relay, &SignalSpool::finished, this, &SearchRun::finished);
-    relayThread->start();
-    relay->moveToThread(relayThread);
 }
 
 SearchRun::~SearchRun()
@@ -37,14 +36,7 @@ SearchRun::~SearchRun()
 
 void SearchRun::start(const SearchParams &params)
 {
-    SignalSpool *spool = relay;
-    QMetaObject::invokeMethod(
-        spool,
-        [spool, params] {
-            spool->scan(params.paths, params.mask, params.keyword, QString(), QString(), 1, params.flg,
-                        params.fnameflg, params.subdir, params.linecount, params.options);
-        },
-        Qt::QueuedConnection);
+    threaded->scan(params.request, params.options);
 }
 
 bool SearchRun::waitFinished()
@@ -54,13 +46,7 @@ bool SearchRun::waitFinished()
 
 void SearchRun::tearDown()
 {
-    if (!relayThread)
-        return;
-    relayThread->quit();
-    relayThread->wait();
-    delete relayThread;
-    relayThread = nullptr;
-    delete relay;
+    threaded.reset();
     relay = nullptr;
 }
 

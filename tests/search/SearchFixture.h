@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DraftRecord.h"
+#include "ScanRequest.h"
 #include "SearchOptions.h"
 #include "SignalSpool.h"
 #include "SiteFixture.h"
@@ -10,28 +11,24 @@
 #include <QSignalSpy>
 #include <QStringList>
 
-class QThread;
+#include <memory>
+
+class ThreadedRelay;
 
 /// Writes `bytes` to `path`, creating the folders on the way.
 void writeFile(const QString &path, const QByteArray &bytes);
 
-/// The parameters of one search; the defaults are the window's, with the
+/// One search as a test asks for it: by default the window's search with the
 /// settings of a program without a settings file (no exclusions).
 struct SearchParams
 {
-    QStringList paths;
-    QString mask = QStringLiteral("*.md");
-    QString keyword = QStringLiteral("^categories:|^draft");
-    int flg = 273;
-    bool fnameflg = true;
-    bool subdir = true;
-    bool linecount = false;
+    ScanRequest request;
     SearchOptions options;
 };
 
-/// One search driven the way the window drives it: a relay in a thread of its
-/// own, `scan` invoked queued, `finished` received in this thread, and the
-/// relay's thread stopped before the relay is deleted.
+/// One search driven the way the window drives it, by the window's own
+/// ThreadedRelay: `finished` is received in this thread. The relay exists from
+/// construction, so that a test can connect to it or abort before the start.
 class SearchRun : public QObject
 {
     Q_OBJECT
@@ -45,15 +42,15 @@ public:
     /// Stops the relay's thread and deletes the relay, as the window does.
     void tearDown();
 
+    /// The relay, until `tearDown`.
     SignalSpool *relay = nullptr;
-    QStringList hitFiles;
     QSignalSpy finishedSpy;
 
 signals:
     void finished(bool aborted);
 
 private:
-    QThread *relayThread = nullptr;
+    std::unique_ptr<ThreadedRelay> threaded;
 };
 
 /// Runs one search to its end and returns every result line in queue order.

@@ -146,7 +146,7 @@ void SearchAwkwardTest::oversizedTextFileIsReportedNotRead()
     QVERIFY(writeSparseFile(folder + QStringLiteral("huge.md"), longPost(), size));
 
     SearchParams params;
-    params.paths = QStringList{folder};
+    params.request.pathlist = QStringList{folder};
     QStringList errors;
     const QMap<QString, QStringList> files = linesByFile(searchLines(params, &errors));
     QCOMPARE(files.keys(), QStringList{folder + QStringLiteral("small.md")});
@@ -168,7 +168,7 @@ void SearchAwkwardTest::binaryFileIsJudgedByItsSample()
     QVERIFY(writeSparseFile(folder + QStringLiteral("binary.md"), QByteArray("draft: x\n"), size));
 
     SearchParams params;
-    params.paths = QStringList{folder};
+    params.request.pathlist = QStringList{folder};
     QStringList errors;
     QCOMPARE(searchLines(params, &errors), QStringList{});
     QCOMPARE(errors, QStringList{QStringLiteral("Error Binary File:") + folder + QStringLiteral("binary.md")});
@@ -236,7 +236,7 @@ void SearchAwkwardTest::nameThatCannotBeShownIsReportedEscaped()
     QVERIFY(createRaw(folder, name, asFolder));
 
     SearchParams params;
-    params.paths = QStringList{folder};
+    params.request.pathlist = QStringList{folder};
     QStringList errors;
     const QStringList lines = searchLines(params, &errors);
     // Only the good file is listed: the result format stays whole.
@@ -262,7 +262,7 @@ void SearchAwkwardTest::listEntryWithLineBreakIsReportedEscaped()
     }
 
     SearchParams params;
-    params.paths = QStringList{QLatin1Char('@') + listPath};
+    params.request.pathlist = QStringList{QLatin1Char('@') + listPath};
     QStringList errors;
     const QMap<QString, QStringList> files = linesByFile(searchLines(params, &errors));
     QCOMPARE(files.keys(), QStringList{folder + QStringLiteral("good.md")});
@@ -314,7 +314,7 @@ void SearchAwkwardTest::filesBeyondThePathLimitAreFound()
     expected.sort();
 
     SearchParams params;
-    params.paths = QStringList{startDeep ? deepStart : top};
+    params.request.pathlist = QStringList{startDeep ? deepStart : top};
     QStringList errors;
     const QMap<QString, QStringList> files = linesByFile(searchLines(params, &errors));
     QCOMPARE(files.keys(), expected);

@@ -51,9 +51,9 @@ QStringList SearchMatchTest::hitsOf(const QByteArray &bytes, int flg, const QStr
     const QString folder = dir.path() + QStringLiteral("/case%1/").arg(++fileNumber);
     writeFile(folder + QStringLiteral("post.md"), bytes);
     SearchParams params;
-    params.paths = QStringList{folder};
-    params.flg = flg;
-    params.keyword = keyword;
+    params.request.pathlist = QStringList{folder};
+    params.request.flg = flg;
+    params.request.keyword1 = keyword;
     return linesByFile(searchLines(params, errors)).value(folder + QStringLiteral("post.md"));
 }
 
@@ -173,7 +173,7 @@ void SearchMatchTest::generatedSiteMatchesManifest()
     const QList<ManifestEntry> manifest = readManifest(siteDir.path());
     QCOMPARE(manifest.size(), 400);
     SearchParams params;
-    params.paths = QStringList{siteDir.path() + QLatin1Char('/')};
+    params.request.pathlist = QStringList{siteDir.path() + QLatin1Char('/')};
     QStringList expectedErrors;
     QStringList expectedWarnings;
     for (const SkippedEntry &skipped : readSkipped(siteDir.path())) {
@@ -242,7 +242,7 @@ void SearchMatchTest::generatedSiteMatchesManifest()
         hitLineCount += expected.size();
     }
     QCOMPARE(records.size(), hitFileCount);
-    QCOMPARE(run.hitFiles.size(), hitFileCount);
+    QCOMPARE(run.relay->hitFiles().size(), hitFileCount);
     QCOMPARE(run.relay->hitLineCount(), hitLineCount);
 }
 
@@ -260,7 +260,7 @@ void SearchMatchTest::filesThatCannotBeSearchedAreReported()
                                                            folder + QStringLiteral("gone.md")});
     }
     SearchParams params;
-    params.paths = QStringList{QLatin1Char('@') + listPath};
+    params.request.pathlist = QStringList{QLatin1Char('@') + listPath};
     QStringList errors;
     const QMap<QString, QStringList> files = linesByFile(searchLines(params, &errors));
     errors.sort();

@@ -41,7 +41,7 @@ int threadsOfProcess()
 SearchParams searchOf(const QString &folder)
 {
     SearchParams params;
-    params.paths = QStringList{folder};
+    params.request.pathlist = QStringList{folder};
     return params;
 }
 
@@ -147,7 +147,7 @@ void SearchRelayTest::draftRecordsKeepLastDraftLine()
     QCOMPARE(draftLines.value(folder + QStringLiteral("category.md")),
              QStringLiteral("      2:    1:categories: draft: x"));
     QVERIFY(!draftLines.contains(folder + QStringLiteral("nohits.md")));
-    QCOMPARE(run.hitFiles, recordFiles);
+    QCOMPARE(run.relay->hitFiles(), recordFiles);
     QCOMPARE(run.relay->resultFileCount(), 4);
 }
 
@@ -295,7 +295,7 @@ void SearchRelayTest::lineCountModeCountsLines()
             [&lineCounts](const QString &file, int count) { lineCounts.insert(file, count); });
     connect(run.relay, &SignalSpool::lcntFinished, &receiver, [&ends](bool aborted) { ends.append(aborted); });
     SearchParams params = searchOf(folder);
-    params.linecount = true;
+    params.request.linecount = true;
     run.start(params);
     QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 60000);
     QCOMPARE(ends.at(0), false);

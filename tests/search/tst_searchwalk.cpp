@@ -107,8 +107,8 @@ void SearchWalkTest::maskSelectsFileNames()
     QFETCH(QString, mask);
     QFETCH(QStringList, files);
     SearchParams params;
-    params.paths = QStringList{root};
-    params.mask = mask;
+    params.request.pathlist = QStringList{root};
+    params.request.mask = mask;
     QCOMPARE(reportedFiles(params), files);
 }
 
@@ -143,7 +143,7 @@ void SearchWalkTest::exclusionsLeaveOutWithWarning()
     QFETCH(QStringList, files);
     QFETCH(QStringList, warnings);
     SearchParams params;
-    params.paths = QStringList{root};
+    params.request.pathlist = QStringList{root};
     params.options.excludedFolders = withRoot(excludedFolders);
     params.options.excludedFiles = excludedFiles;
     QStringList gotWarnings;
@@ -183,8 +183,8 @@ void SearchWalkTest::listModeReadsFilesAndFolders()
     // The window ends every path with "/", the list file's too.
     const QString listPath = QLatin1Char('@') + writeListFile(withRoot(entries)) + QLatin1Char('/');
     SearchParams params;
-    params.paths = QStringList{listPath};
-    params.subdir = subdir;
+    params.request.pathlist = QStringList{listPath};
+    params.request.subdir = subdir;
     QStringList gotErrors;
     QCOMPARE(reportedFiles(params, &gotErrors), files);
     QCOMPARE(gotErrors, withRoot(errors));
@@ -209,7 +209,7 @@ void SearchWalkTest::searchWithoutWorkEnds()
 {
     QFETCH(QStringList, paths);
     SearchParams params;
-    params.paths = paths;
+    params.request.pathlist = paths;
     SearchRun run;
     run.start(params);
     QVERIFY(run.waitFinished());
@@ -228,7 +228,7 @@ void SearchWalkTest::linkLoopIsWalkedOnce()
     QVERIFY(QFile::link(loopRoot + QStringLiteral("sub"), loopRoot + QStringLiteral("again")));
 
     SearchParams params;
-    params.paths = QStringList{loopRoot};
+    params.request.pathlist = QStringList{loopRoot};
     QStringList duplicates;
     const QMap<QString, QStringList> files = linesByFile(searchLines(params), &duplicates);
     QCOMPARE(duplicates, QStringList{});
@@ -253,7 +253,7 @@ void SearchWalkTest::folderThatCannotBeListedIsReported()
         QVERIFY(enforced.isValid());
         QVERIFY2(QDir(closed).entryList(QDir::Files).isEmpty(), "the folder is still listable");
         SearchParams params;
-        params.paths = QStringList{lockedRoot};
+        params.request.pathlist = QStringList{lockedRoot};
         lines = searchLines(params, &errors, &warnings);
     }
     QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -274,7 +274,7 @@ void SearchWalkTest::completionWaitsForWalkerListingLargeFolder()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     SearchParams params;
-    params.paths = QStringList{bigRoot};
+    params.request.pathlist = QStringList{bigRoot};
     SearchRun run;
     run.start(params);
     QVERIFY(run.waitFinished());

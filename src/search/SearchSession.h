@@ -9,9 +9,10 @@
 #include <QString>
 #include <QStringList>
 
-class QThread;
+#include <memory>
+
 class QTimer;
-class SignalSpool;
+class ThreadedRelay;
 struct SearchOptions;
 
 /// One search as the window runs it: the relay in a thread of its own, the
@@ -23,8 +24,6 @@ class SearchSession : public QObject
 public:
     /// The expression every search looks for.
     static const QString keyword;
-    /// The files every search reads.
-    static const QString fileMask;
     /// Interval of the drain timer in milliseconds.
     static constexpr int drainInterval = 150;
 
@@ -58,8 +57,9 @@ public:
     QStringList readErrors() const;
     /// Appends the draft record of every file with hits; returns how many.
     int copyDraftRecords(QList<DraftRecord> &target) const;
-    /// Paths of the files with hits of the latest search.
-    const QStringList &hitFiles() const { return hitFileList; }
+    /// Paths of the files with hits of the latest search that has finished,
+    /// as its relay reported them; empty while a search runs.
+    const QStringList &hitFiles() const { return finishedHitFiles; }
     /// Milliseconds since the latest `start`.
     qint64 elapsed() const { return stopwatch.elapsed(); }
 
@@ -71,21 +71,15 @@ signals:
 
 private:
     void relayFinished(bool aborted);
-    void stopRelayThread();
 
-    SignalSpool *relay = nullptr;
-    QThread *relayThread = nullptr;
+    std::unique_ptr<ThreadedRelay> relay;
     QTimer *drainTimer = nullptr;
     QElapsedTimer stopwatch;
-    QStringList hitFileList;
+    // Kept from the relay when its search ends: the relay goes with tearDown,
+    // and the park needs the list afterwards.
+    QStringList finishedHitFiles;
 };
 
-/// The status-bar text of the per-thread counts.
-QString threadReportText(const QMap<int, int> &counts);
 /// The path the search is given: "/" separators, a leading "~" as the home
 /// folder, and one trailing "/".
 QString normalizedSearchPath(const QString &typed);
-/// The lines that close the result pane: the end line (the abort line when
-/// `aborted`), the file and hit-line summary, the time and an empty line.
-QStringList closingLines(bool aborted, int reportedFiles, int searchedFiles, int hitLines,
-                         qint64 elapsedMs);
