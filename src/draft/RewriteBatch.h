@@ -83,7 +83,7 @@ public:
 
 private:
     QVector<RewriteJob> m_jobs;
-    const DetectionSettings m_settings;
+    DetectionSettings m_settings;
     const char *m_trace;
     int m_done = 0;
     bool m_givesDraftKey = false;

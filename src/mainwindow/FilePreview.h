@@ -78,7 +78,7 @@ private:
     void chooseLanguage(const QString &path);
 
     GrepEditor *editor;
-    const DetectionSettings settings;
+    DetectionSettings settings;
     QString shownFile;
     int codeSet = 0;
     int lineBreak = 2;

@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-/// What one search is asked for, the parameters of `TextGrepCore::scan` but
-/// its settings (see there). The defaults are the search the window runs: the
-/// lines of every post that hold its categories or its draft state.
+/// What one search is asked for: the parameters of `TextGrepCore::scan` other
+/// than its settings (see there). The defaults are the search the window runs:
+/// the lines of every post that hold its categories or its draft state.
 struct ScanRequest
 {
     QStringList pathlist;
