@@ -133,11 +133,6 @@ QStringList SearchSession::readErrors() const
     return errors;
 }
 
-int SearchSession::copyDraftRecords(QList<DraftRecord> &target) const
-{
-    return relay ? relay->copyDraftRecords(target) : 0;
-}
-
 QString threadReportText(const QMap<int, int> &counts)
 {
     QString text = QStringLiteral("スレッド処理数\n");

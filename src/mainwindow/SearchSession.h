@@ -1,9 +1,6 @@
 #pragma once
 
-#include "DraftRecord.h"
-
 #include <QElapsedTimer>
-#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -55,8 +52,6 @@ public:
     int searchedFileCount() const;
     /// The messages of the files that could not be searched, in arrival order.
     QStringList readErrors() const;
-    /// Appends the draft record of every file with hits; returns how many.
-    int copyDraftRecords(QList<DraftRecord> &target) const;
     /// Paths of the files with hits of the latest search.
     const QStringList &hitFiles() const { return hitFileList; }
     /// Milliseconds since the latest `start`.

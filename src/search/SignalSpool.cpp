@@ -1,5 +1,6 @@
 #include "SignalSpool.h"
 
+#include "ResultText.h"
 #include "TextGrepCore.h"
 
 #include <QThread>
@@ -55,7 +56,6 @@ void SignalSpool::clearCollected()
         QMutexLocker resultLock(&resultMutex);
         resultLines.clear();
         hitLines = 0;
-        draftRecords.clear();
         QMutexLocker countLock(&countMutex);
         resultFiles = 0;
     }
@@ -133,7 +133,7 @@ void SignalSpool::onfinished(bool sw)
 
 void SignalSpool::showSearchResultFile(const QString &filename)
 {
-    const QString fileLine = QStringLiteral("::") + filename;
+    const QString fileLine = resulttext::fileLine(filename);
     QMutexLocker resultLock(&resultMutex);
     resultLines.append(fileLine);
     QMutexLocker countLock(&countMutex);
@@ -142,12 +142,7 @@ void SignalSpool::showSearchResultFile(const QString &filename)
 
 void SignalSpool::showSearchResultList(const QString &filename, QStringList *list)
 {
-    DraftRecord record{filename, QString()};
-    for (const QString &line : qAsConst(*list)) {
-        if (line.indexOf(QLatin1String("draft:")) > 0)
-            record.draftLine = line;
-    }
-    const QString fileLine = QStringLiteral("::") + filename;
+    const QString fileLine = resulttext::fileLine(filename);
     {
         QMutexLocker resultLock(&resultMutex);
         {
@@ -158,7 +153,6 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
         resultLines.append(fileLine);
         for (const QString &line : qAsConst(*list))
             resultLines.append(line);
-        draftRecords.append(record);
         hitLines += list->size();
     }
     delete list;
@@ -250,13 +244,6 @@ int SignalSpool::copyWarnings(QStringList &target) const
     QMutexLocker lock(&warningMutex);
     target += warningList;
     return warningList.size();
-}
-
-int SignalSpool::copyDraftRecords(QList<DraftRecord> &target) const
-{
-    QMutexLocker lock(&resultMutex);
-    target += draftRecords;
-    return draftRecords.size();
 }
 
 QMap<int, int> SignalSpool::threadCounts() const

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "DraftRecord.h"
 #include "PackedLines.h"
 
-#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -51,8 +49,6 @@ public:
     int copyErrors(QStringList &target) const;
     /// Appends every warning so far to `target`; returns how many.
     int copyWarnings(QStringList &target) const;
-    /// Appends a copy of every draft record, in report order; returns how many.
-    int copyDraftRecords(QList<DraftRecord> &target) const;
     /// Thread id → the latest count that worker reported.
     QMap<int, int> threadCounts() const;
     /// Asks the search to stop; it then ends with `finished(true)`. An abort
@@ -103,10 +99,9 @@ private:
     std::atomic<int> loadTotal{0};
     std::atomic<int> srchTotal{0};
 
-    mutable QMutex resultMutex; // resultLines, hitLines, draftRecords, hitFiles; before countMutex
+    mutable QMutex resultMutex; // resultLines, hitLines, hitFiles; before countMutex
     PackedLines resultLines;
     int hitLines = 0;
-    QList<DraftRecord> draftRecords;
     QStringList &hitFiles;
 
     mutable QMutex countMutex;

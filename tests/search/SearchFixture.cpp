@@ -1,6 +1,8 @@
 #include "SearchFixture.h"
 
 #include "AppConfig.h"
+#include "DraftSession.h"
+#include "ResultText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,8 +95,8 @@ QMap<QString, QStringList> linesByFile(const QStringList &resultLines, QStringLi
     QMap<QString, QStringList> files;
     QString current;
     for (const QString &line : resultLines) {
-        if (line.startsWith(QLatin1String("::"))) {
-            current = line.mid(2);
+        if (resulttext::isFileLine(line)) {
+            current = resulttext::pathOfFileLine(line);
             if (files.contains(current) && duplicates)
                 duplicates->append(current);
             files[current];
@@ -103,4 +105,11 @@ QMap<QString, QStringList> linesByFile(const QStringList &resultLines, QStringLi
         }
     }
     return files;
+}
+
+QList<DraftRecord> draftRecordsOf(const QStringList &resultLines)
+{
+    DraftSession drafts;
+    drafts.addResultLines(resultLines);
+    return drafts.latestRecords();
 }
