@@ -1,11 +1,13 @@
 #include "DraftSnapshot.h"
 
+#include "ResultText.h"
+
 DraftState draftStateOf(const QString &draftLine)
 {
-    // The result line's first character is never part of a hit's text.
-    if (draftLine.indexOf(QLatin1String("draft:park"), 1) >= 0)
+    const QStringView text = resulttext::hitTextOf(draftLine);
+    if (text.contains(QLatin1String("draft:park")))
         return DraftState::Parked;
-    if (draftLine.indexOf(QLatin1String("draft:"), 1) >= 0)
+    if (text.contains(QLatin1String("draft:")))
         return DraftState::Drafted;
     return DraftState::Undrafted;
 }

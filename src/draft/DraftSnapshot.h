@@ -8,9 +8,9 @@
 /// The draft state a search found a post in.
 enum class DraftState { Undrafted, Drafted, Parked };
 
-/// The state of a post from its `draftLine` (a result line, or empty): parked
-/// when the text after its first character holds "draft:park", drafted when it
-/// holds "draft:", undrafted otherwise.
+/// The state of a post from its `draftLine` (a hit line, or empty): parked
+/// when the hit's text holds "draft:park", drafted when it holds "draft:",
+/// undrafted otherwise.
 DraftState draftStateOf(const QString &draftLine);
 
 /// True when any record of `snapshot` has a draft line: only then can the

@@ -1,10 +1,8 @@
 #include "RewriteBatch.h"
 
-#include "DraftSnapshot.h"
 #include "FrontMatter.h"
 
 #include <QDebug>
-#include <QSet>
 
 #include <algorithm>
 
@@ -53,64 +51,7 @@ int &countOf(RewriteTally &tally, int mode, const RewriteOutcome &outcome)
     return mode == RestoreDraft ? tally.drafted : tally.parked;
 }
 
-int restoreModeOf(const QString &draftLine)
-{
-    switch (draftStateOf(draftLine)) {
-    case DraftState::Parked:
-        return RestorePark;
-    case DraftState::Drafted:
-        return RestoreDraft;
-    case DraftState::Undrafted:
-        break;
-    }
-    return Undraft;
-}
-
 } // namespace
-
-QStringList exceptionListFrom(const QStringList &selectionLines)
-{
-    const QLatin1String fileLineMark("::");
-    QStringList paths;
-    for (const QString &line : selectionLines) {
-        if (!line.isEmpty())
-            paths.append(line.startsWith(fileLineMark) ? line.mid(fileLineMark.size()) : line);
-    }
-    return paths;
-}
-
-QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList &hitFiles)
-{
-    const QSet<QString> listed(hitFiles.cbegin(), hitFiles.cend());
-    QSet<QString> named;
-    QStringList unmatched;
-    for (const QString &path : exceptions) {
-        if (!listed.contains(path) && !named.contains(path)) {
-            named.insert(path);
-            unmatched.append(path);
-        }
-    }
-    return unmatched;
-}
-
-QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exceptions)
-{
-    const QSet<QString> undrafted(exceptions.cbegin(), exceptions.cend());
-    QVector<RewriteJob> jobs;
-    jobs.reserve(hitFiles.size());
-    for (const QString &path : hitFiles)
-        jobs.append({path, undrafted.isEmpty() || undrafted.contains(path) ? Undraft : Park});
-    return jobs;
-}
-
-QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot)
-{
-    QVector<RewriteJob> jobs;
-    jobs.reserve(snapshot.size());
-    for (const DraftRecord &record : snapshot)
-        jobs.append({record.file, restoreModeOf(record.draftLine)});
-    return jobs;
-}
 
 RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace)
     : m_jobs(std::move(jobs))

@@ -2,12 +2,9 @@
 
 #include "BackupName.h"
 #include "DetectionSettings.h"
-#include "DraftRecord.h"
 #include "FrontMatterRewrite.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
 /// One post to rewrite and how.
@@ -23,22 +20,6 @@ struct RewriteFailure
     QString path;
     RewriteOutcome outcome;
 };
-
-/// The paths the selection list's lines name: every non-empty line without
-/// the "::" that begins a file line, nothing else trimmed ("::" within a path
-/// and any blank stay).
-QStringList exceptionListFrom(const QStringList &selectionLines);
-
-/// The entries of `exceptions` that name none of `hitFiles`, each once, in
-/// order: the posts they were meant to keep would be parked.
-QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList &hitFiles);
-
-/// The park command's work: every file of the search undrafted when there are
-/// no exceptions, else the exceptions undrafted and the others parked.
-QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exceptions);
-
-/// The restore command's work: every post of `snapshot` back to its state.
-QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot);
 
 /// How the posts of a batch have come out so far, by what became of their
 /// draft line.

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "LanguageConfig.h"
+#include "ResultText.h"
 
 #include <QDebug>
 #include <QTextBlock>
@@ -411,7 +412,7 @@ Highlighter::Match Highlighter::find(const HighlightingRule &rule, const QString
     switch (rule.scan) {
     case HighlightingRule::Scan::FileLine: {
         // The expression is anchored at the start and runs to a line feed.
-        if (from > 0 || !text.startsWith(QLatin1String("::")))
+        if (from > 0 || !resulttext::isFileLine(text))
             return {};
         const int feed = text.indexOf(QLatin1Char('\n'));
         return {0, feed < 0 ? text.size() : feed};

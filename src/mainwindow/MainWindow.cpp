@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "AppConfig.h"
+#include "DraftSession.h"
 #include "FilePreview.h"
 #include "GrepEditor.h"
 #include "RewriteRun.h"
@@ -33,6 +34,7 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui::MainWindow)
     , version(QStringLiteral("1.00"))
     , settingsDir(settingsFolder())
+    , drafts(std::make_unique<DraftSession>())
 {
     registerIcons();
     ui->setupUi(this);
@@ -179,7 +181,6 @@ void MainWindow::buildPanes()
     });
     ui->verticalLayout->addWidget(splitter);
 
-    previewEnabled = false;
     connect(resultEdit, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::previewFile);
 }
 
@@ -219,11 +220,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
     switch (static_cast<QKeyEvent *>(event)->key()) {
     case Qt::Key_Escape:
-        if (rewriteRun) {
+        if (phase == Phase::Rewriting) {
             rewriteRun->stop();
             return true;
         }
-        if (searchRunning) {
+        if (phase == Phase::Searching) {
             stopSearch();
             return true;
         }
@@ -280,7 +281,7 @@ void MainWindow::stopAsking()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A park or restore stops between two posts; the window closes then.
-    if (rewriteRun) {
+    if (phase == Phase::Rewriting) {
         rewriteRun->stop();
         closeWhenBatchStops = true;
         event->ignore();

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "DraftRecord.h"
-
-#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class GrepEditor;
 class FilePreview;
@@ -18,6 +17,7 @@ class QEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
+class DraftSession;
 class RewriteBatch;
 class RewriteRun;
 class QSplitter;
@@ -50,8 +50,9 @@ public:
     void stopAsking();
     /// Aborts the running search; it then ends through `searchFinished(true)`.
     void stopSearch();
-    /// Starts a search of the current path; false when the user declined.
-    bool startSearch();
+    /// Starts a search of the path `typed` in the path box; false when the user
+    /// declined.
+    bool startSearch(const QString &typed);
     /// Shows the per-thread counts of the search in the status bar.
     void showThreadReport();
     /// Lists the files the search could not read below the summary.
@@ -84,19 +85,22 @@ private:
     /// Puts the completion chosen in the path box's pop-up into the box and
     /// closes the pop-up.
     void takeChosenCompletion();
+    /// Puts lines of the running search into the pane and the draft records.
+    void takeSearchLines(const QStringList &lines);
     void appendResultLines(const QStringList &lines);
     void markKeywordInResults();
     void markKeywordInPreview();
-    void takeSnapshot();
     bool savePreview(const QString &path);
     /// Writes unsaved preview edits beside their post; true (as nothing can
     /// be asked) even when that fails, which the error output then says.
     bool keepUnsavedPreview();
+    /// Shows which drafted and parked posts the start-up snapshot holds.
     void reportSnapshot();
     /// Asks whether to park when selection lines in `unmatched` name none of
     /// the posts; true when there are none or the user goes ahead.
     bool confirmUnmatchedExceptions(const QStringList &unmatched);
-    void parkFiles();
+    /// Parks the files of the latest search, keeping `exceptions`.
+    void parkFiles(const QStringList &exceptions);
     // Runs a park or restore batch with `button` showing "中止" meanwhile.
     void runDraftCommand(RewriteBatch &batch, QPushButton *button);
     /// Says in the preview's caption whether the file shown takes edits.
@@ -122,25 +126,26 @@ private:
     // Set once nobody is there to answer a question.
     bool unattended = false;
 
-    // Search state: set from the start of a search until it has ended.
-    SearchSession *session = nullptr;
-    bool searchRunning = false;
-    bool searchHasFinished = false;
-    QString currentPath;
-    QString lastSearchedPath;
+    /// What the window is doing; each phase allows its own commands.
+    enum class Phase {
+        Idle,      // no search has ended yet: nothing to preview or park
+        Searching, // a search runs, its last lines included; the search button stops it
+        Searched,  // a search has ended: its files can be previewed and parked
+        Rewriting, // a park or restore runs; its own button stops it
+    };
+    Phase phase = Phase::Idle;
+    /// Moving in the result pane shows the file of the line only in these phases.
+    bool previews() const { return phase == Phase::Searching || phase == Phase::Searched; }
 
-    // Result view: moving in the result pane previews a file only while set.
+    SearchSession *session = nullptr;
+    // The draft records of the latest search and the start-up snapshot.
+    std::unique_ptr<DraftSession> drafts;
+
     FilePreview *preview = nullptr;
-    bool previewEnabled = false;
     int lastPreviewedLine = -1;
 
-    // Draft commands: the selection list's paths at the last park command and
-    // the draft records of the first search (the start-up snapshot).
-    QStringList exceptionList;
-    QList<DraftRecord> startupSnapshot;
-    bool snapshotHeld = false;
-    // The park or restore batch under way, if any, and whether the window is
-    // to close once it has stopped.
+    // The batch under way while Rewriting, and whether the window is to close
+    // once it has stopped.
     RewriteRun *rewriteRun = nullptr;
     bool closeWhenBatchStops = false;
 };

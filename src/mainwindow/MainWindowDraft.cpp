@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "AppConfig.h"
+#include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FilePreview.h"
 #include "GrepEditor.h"
@@ -15,16 +16,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTextDocument>
-
-void MainWindow::takeSnapshot()
-{
-    if (snapshotHeld)
-        return;
-    startupSnapshot.clear();
-    session->copyDraftRecords(startupSnapshot);
-    snapshotHeld = true;
-    reportSnapshot();
-}
 
 namespace {
 
@@ -64,10 +55,10 @@ QString snapshotSummary(const StateCounts &counts)
 
 void MainWindow::reportSnapshot()
 {
-    const QString message = snapshotReport(startupSnapshot);
+    const QString message = snapshotReport(drafts->snapshot());
     if (!message.isEmpty()) {
         QMessageBox box(QMessageBox::Information, tr("起動時のdraft"), message, QMessageBox::Ok, this);
-        const StateCounts counts = countStates(startupSnapshot);
+        const StateCounts counts = countStates(drafts->snapshot());
         if (counts.drafted + counts.parked > kListedPaths) {
             box.setText(snapshotSummary(counts));
             box.setDetailedText(message);
@@ -79,32 +70,33 @@ void MainWindow::reportSnapshot()
         if (focused)
             focused->setFocus();
     }
-    ui->btnOriginal->setEnabled(hasDraftLine(startupSnapshot));
+    ui->btnOriginal->setEnabled(drafts->canRestore());
 }
 
 void MainWindow::on_btnPostpark_clicked()
 {
     // While a batch runs this button reads "中止" and stops it; while a
     // search runs it aborts the search.
-    if (rewriteRun) {
+    switch (phase) {
+    case Phase::Rewriting:
         rewriteRun->stop();
         return;
-    }
-    if (searchRunning) {
+    case Phase::Searching:
         stopSearch();
         return;
-    }
-    if (!searchHasFinished)
+    case Phase::Idle:
         return;
+    case Phase::Searched:
+        break;
+    }
     const QStringList exceptions = exceptionListFrom(ui->noPostparkEdit->lines());
-    if (!confirmUnmatchedExceptions(unmatchedExceptions(exceptions, session->hitFiles())))
+    if (!confirmUnmatchedExceptions(drafts->unmatchedExceptions(exceptions)))
         return;
     // The batch would drop unsaved preview edits: they are offered first, and
     // Cancel gives up the command.
     if (!askSavePreview())
         return;
-    exceptionList = exceptions;
-    parkFiles();
+    parkFiles(exceptions);
 }
 
 bool MainWindow::confirmUnmatchedExceptions(const QStringList &unmatched)
@@ -130,25 +122,27 @@ bool MainWindow::confirmUnmatchedExceptions(const QStringList &unmatched)
     return box.exec() == QMessageBox::Ok;
 }
 
-void MainWindow::parkFiles()
+void MainWindow::parkFiles(const QStringList &exceptions)
 {
-    if (searchRunning)
-        return;
-    RewriteBatch batch(parkJobs(session->hitFiles(), exceptionList), AppConfig::instance().detectionSettings(),
-                       "replace_start");
+    RewriteBatch batch(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start");
     runDraftCommand(batch, ui->btnPostpark);
 }
 
 void MainWindow::on_btnOriginal_clicked()
 {
-    if (rewriteRun) {
+    switch (phase) {
+    case Phase::Rewriting:
         rewriteRun->stop();
         return;
-    }
-    if (searchRunning || !askSavePreview())
+    case Phase::Searching:
         return;
-    RewriteBatch batch(restoreJobs(startupSnapshot), AppConfig::instance().detectionSettings(),
-                       "on_btnOriginal_clicked");
+    case Phase::Idle:
+    case Phase::Searched:
+        break;
+    }
+    if (!askSavePreview())
+        return;
+    RewriteBatch batch(drafts->restoreJobs(), AppConfig::instance().detectionSettings(), "on_btnOriginal_clicked");
     runDraftCommand(batch, ui->btnOriginal);
 }
 
@@ -169,13 +163,15 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
     const QString shown = preview->file();
     const int shownLine = previewEdit->textCursor().blockNumber() + 1;
     const bool previewReadOnly = previewEdit->isReadOnly();
-    previewEnabled = false;
     preview->forgetFile();
     previewEdit->setReadOnly(true);
 
+    const Phase before = phase;
     RewriteRun run(batch, ui->statusBar);
     rewriteRun = &run;
+    phase = Phase::Rewriting;
     run.run();
+    phase = before;
     rewriteRun = nullptr;
 
     previewEdit->document()->setModified(false);
@@ -184,7 +180,6 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
         captionPreview(preview->show(shown) == FilePreview::ReadOnly);
         preview->moveToLine(shownLine);
     }
-    previewEnabled = true;
     button->setText(label);
     otherCommand->setEnabled(otherCommandEnabled);
     ui->pushButton->setEnabled(true);
@@ -199,6 +194,5 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
 
 void MainWindow::on_btnClear_clicked()
 {
-    exceptionList.clear();
     ui->noPostparkEdit->clear();
 }

@@ -6,6 +6,7 @@
 #include "FilePreview.h"
 #include "GrepEditor.h"
 #include "ResultLine.h"
+#include "ResultText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,7 +18,7 @@
 
 void MainWindow::previewFile()
 {
-    if (!previewEnabled || !resultEdit->hasFocus())
+    if (!previews() || !resultEdit->hasFocus())
         return;
     ui->statusBar->clearMessage();
     const QTextBlock block = resultEdit->textCursor().block();
@@ -61,7 +62,7 @@ void MainWindow::captionPreviewEdits(bool modified)
 void MainWindow::copyCursorLine()
 {
     const QString line = resultEdit->textCursor().block().text();
-    if (!line.startsWith(QLatin1String("::"))) {
+    if (!resulttext::isFileLine(line)) {
         QApplication::beep();
         return;
     }

@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "AppConfig.h"
+#include "DraftSession.h"
 #include "FilePreview.h"
 #include "GrepEditor.h"
 #include "Highlighter.h"
@@ -30,38 +31,40 @@ constexpr int linesPerTick = 100;
 
 void MainWindow::on_pushButton_clicked()
 {
-    // Return in the path box reaches here while a park or restore runs.
-    if (rewriteRun)
+    switch (phase) {
+    case Phase::Rewriting: // Return in the path box reaches here meanwhile
         return;
-    if (searchRunning) {
+    case Phase::Searching:
         stopSearch();
         return;
+    case Phase::Idle:
+    case Phase::Searched:
+        break;
     }
     if (session->hasRelay())
         return;
-    currentPath = ui->le_pathmask->currentText();
-    if (currentPath.isEmpty()) {
+    const QString typed = ui->le_pathmask->currentText();
+    if (typed.isEmpty()) {
         QApplication::beep();
         ui->statusBar->showMessage(tr("検索パスを指定してください"), 5000);
         return;
     }
-    if (startSearch())
+    if (startSearch(typed))
         resultEdit->setFocus();
 }
 
-bool MainWindow::startSearch()
+bool MainWindow::startSearch(const QString &typed)
 {
-    const QString path = normalizedSearchPath(currentPath);
-    if (snapshotHeld && path != lastSearchedPath) {
+    const QString path = normalizedSearchPath(typed);
+    if (drafts->searchWouldDropSnapshot(path)) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("postpark"),
                         tr("起動時のDraft情報が消えますが、よろしいですか？"),
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::Yes);
         if (box.exec() != QMessageBox::Yes)
             return false;
-        snapshotHeld = false;
     }
-    currentPath = path;
+    drafts->beginSearch(path);
 
     setWindowTitle(SearchSession::keyword + QStringLiteral(" -- postpark"));
     resultEdit->clear();
@@ -70,9 +73,7 @@ bool MainWindow::startSearch()
 
     // The next move in the result pane loads its file even if it is shown.
     preview->forgetFile();
-    previewEnabled = true;
-    searchRunning = true;
-    searchHasFinished = false;
+    phase = Phase::Searching;
     lastPreviewedLine = -1;
 
     session->start(path, ui->chk_subdir->isChecked(), AppConfig::instance().searchOptions());
@@ -81,7 +82,6 @@ bool MainWindow::startSearch()
     previewEdit->setSearchPath(path);
     markKeywordInResults();
     markKeywordInPreview();
-    lastSearchedPath = path;
     return true;
 }
 
@@ -92,6 +92,12 @@ void MainWindow::stopSearch()
     session->abort();
     QCoreApplication::processEvents();
     blockSignals(wasBlocked);
+}
+
+void MainWindow::takeSearchLines(const QStringList &lines)
+{
+    drafts->addResultLines(lines);
+    appendResultLines(lines);
 }
 
 void MainWindow::appendResultLines(const QStringList &lines)
@@ -117,7 +123,7 @@ void MainWindow::appendResultLines(const QStringList &lines)
 void MainWindow::onTimerProgressReport()
 {
     ui->statusBar->showMessage(session->currentFile());
-    appendResultLines(session->takeLines(linesPerTick));
+    takeSearchLines(session->takeLines(linesPerTick));
     showThreadReport();
 }
 
@@ -137,23 +143,23 @@ void MainWindow::searchFinished(bool aborted)
     for (QStringList slice = session->takeLines(linesPerSlice); !slice.isEmpty();
          slice = session->takeLines(linesPerSlice)) {
         QCoreApplication::processEvents();
-        appendResultLines(slice);
+        takeSearchLines(slice);
     }
     appendResultLines(closingLines(aborted, reportedFiles, session->searchedFileCount(), hitLines,
                                    session->elapsed()));
 
-    takeSnapshot();
+    if (drafts->endSearch())
+        reportSnapshot();
     showThreadReport();
     showReadErrors();
     ui->pushButton->setText(tr("現在のdraftを探す"));
-    searchRunning = false;
     activateWindow();
     raise();
     session->tearDown();
     ui->pushButton->setEnabled(true);
     if (lastPreviewedLine == -1)
         resultEdit->ensureCursorVisible();
-    searchHasFinished = true;
+    phase = Phase::Searched;
 }
 
 void MainWindow::showReadErrors()

@@ -4,6 +4,7 @@
 #include "FileLoader.h"
 #include "LineDecoding.h"
 #include "Platform.h"
+#include "ResultText.h"
 
 #include <cstring>
 
@@ -14,24 +15,6 @@ namespace {
 constexpr int kLinesPerYield = 1024;
 
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-
-// `number` right-aligned in 5 characters; longer numbers take what they need.
-void appendRightAligned(QString &line, int number)
-{
-    char digits[16];
-    int start = sizeof digits;
-    unsigned value = number < 0 ? 0u - unsigned(number) : unsigned(number);
-    do {
-        digits[--start] = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    if (number < 0)
-        digits[--start] = '-';
-    const int width = int(sizeof digits) - start;
-    for (int pad = width; pad < 5; ++pad)
-        line += QLatin1Char(' ');
-    line += QLatin1String(digits + start, width);
-}
 
 } // namespace
 
@@ -221,7 +204,7 @@ QStringList LineMatcher::matchLines(const Lines &lines)
             if (verdict == Verdict::Undecided)
                 position = line.isEmpty() ? -1 : hitPosition(line);
             if (position >= 0)
-                hits.append(resultLine(lineNumber + 1, matchColumn(line, position, tabWidth), line));
+                hits.append(resulttext::hitLine(lineNumber + 1, matchColumn(line, position, tabWidth), line));
         }
         start = end + 1;
     }
@@ -241,18 +224,4 @@ int matchColumn(const QString &line, int position, int tabWidth)
             width += 2; // the second half of a surrogate pair adds nothing
     }
     return width + 1;
-}
-
-QString resultLine(int lineNumber, int column, const QString &text)
-{
-    // Built in place: formatting with arg() costs three more strings per hit.
-    QString line;
-    line.reserve(2 + 2 * 6 + text.size());
-    line += QLatin1String("  ");
-    appendRightAligned(line, lineNumber);
-    line += QLatin1Char(':');
-    appendRightAligned(line, column);
-    line += QLatin1Char(':');
-    line += text;
-    return line;
 }

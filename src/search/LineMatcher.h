@@ -52,6 +52,3 @@ private:
 /// 1 + the display width of the first `position` characters of `line`: a
 /// character below U+0080 counts 1, any other 2, a tab up to the next tab stop.
 int matchColumn(const QString &line, int position, int tabWidth);
-
-/// "  %5d:%5d:" + `text`; longer numbers widen their field.
-QString resultLine(int lineNumber, int column, const QString &text);

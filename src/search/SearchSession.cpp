@@ -24,7 +24,6 @@ void SearchSession::start(const QString &folder, bool subdir, const SearchOption
 {
     tearDown();
     stopwatch.start();
-    finishedHitFiles.clear();
 
     ScanRequest request;
     request.pathlist = QStringList{folder};
@@ -42,8 +41,6 @@ void SearchSession::relayFinished(bool aborted)
 {
     delete drainTimer;
     drainTimer = nullptr;
-    // Every result is in by the time the relay reports the end.
-    finishedHitFiles = relay->spool()->hitFiles();
     emit finished(aborted);
 }
 
@@ -111,11 +108,6 @@ QStringList SearchSession::readErrors() const
     if (relay)
         relay->spool()->copyErrors(errors);
     return errors;
-}
-
-int SearchSession::copyDraftRecords(QList<DraftRecord> &target) const
-{
-    return relay ? relay->spool()->copyDraftRecords(target) : 0;
 }
 
 QString normalizedSearchPath(const QString &typed)

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "DraftRecord.h"
-
 #include <QElapsedTimer>
-#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -32,7 +29,7 @@ public:
     ~SearchSession() override;
 
     /// Starts a search of `folder` (and its subfolders with `subdir`) with the
-    /// settings `options`, and the drain timer. Empties the hit-file list first.
+    /// settings `options`, and the drain timer.
     void start(const QString &folder, bool subdir, const SearchOptions &options);
     /// True from `start` until `tearDown`.
     bool hasRelay() const { return relay != nullptr; }
@@ -55,11 +52,6 @@ public:
     int searchedFileCount() const;
     /// The messages of the files that could not be searched, in arrival order.
     QStringList readErrors() const;
-    /// Appends the draft record of every file with hits; returns how many.
-    int copyDraftRecords(QList<DraftRecord> &target) const;
-    /// Paths of the files with hits of the latest search that has finished,
-    /// as its relay reported them; empty while a search runs.
-    const QStringList &hitFiles() const { return finishedHitFiles; }
     /// Milliseconds since the latest `start`.
     qint64 elapsed() const { return stopwatch.elapsed(); }
 
@@ -75,9 +67,6 @@ private:
     std::unique_ptr<ThreadedRelay> relay;
     QTimer *drainTimer = nullptr;
     QElapsedTimer stopwatch;
-    // Kept from the relay when its search ends: the relay goes with tearDown,
-    // and the park needs the list afterwards.
-    QStringList finishedHitFiles;
 };
 
 /// The path the search is given: "/" separators, a leading "~" as the home

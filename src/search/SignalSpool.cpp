@@ -1,5 +1,7 @@
 #include "SignalSpool.h"
 
+#include "ResultText.h"
+#include "SearchOptions.h"
 #include "TextGrepCore.h"
 
 #include <QThread>
@@ -52,7 +54,7 @@ void SignalSpool::clearCollected()
         QMutexLocker resultLock(&resultMutex);
         resultLines.clear();
         hitLines = 0;
-        draftRecords.clear();
+        hitFileList.clear();
         QMutexLocker countLock(&countMutex);
         resultFiles = 0;
     }
@@ -130,7 +132,7 @@ void SignalSpool::onfinished(bool sw)
 
 void SignalSpool::showSearchResultFile(const QString &filename)
 {
-    const QString fileLine = QStringLiteral("::") + filename;
+    const QString fileLine = resulttext::fileLine(filename);
     QMutexLocker resultLock(&resultMutex);
     resultLines.append(fileLine);
     QMutexLocker countLock(&countMutex);
@@ -139,22 +141,17 @@ void SignalSpool::showSearchResultFile(const QString &filename)
 
 void SignalSpool::showSearchResultList(const QString &filename, QStringList *list)
 {
-    DraftRecord record{filename, QString()};
-    for (const QString &line : qAsConst(*list)) {
-        if (line.indexOf(QLatin1String("draft:")) > 0)
-            record.draftLine = line;
-    }
-    const QString fileLine = QStringLiteral("::") + filename;
+    const QString fileLine = resulttext::fileLine(filename);
     {
         QMutexLocker resultLock(&resultMutex);
         {
             QMutexLocker countLock(&countMutex);
             ++resultFiles;
         }
+        hitFileList.append(filename);
         resultLines.append(fileLine);
         for (const QString &line : qAsConst(*list))
             resultLines.append(line);
-        draftRecords.append(record);
         hitLines += list->size();
     }
     delete list;
@@ -248,21 +245,10 @@ int SignalSpool::copyWarnings(QStringList &target) const
     return warningList.size();
 }
 
-int SignalSpool::copyDraftRecords(QList<DraftRecord> &target) const
-{
-    QMutexLocker lock(&resultMutex);
-    target += draftRecords;
-    return draftRecords.size();
-}
-
 QStringList SignalSpool::hitFiles() const
 {
     QMutexLocker lock(&resultMutex);
-    QStringList files;
-    files.reserve(draftRecords.size());
-    for (const DraftRecord &record : draftRecords)
-        files.append(record.file);
-    return files;
+    return hitFileList;
 }
 
 QMap<int, int> SignalSpool::threadCounts() const

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "DraftRecord.h"
 #include "PackedLines.h"
 
-#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -50,10 +48,7 @@ public:
     int copyErrors(QStringList &target) const;
     /// Appends every warning so far to `target`; returns how many.
     int copyWarnings(QStringList &target) const;
-    /// Appends a copy of every draft record, in report order; returns how many.
-    int copyDraftRecords(QList<DraftRecord> &target) const;
-    /// The path of every file with hits so far, in report order: the files of
-    /// the draft records.
+    /// The path of every file with hits so far, in report order.
     QStringList hitFiles() const;
     /// Thread id → the latest count that worker reported.
     QMap<int, int> threadCounts() const;
@@ -105,10 +100,10 @@ private:
     std::atomic<int> loadTotal{0};
     std::atomic<int> srchTotal{0};
 
-    mutable QMutex resultMutex; // resultLines, hitLines, draftRecords; before countMutex
+    mutable QMutex resultMutex; // resultLines, hitLines, hitFileList; before countMutex
     PackedLines resultLines;
     int hitLines = 0;
-    QList<DraftRecord> draftRecords;
+    QStringList hitFileList;
 
     mutable QMutex countMutex;
     int resultFiles = 0;

@@ -1,5 +1,7 @@
 #include "TextGrepCore.h"
 
+#include "Platform.h"
+#include "SearchOptions.h"
 #include "ThreadPoolTask.h"
 
 #include <QThread>
@@ -51,36 +53,41 @@ void TextGrepCore::scan(const QStringList &pathlist, const QString &mask, const 
                         bool fnameflg, bool subdir, bool linecount, const SearchOptions &options)
 {
     abortBlocking();
-    dirQueue.reset();
-    fileQueue.reset();
-    visitedFolders.clear();
-    walkEnded = false;
+    pipeline.reset();
 
-    this->pathlist = pathlist;
-    this->mask = mask;
     this->linecount = linecount;
-    this->keyword1 = keyword1;
     this->keyword2 = keyword2;
     this->keyword3 = keyword3;
-    this->subdir = subdir;
-    this->fnameflg = fnameflg;
     this->plusline = plusline;
-    regexpMode = flg & kRegexpFlag;
-    wordMode = flg & kWordFlag;
-    caseSensitivity = (flg & kIgnoreCaseFlag) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    // Plain whole-word mode tests words itself; an expression gets boundaries.
-    if (wordMode && regexpMode)
-        this->keyword1 = QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b");
 
-    tabWidth = options.tabWidth;
-    excludedFolders = options.excludedFolders;
-    excludedFiles = options.excludedFiles;
-    detection = options.detection;
-    maxFileSize = options.maxFileSize;
+    WalkOptions walkOptions;
+    walkOptions.startPaths = pathlist;
+    walkOptions.mask = mask;
+    walkOptions.subdir = subdir;
+    walkOptions.excludedFolders = options.excludedFolders;
+    walkOptions.excludedFiles = options.excludedFiles;
+    walker = std::make_unique<FolderWalker>(pipeline, static_cast<FolderWalker::Report &>(*this),
+                                            std::move(walkOptions));
+
+    ScanOptions scanOptions;
+    scanOptions.keyword = keyword1;
+    scanOptions.regexpMode = flg & kRegexpFlag;
+    scanOptions.wordMode = flg & kWordFlag;
+    scanOptions.caseSensitivity = (flg & kIgnoreCaseFlag) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // Plain whole-word mode tests words itself; an expression gets boundaries.
+    if (scanOptions.wordMode && scanOptions.regexpMode)
+        scanOptions.keyword = QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b");
+    scanOptions.tabWidth = options.tabWidth;
+    scanOptions.detection = options.detection;
+    scanOptions.maxFileSize = options.maxFileSize;
+    scanOptions.fnameflg = fnameflg;
+    scanOptions.linecount = linecount;
+    scanner = std::make_unique<FileScanner>(pipeline, static_cast<FileScanner::Report &>(*this),
+                                            std::move(scanOptions));
 
     // The loader starts first so that it always has a thread; the walkers
     // spread over what is left. Once the walk is over the walkers end and the
-    // loader spreads over their threads (see `doLoadFile`).
+    // loader spreads over their threads (see `FileScanner::run`).
     startTask(loadTask, false, &TextGrepCore::doLoadFile);
     startTask(walkTask, false, &TextGrepCore::doWalkDirs);
     startTask(subWalkTask, true, &TextGrepCore::doWalkSubDirs);
@@ -95,49 +102,129 @@ void TextGrepCore::startTask(std::unique_ptr<ThreadPoolTask> &task, bool repeat,
 
 void TextGrepCore::abort()
 {
-    if (abortFlag.exchange(true))
-        return;
-    // Workers finish the entry in hand and take no more.
-    dirQueue.close();
-    fileQueue.close();
+    pipeline.abort();
 }
 
 void TextGrepCore::abortBlocking()
 {
     abort();
     pool->waitForDone();
-    abortFlag.store(false);
+    pipeline.abortFlag.store(false);
+}
+
+void TextGrepCore::doWalkDirs()
+{
+    walker->seed();
+    waitForCompletion();
+    endWorkers();
+}
+
+void TextGrepCore::doWalkSubDirs()
+{
+    walker->walkQueuedFolders();
+}
+
+void TextGrepCore::doLoadFile()
+{
+    scanner->run(*loadTask);
 }
 
 void TextGrepCore::waitForCompletion()
 {
     forever {
         QThread::msleep(kCompletionPollMs);
-        if (isAborted())
+        if (pipeline.isAborted())
             return;
-        walkUnattendedFolders();
+        walker->walkUnattendedFolders();
         // Only busy walkers queue folders, so once the folder side is idle the
         // walk is over for good: the walkers end and free their threads.
-        if (!walkEnded.load() && dirQueue.isIdle()) {
-            walkEnded.store(true);
-            dirQueue.close();
+        if (!pipeline.walkEnded.load() && pipeline.dirQueue.isIdle()) {
+            pipeline.walkEnded.store(true);
+            pipeline.dirQueue.close();
         }
-        if (walkEnded.load() && fileQueue.isIdle())
+        if (pipeline.walkEnded.load() && pipeline.fileQueue.isIdle())
             return;
     }
 }
 
 void TextGrepCore::endWorkers()
 {
-    dirQueue.close();
-    fileQueue.close();
+    pipeline.dirQueue.close();
+    pipeline.fileQueue.close();
     // Closed queues let every waiting worker go; those still busy finish their
     // entry first.
     while (pool->activeThreadCount() > 1)
         QThread::msleep(kWakeIntervalMs);
-    const bool aborted = isAborted();
+    const bool aborted = pipeline.isAborted();
     if (linecount)
         emit lcntFinished(aborted);
     else
         emit finished(aborted);
+}
+
+void TextGrepCore::listRead(int entries)
+{
+    emit progressFileAllCount(entries);
+}
+
+void TextGrepCore::startEntryHandled()
+{
+    emit progressFileCount();
+}
+
+void TextGrepCore::walkReached(const QString &path)
+{
+    emit progressFileReport(path);
+}
+
+void TextGrepCore::listedFileQueued()
+{
+    emit progressLoadCount(1);
+}
+
+void TextGrepCore::entriesListed(int entries)
+{
+    emit ThreadCount(platform::currentThreadNumber(), entries);
+}
+
+void TextGrepCore::walkError(const QString &message)
+{
+    emit ErrorMsg(message);
+}
+
+void TextGrepCore::walkWarning(const QString &message)
+{
+    emit WarningMsg(message);
+}
+
+void TextGrepCore::filesTaken(int count)
+{
+    emit progressLoadCount(count);
+}
+
+void TextGrepCore::filesMatched(int count, int total, const QString &latestFile)
+{
+    emit ThreadCount(platform::currentThreadNumber(), total);
+    emit progressSrchCount(count);
+    emit progressFileReport(latestFile);
+}
+
+void TextGrepCore::hitsFound(const QString &path, QStringList lines)
+{
+    emit foundAtList(path, new QStringList(std::move(lines)));
+}
+
+void TextGrepCore::fileWithoutHits(const QString &path)
+{
+    emit foundAtFile(path);
+}
+
+void TextGrepCore::linesCounted(const QString &path, int lines)
+{
+    emit linecntAt(path, lines);
+}
+
+void TextGrepCore::scanError(const QString &message)
+{
+    emit ErrorMsg(message);
 }

@@ -1,62 +1,29 @@
 #pragma once
 
-#include "SearchOptions.h"
-#include "VisitedFolders.h"
-#include "WorkQueue.h"
+#include "FileScanner.h"
+#include "FolderWalker.h"
+#include "SearchPipeline.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 
-namespace platform {
-class FolderHandle;
-class OpenFolder;
-}
-
-/// What a loader has done since it last reported its progress.
-struct LoaderProgress
-{
-    int loaded = 0;        // files taken
-    int searched = 0;      // files matched
-    int searchedTotal = 0; // files matched since the loader started
-    QString latestFile;    // the latest file matched
-};
-
-class FileMask;
-class LineMatcher;
-struct WalkerState;
 class QThreadPool;
 class ThreadPoolTask;
-
-/// A folder waiting to be walked, with the mask its files are tested against.
-struct QueuedFolder
-{
-    QString path; // ends in "/"
-    QString mask;
-};
-
-/// A file waiting to be loaded, with the folder it is in when the walk could
-/// keep that open: the file is then opened relative to it, by its name.
-struct QueuedFile
-{
-    QString path;
-    std::shared_ptr<const platform::FolderHandle> folder;
-    QString name;
-};
+struct SearchOptions;
 
 /// The search engine: walks folders, loads every file that passes the mask and
 /// reports the lines that match, all on a thread pool of its own.
 ///
 /// Three tasks share the work: one seeds the folders and then waits for the
-/// end of the search, walkers list folders, loaders decode and match files.
-/// Folders and files pass between them through two work queues. Every signal is
-/// emitted from a pool thread. `scan` must run in the core's own thread;
-/// `abort` may be called from any thread.
-class TextGrepCore : public QObject
+/// end of the search, walkers list folders (FolderWalker), loaders decode and
+/// match files (FileScanner). The two stages share only a SearchPipeline; the
+/// core turns what they report into its signals, in the reporting thread, so
+/// every signal is emitted from a pool thread. `scan` must run in the core's
+/// own thread; `abort` may be called from any thread.
+class TextGrepCore : public QObject, private FolderWalker::Report, private FileScanner::Report
 {
     Q_OBJECT
 public:
@@ -117,59 +84,44 @@ protected slots:
     void doWalkSubDirs();
 
 private:
-    bool isAborted() const { return abortFlag.load(std::memory_order_relaxed); }
     void startTask(std::unique_ptr<ThreadPoolTask> &task, bool repeat, void (TextGrepCore::*slot)());
-
-    // The walk (TextGrepWalk.cpp).
-    void seedStartPaths();
-    void seedFromList();
-    void walkQueuedFolder(const QueuedFolder &folder, WalkerState &walker);
-    void walkUnattendedFolders();
-    void walkFolder(const QueuedFolder &folder, const FileMask &fileMask, int &listedEntries);
-    void queueFolder(const QString &path, const QString &mask, const QString &shownPath);
-    std::shared_ptr<const platform::FolderHandle> keepOpen(const platform::OpenFolder &folder);
 
     // The end of a search.
     void waitForCompletion();
     void endWorkers();
 
-    // Loading and matching (TextGrepLoad.cpp).
-    void loadFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, LoaderProgress &progress);
-    void reportProgress(LoaderProgress &progress);
+    // What the walk reports, emitted as the signals.
+    void listRead(int entries) override;
+    void startEntryHandled() override;
+    void walkReached(const QString &path) override;
+    void listedFileQueued() override;
+    void entriesListed(int entries) override;
+    void walkError(const QString &message) override;
+    void walkWarning(const QString &message) override;
 
-    // Folders kept open for the files queued from them; declared before the
-    // queue so that it outlives every handle the queue holds.
-    std::atomic<int> openFolderHandles{0};
-    WorkQueue<QueuedFolder> dirQueue;
-    WorkQueue<QueuedFile> fileQueue;
-    std::atomic<bool> abortFlag{false};
-    std::atomic<bool> walkEnded{false};
+    // What the scan reports, emitted as the signals.
+    void filesTaken(int count) override;
+    void filesMatched(int count, int total, const QString &latestFile) override;
+    void hitsFound(const QString &path, QStringList lines) override;
+    void fileWithoutHits(const QString &path) override;
+    void linesCounted(const QString &path, int lines) override;
+    void scanError(const QString &message) override;
 
+    SearchPipeline pipeline;
     QThreadPool *pool;
     int maxThreads;
-    // The tasks of the current search; replaced only while the pool is idle.
+    // The stages and tasks of the current search; replaced only while the
+    // pool is idle.
+    std::unique_ptr<FolderWalker> walker;
+    std::unique_ptr<FileScanner> scanner;
     std::unique_ptr<ThreadPoolTask> walkTask;
     std::unique_ptr<ThreadPoolTask> subWalkTask;
     std::unique_ptr<ThreadPoolTask> loadTask;
-    VisitedFolders visitedFolders;
 
-    // The parameters of the current search: written by `scan` before the
-    // tasks start, then only read.
-    QStringList pathlist;
-    QString mask;
-    QString keyword1;
+    // The parameters of the current search that the stages do not take:
+    // written by `scan` before the tasks start, then only read.
     QString keyword2;
     QString keyword3;
     int plusline = 0;
-    bool regexpMode = false;
-    bool wordMode = false;
-    Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive;
-    bool fnameflg = false;
-    bool subdir = false;
     bool linecount = false;
-    int tabWidth = 4;
-    QStringList excludedFolders;
-    QStringList excludedFiles;
-    DetectionSettings detection;
-    qint64 maxFileSize = kMaxTextFileSize;
 };

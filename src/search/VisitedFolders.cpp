@@ -8,9 +8,3 @@ bool VisitedFolders::enter(const platform::FolderId &id)
     entered.insert(id);
     return true;
 }
-
-void VisitedFolders::clear()
-{
-    QMutexLocker lock(&mutex);
-    entered.clear();
-}

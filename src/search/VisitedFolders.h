@@ -12,7 +12,6 @@ class VisitedFolders
 public:
     /// True the first time the folder `id` is entered in this search.
     bool enter(const platform::FolderId &id);
-    void clear();
 
 private:
     QMutex mutex;

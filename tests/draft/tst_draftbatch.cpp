@@ -1,4 +1,5 @@
 #include "DraftFixture.h"
+#include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FrontMatter.h"
 #include "PermissionChecks.h"

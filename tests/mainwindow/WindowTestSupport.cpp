@@ -3,6 +3,7 @@
 #include "DraftSnapshot.h"
 #include "GrepEditor.h"
 #include "MainWindow.h"
+#include "ResultText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -142,12 +143,12 @@ ResultPane readResultPane(const GrepEditor *pane)
     int i = 0;
     for (; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        if (line.startsWith(QLatin1String("::"))) {
-            file = line.mid(2);
+        if (resulttext::isFileLine(line)) {
+            file = resulttext::pathOfFileLine(line);
             if (result.hitsByFile.contains(file))
                 result.wellFormed = false;
             result.hitsByFile[file];
-        } else if (line.startsWith(QLatin1Char(' '))) {
+        } else if (resulttext::isHitLine(line)) {
             if (file.isEmpty())
                 result.wellFormed = false;
             result.hitsByFile[file] << line;

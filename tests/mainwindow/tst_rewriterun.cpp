@@ -1,4 +1,5 @@
 #include "DraftFixture.h"
+#include "DraftSession.h"
 #include "FileReplace.h"
 #include "FrontMatter.h"
 #include "WindowTestSupport.h"

@@ -1,5 +1,7 @@
 #include "SearchFixture.h"
 
+#include "DraftSession.h"
+#include "ResultText.h"
 #include "ThreadedRelay.h"
 
 #include <QDir>
@@ -70,8 +72,8 @@ QMap<QString, QStringList> linesByFile(const QStringList &resultLines, QStringLi
     QMap<QString, QStringList> files;
     QString current;
     for (const QString &line : resultLines) {
-        if (line.startsWith(QLatin1String("::"))) {
-            current = line.mid(2);
+        if (resulttext::isFileLine(line)) {
+            current = resulttext::pathOfFileLine(line);
             if (files.contains(current) && duplicates)
                 duplicates->append(current);
             files[current];
@@ -80,4 +82,11 @@ QMap<QString, QStringList> linesByFile(const QStringList &resultLines, QStringLi
         }
     }
     return files;
+}
+
+QList<DraftRecord> draftRecordsOf(const QStringList &resultLines)
+{
+    DraftSession drafts;
+    drafts.addResultLines(resultLines);
+    return drafts.latestRecords();
 }

@@ -60,3 +60,6 @@ QStringList searchLines(const SearchParams &params, QStringList *errors = nullpt
 /// The hit lines of each reported file, keyed by path; a file reported more
 /// than once is listed in `duplicates`.
 QMap<QString, QStringList> linesByFile(const QStringList &resultLines, QStringList *duplicates = nullptr);
+
+/// The draft records the program reads from a search's result lines.
+QList<DraftRecord> draftRecordsOf(const QStringList &resultLines);

@@ -1,6 +1,7 @@
 #include "FileMask.h"
 #include "LineMatcher.h"
 #include "PackedLines.h"
+#include "ResultText.h"
 #include "TextGrepCore.h"
 
 #include <QtTest>
@@ -68,7 +69,7 @@ void SearchHelpersTest::resultLineWidensForLongNumbers()
     QFETCH(int, lineNumber);
     QFETCH(int, column);
     QFETCH(QString, expected);
-    QCOMPARE(resultLine(lineNumber, column, QStringLiteral("text")), expected);
+    QCOMPARE(resulttext::hitLine(lineNumber, column, QStringLiteral("text")), expected);
 }
 
 void SearchHelpersTest::splitFolderMaskSplitsAtLastSeparator_data()

@@ -199,8 +199,7 @@ void SearchMatchTest::generatedSiteMatchesManifest()
     run.relay->copyErrors(errors);
     QStringList warnings;
     run.relay->copyWarnings(warnings);
-    QList<DraftRecord> records;
-    run.relay->copyDraftRecords(records);
+    const QList<DraftRecord> records = draftRecordsOf(lines);
     QHash<QString, QString> draftLines;
     for (const DraftRecord &record : qAsConst(records))
         draftLines.insert(record.file, record.draftLine);

@@ -134,8 +134,10 @@ void SearchRelayTest::draftRecordsKeepLastDraftLine()
     SearchRun run;
     run.start(searchOf(folder));
     QVERIFY(run.waitFinished());
-    QList<DraftRecord> records;
-    QCOMPARE(run.relay->copyDraftRecords(records), 3);
+    QStringList lines;
+    run.relay->takeResultLines(lines, 0);
+    const QList<DraftRecord> records = draftRecordsOf(lines);
+    QCOMPARE(records.size(), 3);
     QHash<QString, QString> draftLines;
     QStringList recordFiles;
     for (const DraftRecord &record : qAsConst(records)) {

@@ -1,5 +1,7 @@
+#include "FolderWalker.h"
 #include "PermissionChecks.h"
 #include "SearchFixture.h"
+#include "SearchPipeline.h"
 #include "TextGrepCore.h"
 
 #include <QDir>
@@ -8,6 +10,24 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// Keeps the errors and warnings of a walk run in the test's own thread.
+class WalkMessages : public FolderWalker::Report
+{
+public:
+    void listRead(int) override {}
+    void startEntryHandled() override {}
+    void walkReached(const QString &) override {}
+    void listedFileQueued() override {}
+    void entriesListed(int) override {}
+    void walkError(const QString &message) override { messages << message; }
+    void walkWarning(const QString &message) override { messages << message; }
+
+    QStringList messages;
+};
+
+} // namespace
 
 // The folder walk: masks, exclusions, list mode and odd folders.
 class SearchWalkTest : public QObject
@@ -28,6 +48,7 @@ private slots:
     void folderThatCannotBeListedIsReported();
     void completionWaitsForWalkerListingLargeFolder();
     void searchEndsWhenThePoolHasNoThreadForAWalker();
+    void walkKeepsNoMoreFoldersOpenThanItsLimit();
 
 private:
     // The reported files, relative to the fixture root, sorted.
@@ -311,6 +332,40 @@ void SearchWalkTest::searchEndsWhenThePoolHasNoThreadForAWalker()
     QMutexLocker lock(&mutex);
     found.sort();
     QCOMPARE(found, withRoot({"%R/B.MD", "%R/a.md", "%R/my-draft.md", "%R/skip/x.md", "%R/sub/c.md", "%R/sub/deeper/d.md"}));
+}
+
+void SearchWalkTest::walkKeepsNoMoreFoldersOpenThanItsLimit()
+{
+    // Each queued file keeps its folder open until it is loaded; a site of
+    // thousands of folders would use up the open files allowed.
+    const QString manyRoot = dir.path() + QStringLiteral("/manyfolders/");
+    const int beyondLimit = 20;
+    const int folderCount = FolderWalker::kMaxOpenFolderHandles + beyondLimit;
+    for (int i = 0; i < folderCount; ++i)
+        writeFile(manyRoot + QStringLiteral("f%1/a.md").arg(i), "draft: x\n");
+
+    SearchPipeline pipeline;
+    WalkMessages messages;
+    WalkOptions options;
+    options.startPaths = QStringList{manyRoot};
+    options.mask = QStringLiteral("*.md");
+    FolderWalker walker(pipeline, messages, options);
+    walker.seed();
+    walker.walkUnattendedFolders(); // no other walker: this thread walks them all
+    QCOMPARE(messages.messages, QStringList{});
+    QCOMPARE(pipeline.openFolderHandles.load(), FolderWalker::kMaxOpenFolderHandles);
+
+    int inOpenFolder = 0;
+    int byPathAlone = 0;
+    QueuedFile file;
+    while (pipeline.fileQueue.takeUnattended(file)) {
+        ++(file.folder ? inOpenFolder : byPathAlone);
+        file = QueuedFile(); // lets go of its folder, as a loader does
+        pipeline.fileQueue.finishEntry();
+    }
+    QCOMPARE(inOpenFolder, FolderWalker::kMaxOpenFolderHandles);
+    QCOMPARE(byPathAlone, beyondLimit);
+    QCOMPARE(pipeline.openFolderHandles.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(SearchWalkTest)

@@ -1,8 +1,9 @@
-#include "TextGrepCore.h"
+#include "FileScanner.h"
 
 #include "FileLoader.h"
 #include "LineMatcher.h"
 #include "Platform.h"
+#include "SearchPipeline.h"
 #include "ThreadPoolTask.h"
 
 namespace {
@@ -26,70 +27,84 @@ constexpr int kKeptBufferSize = 1 << 20;
 
 } // namespace
 
-void TextGrepCore::doLoadFile()
+/// What a loading thread has done since it last reported its progress.
+struct FileScanner::Progress
 {
-    LineMatcher matcher(keyword1, regexpMode, wordMode, caseSensitivity, tabWidth);
+    int loaded = 0;        // files taken
+    int searched = 0;      // files matched
+    int searchedTotal = 0; // files matched since the thread began loading
+    QString latestFile;    // the latest file matched
+};
+
+FileScanner::FileScanner(SearchPipeline &pipeline, Report &report, ScanOptions options)
+    : pipeline(pipeline)
+    , report(report)
+    , options(std::move(options))
+{
+}
+
+void FileScanner::run(ThreadPoolTask &task)
+{
+    LineMatcher matcher(options.keyword, options.regexpMode, options.wordMode, options.caseSensitivity,
+                        options.tabWidth);
     QByteArray buffer;
-    LoaderProgress progress;
+    Progress progress;
     std::vector<QueuedFile> batch;
-    for (int taken = 1; !isAborted() && fileQueue.takeSome(batch, kFilesPerBatch); ++taken) {
+    for (int taken = 1; !pipeline.isAborted() && pipeline.fileQueue.takeSome(batch, kFilesPerBatch); ++taken) {
         for (const QueuedFile &file : batch) {
-            if (isAborted())
+            if (pipeline.isAborted())
                 break;
-            loadFile(file, buffer, matcher, progress);
+            scanFile(file, buffer, matcher, progress);
             if (buffer.capacity() > kKeptBufferSize)
                 buffer = QByteArray();
         }
         batch.clear(); // lets go of the folders
-        fileQueue.finishEntry();
+        pipeline.fileQueue.finishEntry();
         if (taken % kBatchesPerReport != 0)
             continue;
         reportProgress(progress);
         // Once the walk is over its threads are free: loaders take them.
-        if (walkEnded.load(std::memory_order_relaxed) && !linecount) {
-            loadTask->setRepeat(true);
-            loadTask->spread();
+        if (pipeline.walkEnded.load(std::memory_order_relaxed) && !options.linecount) {
+            task.setRepeat(true);
+            task.spread();
         }
     }
     reportProgress(progress);
 }
 
-void TextGrepCore::reportProgress(LoaderProgress &progress)
+void FileScanner::reportProgress(Progress &progress)
 {
     if (progress.loaded > 0)
-        emit progressLoadCount(progress.loaded);
-    if (progress.searched > 0) {
-        emit ThreadCount(platform::currentThreadNumber(), progress.searchedTotal);
-        emit progressSrchCount(progress.searched);
-        emit progressFileReport(progress.latestFile);
-    }
+        report.filesTaken(progress.loaded);
+    if (progress.searched > 0)
+        report.filesMatched(progress.searched, progress.searchedTotal, progress.latestFile);
     progress.loaded = 0;
     progress.searched = 0;
 }
 
-void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, LoaderProgress &progress)
+void FileScanner::scanFile(const QueuedFile &file, QByteArray &buffer, LineMatcher &matcher, Progress &progress)
 {
     ++progress.loaded;
     const QString &path = file.path;
     platform::ReadOnlyFile opened(file.folder.get(), file.name, path);
     int codeSet = kDefaultCodeSet;
     int lineBreak = CRLF;
-    switch (readFileBytes(opened, buffer, codeSet, lineBreak, detection, maxFileSize)) {
+    switch (readFileBytes(opened, buffer, codeSet, lineBreak, options.detection, options.maxFileSize)) {
     case ReadStatus::Binary:
-        emit ErrorMsg(QStringLiteral("Error Binary File:") + path);
+        report.scanError(QStringLiteral("Error Binary File:") + path);
         return;
     case ReadStatus::TooLarge:
-        emit ErrorMsg(QStringLiteral("Error File Size:") + path);
+        report.scanError(QStringLiteral("Error File Size:") + path);
         return;
     case ReadStatus::Unreadable:
-        emit ErrorMsg(QStringLiteral("Error File Open:") + path);
+        report.scanError(QStringLiteral("Error File Open:") + path);
         return;
     case ReadStatus::Loaded:
         break;
     }
 
-    if (linecount) {
-        emit linecntAt(path, decodeText(buffer, codeSet, lineBreak).count(QLatin1Char('\n')) + 1);
+    if (options.linecount) {
+        report.linesCounted(path, decodeText(buffer, codeSet, lineBreak).count(QLatin1Char('\n')) + 1);
         return;
     }
     ++progress.searched;
@@ -97,9 +112,9 @@ void TextGrepCore::loadFile(const QueuedFile &file, QByteArray &buffer, LineMatc
     progress.latestFile = path;
     QStringList hits = matcher.matchBytes(buffer, codeSet, lineBreak);
     if (hits.isEmpty()) {
-        if (fnameflg)
-            emit foundAtFile(path);
+        if (options.fnameflg)
+            report.fileWithoutHits(path);
         return;
     }
-    emit foundAtList(path, new QStringList(std::move(hits)));
+    report.hitsFound(path, std::move(hits));
 }

@@ -1,8 +1,9 @@
-#include "TextGrepCore.h"
+#include "FolderWalker.h"
 
 #include "EntryName.h"
 #include "FileMask.h"
 #include "Platform.h"
+#include "SearchPipeline.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -12,11 +13,6 @@ namespace {
 // Abort is tested once per so many entries of a folder or a list; the walk of
 // a folder reports its current entry as often.
 constexpr int kAbortCheckInterval = 100;
-
-// At most so many folders are kept open for the files queued from them, far
-// below the usual limit of 1024 open files; beyond it files are queued by
-// path alone.
-constexpr int kMaxOpenFolderHandles = 256;
 
 const QString kExcludedFolderWarning = QStringLiteral("Warning exclution folder:");
 const QString kExcludedFileWarning = QStringLiteral("Warning exclution file:");
@@ -41,99 +37,104 @@ QString fileNameOf(const QString &path)
 
 } // namespace
 
-void TextGrepCore::doWalkDirs()
+FolderWalker::FolderWalker(SearchPipeline &pipeline, Report &report, WalkOptions options)
+    : pipeline(pipeline)
+    , report(report)
+    , options(std::move(options))
 {
-    if (pathlist.value(0).startsWith(QLatin1Char('@')))
+}
+
+void FolderWalker::seed()
+{
+    if (options.startPaths.value(0).startsWith(QLatin1Char('@')))
         seedFromList();
     else
         seedStartPaths();
-    waitForCompletion();
-    endWorkers();
 }
 
-void TextGrepCore::seedStartPaths()
+void FolderWalker::seedStartPaths()
 {
-    for (const QString &path : qAsConst(pathlist)) {
+    for (const QString &path : options.startPaths) {
         if (path.isEmpty())
             continue;
-        emit progressFileCount();
+        report.startEntryHandled();
         platform::yieldProcessor();
-        if (isAborted())
+        if (pipeline.isAborted())
             return;
-        queueFolder(startFolder(path), mask, path);
+        queueFolder(startFolder(path), options.mask, path);
     }
 }
 
-void TextGrepCore::seedFromList()
+void FolderWalker::seedFromList()
 {
-    QString listFile = pathlist.first().mid(1);
+    QString listFile = options.startPaths.first().mid(1);
     // The window ends every search path with "/"; a list file has none.
     while (listFile.endsWith(QLatin1Char('/')))
         listFile.chop(1);
     const QStringList entries = QSettings(listFile, QSettings::IniFormat).value(QStringLiteral("files")).toStringList();
-    emit progressFileAllCount(entries.size());
+    report.listRead(entries.size());
 
     // File entries are tested against the mask of the latest folder entry;
     // before the first one nothing passes.
     FileMask listMask;
     QString currentMask;
     for (int i = 0; i < entries.size(); ++i) {
-        emit progressFileCount();
+        report.startEntryHandled();
         platform::yieldProcessor();
-        if (i % kAbortCheckInterval == 0 && isAborted())
+        if (i % kAbortCheckInterval == 0 && pipeline.isAborted())
             return;
         const QString &entry = entries.at(i);
         if (!entry.contains(QLatin1Char('*'))) {
             const QString name = fileNameOf(entry);
-            if (isExcludedFile(name, excludedFiles)) {
-                emit WarningMsg(kExcludedFileWarning + name);
+            if (isExcludedFile(name, options.excludedFiles)) {
+                report.walkWarning(kExcludedFileWarning + name);
             } else if (listMask.matchesMask(name)) {
                 if (isListableText(entry)) {
-                    emit progressFileReport(entry);
-                    fileQueue.append({entry, nullptr, QString()});
-                    emit progressLoadCount(1);
+                    report.walkReached(entry);
+                    pipeline.fileQueue.append({entry, nullptr, QString()});
+                    report.listedFileQueued();
                 } else {
-                    emit ErrorMsg(kNameError + escapedText(entry));
+                    report.walkError(kNameError + escapedText(entry));
                 }
             }
-        } else if (subdir) {
+        } else if (options.subdir) {
             QString folder;
             splitFolderMask(entry, folder, currentMask);
             listMask.buildMaskPatterns(currentMask);
             if (isListableText(folder))
                 queueFolder(folder, currentMask, folder);
             else
-                emit ErrorMsg(kNameError + escapedText(folder));
+                report.walkError(kNameError + escapedText(folder));
         }
     }
 }
 
 // `shownPath` is the text compared with the exclusions and named in the warning.
-void TextGrepCore::queueFolder(const QString &path, const QString &folderMask, const QString &shownPath)
+void FolderWalker::queueFolder(const QString &path, const QString &folderMask, const QString &shownPath)
 {
-    if (isExcludedFolder(shownPath, excludedFolders))
-        emit WarningMsg(kExcludedFolderWarning + shownPath);
+    if (isExcludedFolder(shownPath, options.excludedFolders))
+        report.walkWarning(kExcludedFolderWarning + shownPath);
     else
-        dirQueue.append({path, folderMask});
+        pipeline.dirQueue.append({path, folderMask});
 }
 
-/// What a walker keeps from folder to folder: its own filter, rebuilt when a
-/// folder brings another mask (an empty filter and an empty mask both let
-/// nothing pass), and the count of entries it has listed.
-struct WalkerState
+/// What a walking thread keeps from folder to folder: its own filter, rebuilt
+/// when a folder brings another mask (an empty filter and an empty mask both
+/// let nothing pass), and the count of entries it has listed.
+struct FolderWalker::ThreadState
 {
     FileMask fileMask;
     QString builtMask;
     int listedEntries = 0;
 };
 
-void TextGrepCore::doWalkSubDirs()
+void FolderWalker::walkQueuedFolders()
 {
-    WalkerState walker;
+    ThreadState state;
     QueuedFolder folder;
-    while (!isAborted() && dirQueue.take(folder)) {
-        walkQueuedFolder(folder, walker);
-        dirQueue.finishEntry();
+    while (!pipeline.isAborted() && pipeline.dirQueue.take(folder)) {
+        walkQueuedFolder(folder, state);
+        pipeline.dirQueue.finishEntry();
     }
 }
 
@@ -141,37 +142,37 @@ void TextGrepCore::doWalkSubDirs()
 // for good, and the search would never end: a pool that cannot run a walker
 // next to the loader and the task watching for the end leaves none. That task
 // walks such folders itself.
-void TextGrepCore::walkUnattendedFolders()
+void FolderWalker::walkUnattendedFolders()
 {
-    WalkerState walker;
+    ThreadState state;
     QueuedFolder folder;
-    while (!isAborted() && dirQueue.takeUnattended(folder)) {
-        walkQueuedFolder(folder, walker);
-        dirQueue.finishEntry();
+    while (!pipeline.isAborted() && pipeline.dirQueue.takeUnattended(folder)) {
+        walkQueuedFolder(folder, state);
+        pipeline.dirQueue.finishEntry();
     }
 }
 
-void TextGrepCore::walkQueuedFolder(const QueuedFolder &folder, WalkerState &walker)
+void FolderWalker::walkQueuedFolder(const QueuedFolder &folder, ThreadState &state)
 {
-    if (folder.mask != walker.builtMask) {
-        walker.fileMask.buildMaskPatterns(folder.mask);
-        walker.builtMask = folder.mask;
+    if (folder.mask != state.builtMask) {
+        state.fileMask.buildMaskPatterns(folder.mask);
+        state.builtMask = folder.mask;
     }
-    walkFolder(folder, walker.fileMask, walker.listedEntries);
+    walkFolder(folder, state.fileMask, state.listedEntries);
 }
 
-void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMask, int &listedEntries)
+void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMask, int &listedEntries)
 {
     if (folder.path.isEmpty())
         return;
     platform::yieldProcessor();
-    if (isAborted())
+    if (pipeline.isAborted())
         return;
     // A folder that cannot be read is named, so that its posts are not missed
     // unnoticed; the rest of the walk goes on.
     platform::OpenFolder open(folder.path);
     if (!open.isOpen()) {
-        emit ErrorMsg(kFolderError + escapedText(folder.path));
+        report.walkError(kFolderError + escapedText(folder.path));
         return;
     }
     if (!visitedFolders.enter(open.id()))
@@ -180,10 +181,10 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
     // Taken before the listing, which uses up the open folder.
     const std::shared_ptr<const platform::FolderHandle> handle = keepOpen(open);
     QVector<platform::FolderEntry> entries;
-    if (!open.listEntries(abortFlag, entries))
-        emit ErrorMsg(kFolderError + escapedText(folder.path));
+    if (!open.listEntries(pipeline.abortFlag, entries))
+        report.walkError(kFolderError + escapedText(folder.path));
     listedEntries += entries.size();
-    emit ThreadCount(platform::currentThreadNumber(), listedEntries);
+    report.entriesListed(listedEntries);
 
     // Files are queued in batches, once per so many entries and at the end,
     // so that the loaders' lock is taken once per batch instead of per file.
@@ -195,50 +196,50 @@ void TextGrepCore::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
         // told once per so many entries, like the other workers do, for each
         // report locks what the loaders and the window's drain share.
         if (i % kAbortCheckInterval == 0) {
-            fileQueue.appendAll(files);
-            emit progressFileReport(path);
+            pipeline.fileQueue.appendAll(files);
+            report.walkReached(path);
             platform::yieldProcessor();
-            if (isAborted())
+            if (pipeline.isAborted())
                 return;
         }
         if (entry.kind == platform::EntryKind::File) {
-            if (isExcludedFile(entry.name, excludedFiles)) {
-                emit WarningMsg(kExcludedFileWarning + entry.name);
+            if (isExcludedFile(entry.name, options.excludedFiles)) {
+                report.walkWarning(kExcludedFileWarning + entry.name);
             } else if (fileMask.matchesMask(entry.name)) {
                 if (isListableName(entry)) {
                     files.push_back({path, handle, entry.name});
                 } else {
-                    emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry));
+                    report.walkError(kNameError + escapedText(folder.path) + escapedName(entry));
                 }
             }
         } else if (entry.kind == platform::EntryKind::Folder && entry.name != QLatin1String(".")
                    && entry.name != QLatin1String("..")) {
             // A folder whose name cannot be listed is not entered: nothing in
             // it could be listed either.
-            if (isExcludedFolder(entry.name, excludedFolders))
-                emit WarningMsg(kExcludedFolderWarning + path + QLatin1Char('/'));
+            if (isExcludedFolder(entry.name, options.excludedFolders))
+                report.walkWarning(kExcludedFolderWarning + path + QLatin1Char('/'));
             else if (!isListableName(entry))
-                emit ErrorMsg(kNameError + escapedText(folder.path) + escapedName(entry) + QLatin1Char('/'));
+                report.walkError(kNameError + escapedText(folder.path) + escapedName(entry) + QLatin1Char('/'));
             else
-                dirQueue.append({path + QLatin1Char('/'), folder.mask});
+                pipeline.dirQueue.append({path + QLatin1Char('/'), folder.mask});
         }
         // Anything else (a pipe, a socket, a dangling link) holds no text.
     }
-    fileQueue.appendAll(files);
+    pipeline.fileQueue.appendAll(files);
 }
 
-std::shared_ptr<const platform::FolderHandle> TextGrepCore::keepOpen(const platform::OpenFolder &folder)
+std::shared_ptr<const platform::FolderHandle> FolderWalker::keepOpen(const platform::OpenFolder &folder)
 {
-    if (openFolderHandles.fetch_add(1) >= kMaxOpenFolderHandles) {
-        openFolderHandles.fetch_sub(1);
+    std::atomic<int> *count = &pipeline.openFolderHandles;
+    if (count->fetch_add(1) >= kMaxOpenFolderHandles) {
+        count->fetch_sub(1);
         return nullptr;
     }
     const int fd = folder.duplicateDescriptor();
     if (fd < 0) {
-        openFolderHandles.fetch_sub(1);
+        count->fetch_sub(1);
         return nullptr;
     }
-    std::atomic<int> *count = &openFolderHandles;
     return std::shared_ptr<const platform::FolderHandle>(new platform::FolderHandle(fd),
                                                          [count](const platform::FolderHandle *handle) {
                                                              delete handle;

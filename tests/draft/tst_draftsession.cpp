@@ -1,0 +1,147 @@
+#include "DraftSession.h"
+#include "FrontMatter.h"
+
+#include <QtTest>
+
+namespace {
+
+QString hit(int line, const QString &text)
+{
+    return QStringLiteral("  %1:    1:").arg(line, 5) + text;
+}
+
+QString fileLine(const QString &path)
+{
+    return QStringLiteral("::") + path;
+}
+
+// Runs one search of `folder` through `drafts` whose result lines are `lines`.
+bool search(DraftSession &drafts, const QString &folder, const QStringList &lines)
+{
+    drafts.beginSearch(folder);
+    drafts.addResultLines(lines);
+    return drafts.endSearch();
+}
+
+QStringList describe(const QList<DraftRecord> &records)
+{
+    QStringList described;
+    for (const DraftRecord &record : records)
+        described << record.file + QLatin1Char('|') + record.draftLine;
+    return described;
+}
+
+QStringList describe(const QVector<RewriteJob> &jobs)
+{
+    QStringList described;
+    for (const RewriteJob &job : jobs)
+        described << job.path + QLatin1Char('|') + QString::number(job.mode);
+    return described;
+}
+
+} // namespace
+
+// The draft side of a run without a window: the records a search's result
+// lines give, the start-up snapshot, and the posts the park and restore
+// commands rewrite.
+class TestDraftSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordsOfResultLines_data();
+    void recordsOfResultLines();
+    void snapshotIsTheFirstSearchOfItsFolder();
+    void anotherFolderReplacesTheSnapshot();
+    void parkTakesTheLatestSearchRestoreTheSnapshot();
+};
+
+void TestDraftSession::recordsOfResultLines_data()
+{
+    QTest::addColumn<QList<QStringList>>("batches"); // as the window drains them
+    QTest::addColumn<QStringList>("records");        // file|draft line
+
+    const QString a = QStringLiteral("/s/a.md");
+    const QString b = QStringLiteral("/s/b.md");
+    QTest::newRow("the last hit holding the key is the draft line")
+        << QList<QStringList>{{fileLine(a), hit(2, "draft: true"), hit(3, "categories: [x]"), hit(4, "draft:park")}}
+        << QStringList{a + "|" + hit(4, "draft:park")};
+    QTest::newRow("no hit holds the key") << QList<QStringList>{{fileLine(a), hit(2, "categories: [x]")}}
+                                          << QStringList{a + "|"};
+    QTest::newRow("the key is looked for as written") << QList<QStringList>{{fileLine(a), hit(2, "Draft: true")}}
+                                                      << QStringList{a + "|"};
+    QTest::newRow("a categories line holding the key")
+        << QList<QStringList>{{fileLine(a), hit(2, "categories: draft: x")}}
+        << QStringList{a + "|" + hit(2, "categories: draft: x")};
+    QTest::newRow("a file line without hits gives no record")
+        << QList<QStringList>{{fileLine(a), fileLine(b), hit(2, "draft:")}} << QStringList{b + "|" + hit(2, "draft:")};
+    QTest::newRow("a file's lines across two drains")
+        << QList<QStringList>{{fileLine(a), hit(2, "draft:")}, {hit(5, "draft:park"), fileLine(b), hit(2, "x")}}
+        << QStringList{a + "|" + hit(5, "draft:park"), b + "|"};
+    QTest::newRow("lines that are neither are passed over")
+        << QList<QStringList>{{fileLine(a), hit(2, "draft:"), QStringLiteral("---------"), QString()}}
+        << QStringList{a + "|" + hit(2, "draft:")};
+}
+
+void TestDraftSession::recordsOfResultLines()
+{
+    QFETCH(QList<QStringList>, batches);
+    QFETCH(QStringList, records);
+    DraftSession drafts;
+    drafts.beginSearch(QStringLiteral("/s/"));
+    for (const QStringList &lines : batches)
+        drafts.addResultLines(lines);
+    drafts.endSearch();
+    QCOMPARE(describe(drafts.latestRecords()), records);
+    QCOMPARE(describe(drafts.snapshot()), records);
+}
+
+void TestDraftSession::snapshotIsTheFirstSearchOfItsFolder()
+{
+    DraftSession drafts;
+    QVERIFY(!drafts.searchWouldDropSnapshot(QStringLiteral("/s/")));
+    QVERIFY(search(drafts, QStringLiteral("/s/"), {fileLine("/s/a.md"), hit(2, "draft:")}));
+    QVERIFY(drafts.canRestore());
+
+    // Searching the same folder again, after a park, keeps the start-up state.
+    QVERIFY(!drafts.searchWouldDropSnapshot(QStringLiteral("/s/")));
+    QVERIFY(!search(drafts, QStringLiteral("/s/"), {fileLine("/s/a.md"), hit(2, "draft:park")}));
+    QCOMPARE(describe(drafts.snapshot()), QStringList{"/s/a.md|" + hit(2, "draft:")});
+    QCOMPARE(describe(drafts.latestRecords()), QStringList{"/s/a.md|" + hit(2, "draft:park")});
+}
+
+void TestDraftSession::anotherFolderReplacesTheSnapshot()
+{
+    DraftSession drafts;
+    search(drafts, QStringLiteral("/s/"), {fileLine("/s/a.md"), hit(2, "draft:")});
+    QVERIFY(drafts.searchWouldDropSnapshot(QStringLiteral("/t/")));
+
+    QVERIFY(search(drafts, QStringLiteral("/t/"), {fileLine("/t/b.md"), hit(2, "title: b")}));
+    QCOMPARE(describe(drafts.snapshot()), QStringList{"/t/b.md|"});
+    QVERIFY(!drafts.canRestore());
+    QVERIFY(!drafts.searchWouldDropSnapshot(QStringLiteral("/t/")));
+    QVERIFY(drafts.searchWouldDropSnapshot(QStringLiteral("/s/")));
+}
+
+void TestDraftSession::parkTakesTheLatestSearchRestoreTheSnapshot()
+{
+    DraftSession drafts;
+    search(drafts, QStringLiteral("/s/"),
+           {fileLine("/s/a.md"), hit(2, "draft:"), fileLine("/s/b.md"), hit(2, "draft:park"), fileLine("/s/c.md"),
+            hit(3, "categories: x")});
+    search(drafts, QStringLiteral("/s/"),
+           {fileLine("/s/a.md"), hit(2, "draft:park"), fileLine("/s/b.md"), hit(2, "draft:park"),
+            fileLine("/s/d.md"), hit(2, "draft:")});
+
+    QCOMPARE(drafts.hitFiles(), (QStringList{"/s/a.md", "/s/b.md", "/s/d.md"}));
+    QCOMPARE(drafts.unmatchedExceptions({"/s/c.md", "/s/d.md"}), QStringList{"/s/c.md"});
+    QCOMPARE(describe(drafts.parkJobs({"/s/d.md"})),
+             (QStringList{"/s/a.md|" + QString::number(Park), "/s/b.md|" + QString::number(Park),
+                          "/s/d.md|" + QString::number(Undraft)}));
+    QCOMPARE(describe(drafts.restoreJobs()),
+             (QStringList{"/s/a.md|" + QString::number(RestoreDraft), "/s/b.md|" + QString::number(RestorePark),
+                          "/s/c.md|" + QString::number(Undraft)}));
+}
+
+QTEST_GUILESS_MAIN(TestDraftSession)
+#include "tst_draftsession.moc"
