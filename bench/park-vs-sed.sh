@@ -85,10 +85,16 @@ for path in paths:
     old = open(path, "rb").read()
     backup = os.path.join(parked, os.path.dirname(rel), "bak", os.path.basename(rel) + ".bak.1")
     lines = re.split(rb"\r\n|\r|\n", new)
-    if len(lines) < 2 or (lines[0].startswith(b"---") and lines[1] != b"draft:park") \
-            or open(backup, "rb").read() != old:
-        bad += 1
-print(f"parked copy: {len(paths) - bad} of {len(paths)} posts parked with their backup", file=sys.stderr)
+    # A post the park would not change (no front matter, say) keeps its bytes
+    # and gets no backup; any other is parked with its original as backup.
+    if new == old:
+        ok = not os.path.exists(backup)
+    else:
+        ok = len(lines) >= 2 and (not lines[0].startswith(b"---") or lines[1] == b"draft:park") \
+             and os.path.exists(backup) and open(backup, "rb").read() == old
+    bad += 0 if ok else 1
+print(f"parked copy: {len(paths) - bad} of {len(paths)} posts parked with their backup or left as they were",
+      file=sys.stderr)
 sys.exit(1 if bad else 0)
 PYTHON
 
