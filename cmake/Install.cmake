@@ -2,15 +2,17 @@
 # it lives in a folder of its own with a command in PREFIX/bin and a menu entry:
 #
 #   PREFIX/lib/postpark/postpark              the program
+#   PREFIX/lib/postpark/postpark-cli          the command line, beside it: the same settings
 #   PREFIX/lib/postpark/list/*.lst            the shipped language definitions
 #   PREFIX/lib/postpark/doc/postpark/         the help page
 #   PREFIX/lib/postpark/postpark.qss.example  a style sheet to start from
 #   PREFIX/bin/postpark                       a link to the program
+#   PREFIX/bin/postpark-cli                   a link to the command line
 #   PREFIX/share/applications/postpark.desktop
 #   PREFIX/share/icons/hicolor/64x64/apps/postpark.png
 set(POSTPARK_PROGRAM_DIR lib/postpark)
 
-install(TARGETS postpark RUNTIME DESTINATION ${POSTPARK_PROGRAM_DIR})
+install(TARGETS postpark postpark-cli RUNTIME DESTINATION ${POSTPARK_PROGRAM_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/list/
   DESTINATION ${POSTPARK_PROGRAM_DIR}/list
   FILES_MATCHING PATTERN "*.lst")

@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 
 #include "DetectionSettings.h"
+#include "EngineSettings.h"
 #include "IniFields.h"
 #include "KeywordHistory.h"
 #include "SearchOptions.h"
@@ -9,13 +10,25 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 
 #include <utility>
 
 namespace {
 
-const QString kSettingsFileName = QStringLiteral("postpark.ini");
+/// A colour is any name the toolkit knows (#rgb, #rrggbb, yellow) and is
+/// written as #rrggbb, so that yellow comes back as #ffff00.
+struct IniColourField
+{
+    using Type = QColor;
+    static constexpr bool normalised = true;
+    static std::optional<QColor> read(const QString &written)
+    {
+        const QColor colour(readIniText(written));
+        return colour.isValid() ? std::optional<QColor>(colour) : std::nullopt;
+    }
+    static QString write(const QColor &value) { return value.name(); }
+};
+
 const QString kKeywordHistoryFileName = QStringLiteral("keywordhistory.ini");
 
 // Weights the bold keys stand for, and the line between them when writing.
@@ -129,13 +142,6 @@ QString keywordHistoryPath(const QString &dir)
     return QDir(dir).filePath(kKeywordHistoryFileName);
 }
 
-// The bytes of the settings file; none when it is missing or unreadable.
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeSettings(const AppConfig &config, IniWriter &file)
 {
     file.put<IniPointField>("pos", config.pos);
@@ -217,11 +223,8 @@ void AppConfig::load(const QString &dir)
 {
     keysNotUnderstood.clear();
     takenForms.clear();
-    const IniDocument document = IniDocument::fromBytes(fileBytes(QDir(dir).filePath(kSettingsFileName)));
+    const IniDocument document = IniDocument::fromBytes(readWholeFile(settingsFilePath(dir)));
     IniReader file(document, takenForms, keysNotUnderstood);
-    // The engine's values say what a missing key means for the settings they carry.
-    const SearchOptions engineDefaults;
-    const DetectionSettings &detectionDefaults = engineDefaults.detection;
 
     pos = file.take<IniPointField>("pos", QPoint(100, 100));
     geometry = file.take<IniByteArrayField>("geometry", emptyState());
@@ -231,9 +234,7 @@ void AppConfig::load(const QString &dir)
     grepSize = file.take<IniSizeField>("grepsize", QSize(800, 300));
     textSize = file.take<IniSizeField>("textsize", QSize(800, 300));
     size = correctedWindowSize(file.take<IniSizeField>("size", QSize(800, 800)), desktopSize());
-    tabColm = file.take<IniIntField>("tabcolm", engineDefaults.tabWidth);
     bigSize = file.take<IniIntField>("bigsize", 1);
-    codeChkSize = file.take<IniIntField>("codechksize", detectionDefaults.codeChkSize);
     caseInsensitive = file.take<IniBoolField>("caseinsensitive", true);
     searchRegexp = file.take<IniBoolField>("regexp", true);
     chkPathmask = file.take<IniBoolField>("chk_pathmask", true);
@@ -244,8 +245,6 @@ void AppConfig::load(const QString &dir)
     maskHistory = file.take<IniTextListField>("maskhistory", QStringList());
     keyHistory = file.take<IniTextListField>("keyhistory", QStringList());
     history2 = file.take<IniTextListField>("history2", QStringList());
-    excusionDir = file.take<IniTextListField>("excusiondir", QStringList());
-    excusionFile = file.take<IniTextListField>("excusionfile", QStringList());
     cursorBack = file.take<IniBoolField>("cursorback", true);
     searchHistoryMax = file.take<IniIntField>("searchHistorymax", 100);
     keywordHistory = std::make_unique<KeywordHistory>(searchHistoryMax);
@@ -255,11 +254,16 @@ void AppConfig::load(const QString &dir)
     // "subdir" is still written for older versions; "chk_subdir" is the one that counts.
     subdir = file.take<IniBoolField>("chk_subdir", true);
     showZenspc = file.take<IniBoolField>("zenspc", true);
-    newfileCodeset = file.take<IniIntField>("newfile/codeset", detectionDefaults.newfileCodeset);
-    newfileDetectSize = file.take<IniIntField>("newfile/detectsize", detectionDefaults.newfileDetectSize);
-    newfileLb = file.take<IniIntField>("newfile/lb", detectionDefaults.newfileLb);
-    // Stored as a number: the text "true" is not understood and reads as the default, 0.
-    newfileBom = file.take<IniIntField>("newfile/bom", int(detectionDefaults.newfileBom)) != 0;
+    // The engine's settings, read by the reader the command line shares.
+    const SearchOptions engine = takeSearchOptions(file);
+    tabColm = engine.tabWidth;
+    excusionDir = engine.excludedFolders;
+    excusionFile = engine.excludedFiles;
+    codeChkSize = engine.detection.codeChkSize;
+    newfileCodeset = engine.detection.newfileCodeset;
+    newfileDetectSize = engine.detection.newfileDetectSize;
+    newfileLb = engine.detection.newfileLb;
+    newfileBom = engine.detection.newfileBom;
     for (const FontKey &key : kFontKeys)
         this->*key.field = readFont(file, key);
     findCase = file.take<IniBoolField>("find/case", true);
@@ -282,14 +286,14 @@ void AppConfig::load(const QString &dir)
 
 bool AppConfig::save(const QString &dir)
 {
-    const QString filePath = QDir(dir).filePath(kSettingsFileName);
+    const QString filePath = settingsFilePath(dir);
     rotateBackups(filePath, QDate::currentDate());
     if (keywordHistory)
         keywordHistory->save(keywordHistoryPath(dir));
 
     // The file as it is now: the keys this program does not write, comments,
     // and what the user changed in it while the program ran all stay.
-    IniDocument document = IniDocument::fromBytes(fileBytes(filePath));
+    IniDocument document = IniDocument::fromBytes(readWholeFile(filePath));
     IniWriter file(document, takenForms, keysNotUnderstood);
     writeSettings(*this, file);
     return writeWholeFile(filePath, document.toBytes());

@@ -4,7 +4,6 @@
 #include "IniValue.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QHash>
 #include <QPoint>
 #include <QSize>
@@ -71,20 +70,6 @@ struct IniByteArrayField
     static constexpr bool normalised = false;
     static std::optional<QByteArray> read(const QString &written) { return readIniByteArray(written); }
     static QString write(const QByteArray &value) { return writeIniByteArray(value); }
-};
-
-/// A colour is any name the toolkit knows (#rgb, #rrggbb, yellow) and is
-/// written as #rrggbb, so that yellow comes back as #ffff00.
-struct IniColourField
-{
-    using Type = QColor;
-    static constexpr bool normalised = true;
-    static std::optional<QColor> read(const QString &written)
-    {
-        const QColor colour(readIniText(written));
-        return colour.isValid() ? std::optional<QColor>(colour) : std::nullopt;
-    }
-    static QString write(const QColor &value) { return value.name(); }
 };
 
 /// Takes values out of a settings file. For every key the file holds it keeps

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,6 +39,17 @@ void copyKeepingModificationTime(const QString &source, const QString &target)
 }
 
 } // namespace
+
+QString settingsFilePath(const QString &dir)
+{
+    return QDir(dir).filePath(QStringLiteral("postpark.ini"));
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void rotateBackups(const QString &path, const QDate &today)
 {

@@ -6,23 +6,6 @@
 
 #include <QSet>
 
-namespace {
-
-int restoreModeOf(const QString &draftLine)
-{
-    switch (draftStateOf(draftLine)) {
-    case DraftState::Parked:
-        return RestorePark;
-    case DraftState::Drafted:
-        return RestoreDraft;
-    case DraftState::Undrafted:
-        break;
-    }
-    return Undraft;
-}
-
-} // namespace
-
 bool DraftSession::searchWouldDropSnapshot(const QString &folder) const
 {
     return m_snapshotHeld && folder != m_snapshotFolder;
@@ -138,6 +121,6 @@ QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot)
     QVector<RewriteJob> jobs;
     jobs.reserve(snapshot.size());
     for (const DraftRecord &record : snapshot)
-        jobs.append({record.file, restoreModeOf(record.draftLine)});
+        jobs.append({record.file, restoreModeOf(draftStateOf(record.draftLine))});
     return jobs;
 }

@@ -1,5 +1,6 @@
 #include "DraftSnapshot.h"
 
+#include "FrontMatter.h"
 #include "ResultText.h"
 
 DraftState draftStateOf(const QString &draftLine)
@@ -10,6 +11,19 @@ DraftState draftStateOf(const QString &draftLine)
     if (text.contains(QLatin1String("draft:")))
         return DraftState::Drafted;
     return DraftState::Undrafted;
+}
+
+int restoreModeOf(DraftState state)
+{
+    switch (state) {
+    case DraftState::Parked:
+        return RestorePark;
+    case DraftState::Drafted:
+        return RestoreDraft;
+    case DraftState::Undrafted:
+        break;
+    }
+    return Undraft;
 }
 
 bool hasDraftLine(const QList<DraftRecord> &snapshot)

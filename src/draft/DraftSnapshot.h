@@ -13,6 +13,9 @@ enum class DraftState { Undrafted, Drafted, Parked };
 /// undrafted otherwise.
 DraftState draftStateOf(const QString &draftLine);
 
+/// The rewrite (RewriteMode) that gives a post back the draft state `state`.
+int restoreModeOf(DraftState state);
+
 /// True when any record of `snapshot` has a draft line: only then can the
 /// posts be restored to it.
 bool hasDraftLine(const QList<DraftRecord> &snapshot);

@@ -570,6 +570,12 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
     return replaceKeeping(file, content, TemporaryFile::Named, atMoment, keep);
 }
 
+bool hasRoomForBackupName(const FileOrigin &file)
+{
+    const long longest = ::fpathconf(file.folder(), _PC_NAME_MAX);
+    return longest <= 0 || file.name().size() + qsizetype(sizeof ".bak.1") - 1 <= longest;
+}
+
 QString renameFailureMessage(const QString &path, const QString &backupPath)
 {
     return QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。").arg(path, backupPath);

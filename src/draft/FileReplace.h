@@ -60,6 +60,11 @@ ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &conte
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
                                          const ReplaceMomentHook &atMoment = {});
 
+/// Whether the name of the first numbered backup of `file` (`<name>.bak.1`)
+/// fits the longest name its folder allows: replaceWithNumberedBackup leaves a
+/// post alone as NameTooLong otherwise.
+bool hasRoomForBackupName(const FileOrigin &file);
+
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).
 QString renameFailureMessage(const QString &path, const QString &backupPath);

@@ -12,51 +12,89 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const Detection
     return rewriteFrontMatter(path, mode, settings, numbers);
 }
 
-RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
-                                  BackupNumbers &numbers)
+namespace {
+
+// The post read and its draft line rewritten in memory.
+struct PreparedRewrite
 {
-    RewriteOutcome outcome;
-    const TextFile file = readTextFile(path, settings);
+    TextFile file;
+    QByteArray content;  // what the post is to hold, when `toWrite`
+    RewriteOutcome outcome; // how it ends, when not `toWrite`
+    bool toWrite = false;
+};
+
+PreparedRewrite prepareRewrite(const QString &path, int mode, const DetectionSettings &settings)
+{
+    PreparedRewrite prepared;
+    prepared.file = readTextFile(path, settings);
+    const TextFile &file = prepared.file;
+    RewriteOutcome &outcome = prepared.outcome;
     if (file.status != TextFile::Loaded)
-        return outcome;
+        return prepared;
     if (!file.roundTrips) {
         outcome.result = RewriteOutcome::Refused;
-        return outcome;
+        return prepared;
     }
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
     const QString rewritten = rewriteDraftLine(file.text, lineBreak, mode);
     if (rewritten == file.text) {
         outcome.result = RewriteOutcome::Unchanged;
-        return outcome;
+        return prepared;
     }
     // Apart from the draft line, a rewrite can only add one line break at the end.
     outcome.draftLineChanged = rewritten != file.text + lineBreak;
-    const QByteArray content = encodeText(rewritten, file.codeSet, file.bom);
+    prepared.content = encodeText(rewritten, file.codeSet, file.bom);
+    prepared.toWrite = true;
+    return prepared;
+}
 
-    const ReplaceOutcome replaced = replaceWithNumberedBackup(file.origin, content, numbers);
-    outcome.backupPath = replaced.backupPath;
-    switch (replaced.result) {
+RewriteOutcome::Result rewriteResultOf(ReplaceOutcome::Result replaced)
+{
+    switch (replaced) {
     case ReplaceOutcome::Replaced:
-        outcome.result = RewriteOutcome::Written;
-        break;
+        return RewriteOutcome::Written;
     case ReplaceOutcome::BackupFailed:
-        outcome.result = RewriteOutcome::BackupFailed;
-        break;
+        return RewriteOutcome::BackupFailed;
     case ReplaceOutcome::WriteFailed:
-        outcome.result = RewriteOutcome::WriteFailed;
         break;
     case ReplaceOutcome::ChangedSinceRead:
-        outcome.result = RewriteOutcome::ChangedSinceRead;
-        break;
+        return RewriteOutcome::ChangedSinceRead;
     case ReplaceOutcome::LinkOfOtherOwner:
-        outcome.result = RewriteOutcome::LinkOfOtherOwner;
-        break;
+        return RewriteOutcome::LinkOfOtherOwner;
     case ReplaceOutcome::OwnerNotKept:
-        outcome.result = RewriteOutcome::OwnerNotKept;
-        break;
+        return RewriteOutcome::OwnerNotKept;
     case ReplaceOutcome::NameTooLong:
-        outcome.result = RewriteOutcome::NameTooLong;
-        break;
+        return RewriteOutcome::NameTooLong;
     }
+    return RewriteOutcome::WriteFailed;
+}
+
+} // namespace
+
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
+                                  BackupNumbers &numbers)
+{
+    PreparedRewrite prepared = prepareRewrite(path, mode, settings);
+    RewriteOutcome &outcome = prepared.outcome;
+    if (!prepared.toWrite)
+        return outcome;
+    const ReplaceOutcome replaced = replaceWithNumberedBackup(prepared.file.origin, prepared.content, numbers);
+    outcome.backupPath = replaced.backupPath;
+    outcome.result = rewriteResultOf(replaced.result);
+    return outcome;
+}
+
+RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings)
+{
+    PreparedRewrite prepared = prepareRewrite(path, mode, settings);
+    RewriteOutcome &outcome = prepared.outcome;
+    if (!prepared.toWrite)
+        return outcome;
+    if (prepared.file.origin.isLinkOfOtherOwner())
+        outcome.result = RewriteOutcome::LinkOfOtherOwner;
+    else if (!hasRoomForBackupName(prepared.file.origin))
+        outcome.result = RewriteOutcome::NameTooLong;
+    else
+        outcome.result = RewriteOutcome::Written;
     return outcome;
 }

@@ -48,3 +48,9 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const Detection
 /// in the backup folders from one post to the next.
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
                                   BackupNumbers &numbers);
+
+/// What rewriteFrontMatter would do with the post `path`, as far as that can
+/// be told without writing: Written when it would be rewritten. Another
+/// program changing the post meanwhile, an owner that cannot be kept and a
+/// write that fails are found only by the rewrite itself.
+RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings);

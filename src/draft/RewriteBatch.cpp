@@ -11,6 +11,8 @@ namespace {
 // A longer list would not fit on the screen; the count says the rest.
 constexpr int kListedFailures = 20;
 
+} // namespace
+
 QString reasonFor(const RewriteOutcome &outcome)
 {
     switch (outcome.result) {
@@ -37,26 +39,49 @@ QString reasonFor(const RewriteOutcome &outcome)
     return QString();
 }
 
-// Where a post that `mode` was applied to goes in the tally.
-int &countOf(RewriteTally &tally, int mode, const RewriteOutcome &outcome)
+RewriteEffect effectOf(int mode, const RewriteOutcome &outcome)
 {
     if (outcome.isRefusal())
-        return tally.refused;
+        return RewriteEffect::Refused;
     if (outcome.result != RewriteOutcome::Written && outcome.result != RewriteOutcome::Unchanged)
-        return tally.failed;
+        return RewriteEffect::Failed;
     if (!outcome.draftLineChanged)
-        return tally.asTheyWere;
+        return RewriteEffect::AsItWas;
     if (mode == Undraft)
-        return tally.undrafted;
-    return mode == RestoreDraft ? tally.drafted : tally.parked;
+        return RewriteEffect::Undrafted;
+    return mode == RestoreDraft ? RewriteEffect::Drafted : RewriteEffect::Parked;
 }
 
-} // namespace
+void RewriteTally::count(RewriteEffect effect)
+{
+    switch (effect) {
+    case RewriteEffect::Parked:
+        ++parked;
+        break;
+    case RewriteEffect::Drafted:
+        ++drafted;
+        break;
+    case RewriteEffect::Undrafted:
+        ++undrafted;
+        break;
+    case RewriteEffect::AsItWas:
+        ++asTheyWere;
+        break;
+    case RewriteEffect::Refused:
+        ++refused;
+        break;
+    case RewriteEffect::Failed:
+        ++failed;
+        break;
+    }
+}
 
-RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace)
+RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace,
+                           Writing writing)
     : m_jobs(std::move(jobs))
     , m_settings(settings)
     , m_trace(trace)
+    , m_writing(writing)
 {
     m_givesDraftKey = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
                                   [](const RewriteJob &job) { return job.mode == RestoreDraft; });
@@ -66,8 +91,10 @@ RewriteOutcome RewriteBatch::runNext()
 {
     const RewriteJob &job = m_jobs.at(m_done++);
     qDebug() << m_trace << job.path << job.mode;
-    const RewriteOutcome outcome = rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers);
-    ++countOf(m_tally, job.mode, outcome);
+    const RewriteOutcome outcome = m_writing == Writing::Posts
+                                       ? rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers)
+                                       : planFrontMatterRewrite(job.path, job.mode, m_settings);
+    m_tally.count(effectOf(job.mode, outcome));
     if (outcome.result == RewriteOutcome::Written)
         ++m_tally.written;
     else if (outcome.result != RewriteOutcome::Unchanged)

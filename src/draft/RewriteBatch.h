@@ -21,6 +21,23 @@ struct RewriteFailure
     RewriteOutcome outcome;
 };
 
+/// What became of a post in a rewrite, as a batch counts it and tells it.
+enum class RewriteEffect {
+    Parked,    // got "draft:park" as its draft line
+    Drafted,   // got "draft:" as its draft line
+    Undrafted, // lost its draft line
+    AsItWas,   // kept its draft line as it was (its end may have gained a line break)
+    Refused,   // left alone on purpose
+    Failed,    // could not be read, backed up or written
+};
+
+/// The effect of the rewrite in mode `mode` (RewriteMode) that came out as `outcome`.
+RewriteEffect effectOf(int mode, const RewriteOutcome &outcome);
+
+/// Why `outcome` left its post as it was, in the user's words; empty when
+/// the post was rewritten or needed nothing.
+QString reasonFor(const RewriteOutcome &outcome);
+
 /// How the posts of a batch have come out so far, by what became of their
 /// draft line.
 struct RewriteTally
@@ -32,6 +49,9 @@ struct RewriteTally
     int refused = 0;    // left alone on purpose
     int failed = 0;     // could not be read, backed up or written
     int written = 0;    // files written, whatever became of their draft line
+
+    /// Counts one post of `effect`.
+    void count(RewriteEffect effect);
 };
 
 /// Rewrites posts one after another, on the caller's pace, and keeps what
@@ -39,9 +59,15 @@ struct RewriteTally
 class RewriteBatch
 {
 public:
+    /// Whether a batch writes, or only tells what it would do.
+    enum class Writing { Posts, Nothing };
+
     /// Each post is read with `settings`; `trace` names the command in the
-    /// debug output of every rewrite.
-    RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace);
+    /// debug output of every rewrite. A batch that writes nothing reads each
+    /// post and comes out as writing it would, as far as that can be told
+    /// beforehand (see planFrontMatterRewrite).
+    RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace,
+                 Writing writing = Writing::Posts);
 
     int total() const { return m_jobs.size(); }
     int done() const { return m_done; }
@@ -49,6 +75,8 @@ public:
 
     /// Rewrites the next post; atEnd() must be false.
     RewriteOutcome runNext();
+    /// The post and mode runNext() handled last.
+    const RewriteJob &lastJob() const { return m_jobs.at(m_done - 1); }
 
     const QVector<RewriteFailure> &failures() const { return m_failures; }
     const RewriteTally &tally() const { return m_tally; }
@@ -66,6 +94,7 @@ private:
     QVector<RewriteJob> m_jobs;
     DetectionSettings m_settings;
     const char *m_trace;
+    Writing m_writing;
     int m_done = 0;
     bool m_givesDraftKey = false;
     QVector<RewriteFailure> m_failures;

@@ -9,6 +9,7 @@
 #include "SearchSession.h"
 #include "SettingsFolder.h"
 #include "Startup.h"
+#include "Version.h"
 #include "verupdialog.h"
 
 #include <QAbstractItemView>
@@ -32,7 +33,7 @@
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
-    , version(QStringLiteral("1.00"))
+    , version(QStringLiteral(POSTPARK_VERSION))
     , settingsDir(settingsFolder())
     , drafts(std::make_unique<DraftSession>())
 {

@@ -3,6 +3,7 @@
 #include "FileLoader.h"
 #include "LineMatcher.h"
 #include "Platform.h"
+#include "SearchMessages.h"
 #include "SearchPipeline.h"
 #include "ThreadPoolTask.h"
 
@@ -91,13 +92,13 @@ void FileScanner::scanFile(const QueuedFile &file, QByteArray &buffer, LineMatch
     int lineBreak = CRLF;
     switch (readFileBytes(opened, buffer, codeSet, lineBreak, options.detection, options.maxFileSize)) {
     case ReadStatus::Binary:
-        report.scanError(QStringLiteral("Error Binary File:") + path);
+        report.scanError(kBinaryFileError + path);
         return;
     case ReadStatus::TooLarge:
-        report.scanError(QStringLiteral("Error File Size:") + path);
+        report.scanError(kFileSizeError + path);
         return;
     case ReadStatus::Unreadable:
-        report.scanError(QStringLiteral("Error File Open:") + path);
+        report.scanError(kFileOpenError + path);
         return;
     case ReadStatus::Loaded:
         break;

@@ -3,6 +3,7 @@
 #include "EntryName.h"
 #include "FileMask.h"
 #include "Platform.h"
+#include "SearchMessages.h"
 #include "SearchPipeline.h"
 
 #include <QFileInfo>
@@ -13,11 +14,6 @@ namespace {
 // Abort is tested once per so many entries of a folder or a list; the walk of
 // a folder reports its current entry as often.
 constexpr int kAbortCheckInterval = 100;
-
-const QString kExcludedFolderWarning = QStringLiteral("Warning exclution folder:");
-const QString kExcludedFileWarning = QStringLiteral("Warning exclution file:");
-const QString kNameError = QStringLiteral("Error File Name:");
-const QString kFolderError = QStringLiteral("Error Folder Open:");
 
 // Start folders are walked as absolute paths ending in "/", so that every
 // path built from them is absolute too.
@@ -94,7 +90,7 @@ void FolderWalker::seedFromList()
                     pipeline.fileQueue.append({entry, nullptr, QString()});
                     report.listedFileQueued();
                 } else {
-                    report.walkError(kNameError + escapedText(entry));
+                    report.walkError(kFileNameError + escapedText(entry));
                 }
             }
         } else if (options.subdir) {
@@ -104,7 +100,7 @@ void FolderWalker::seedFromList()
             if (isListableText(folder))
                 queueFolder(folder, currentMask, folder);
             else
-                report.walkError(kNameError + escapedText(folder));
+                report.walkError(kFileNameError + escapedText(folder));
         }
     }
 }
@@ -172,7 +168,7 @@ void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
     // unnoticed; the rest of the walk goes on.
     platform::OpenFolder open(folder.path);
     if (!open.isOpen()) {
-        report.walkError(kFolderError + escapedText(folder.path));
+        report.walkError(kFolderOpenError + escapedText(folder.path));
         return;
     }
     if (!visitedFolders.enter(open.id()))
@@ -182,7 +178,7 @@ void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
     const std::shared_ptr<const platform::FolderHandle> handle = keepOpen(open);
     QVector<platform::FolderEntry> entries;
     if (!open.listEntries(pipeline.abortFlag, entries))
-        report.walkError(kFolderError + escapedText(folder.path));
+        report.walkError(kFolderOpenError + escapedText(folder.path));
     listedEntries += entries.size();
     report.entriesListed(listedEntries);
 
@@ -209,7 +205,7 @@ void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
                 if (isListableName(entry)) {
                     files.push_back({path, handle, entry.name});
                 } else {
-                    report.walkError(kNameError + escapedText(folder.path) + escapedName(entry));
+                    report.walkError(kFileNameError + escapedText(folder.path) + escapedName(entry));
                 }
             }
         } else if (entry.kind == platform::EntryKind::Folder && entry.name != QLatin1String(".")
@@ -219,7 +215,7 @@ void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
             if (isExcludedFolder(entry.name, options.excludedFolders))
                 report.walkWarning(kExcludedFolderWarning + path + QLatin1Char('/'));
             else if (!isListableName(entry))
-                report.walkError(kNameError + escapedText(folder.path) + escapedName(entry) + QLatin1Char('/'));
+                report.walkError(kFileNameError + escapedText(folder.path) + escapedName(entry) + QLatin1Char('/'));
             else
                 pipeline.dirQueue.append({path + QLatin1Char('/'), folder.mask});
         }

@@ -1,6 +1,7 @@
 #include "DraftFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTextCodec>
 
@@ -84,6 +85,31 @@ QByteArray attributeOf(const QString &path, const char *name)
     char value[4096];
     const ssize_t length = ::lgetxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
     return length < 0 ? QByteArray("<none>") : QByteArray(value, int(length));
+}
+
+QMap<QString, QByteArray> treeOf(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), QByteArray::number(modeOf(path), 8) + ' ' + contentOf(path));
+    }
+    return files;
+}
+
+QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QString, QByteArray> &expected)
+{
+    QStringList names;
+    for (auto it = actual.begin(); it != actual.end(); ++it) {
+        if (expected.value(it.key()) != it.value())
+            names << it.key();
+    }
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (!actual.contains(it.key()))
+            names << it.key();
+    }
+    return names;
 }
 
 } // namespace fixture

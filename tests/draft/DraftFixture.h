@@ -3,6 +3,7 @@
 #include "DetectionSettings.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,13 @@ int modeOf(const QString &path);
 
 /// What the symbolic link `path` holds, or empty when it is no link.
 QString linkText(const QString &path);
+
+/// Every file under `root` by its relative path, with its bytes and
+/// permission bits: two trees compare equal only when nothing differs.
+QMap<QString, QByteArray> treeOf(const QString &root);
+
+/// The names of the files that differ between two trees.
+QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QString, QByteArray> &expected);
 
 /// Every entry of `folder`, hidden ones included, sorted by name.
 QStringList entriesOf(const QString &folder);

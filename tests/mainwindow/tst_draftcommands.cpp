@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
@@ -42,35 +41,6 @@ private slots:
 };
 
 namespace {
-
-/// Every file under `root` by its relative path, with its bytes and
-/// permission bits: two trees compare equal only when nothing differs.
-QMap<QString, QByteArray> treeOf(const QString &root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(root).relativeFilePath(path),
-                     QByteArray::number(fixture::modeOf(path), 8) + ' ' + fixture::contentOf(path));
-    }
-    return files;
-}
-
-/// The names of the files that differ between two trees.
-QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QString, QByteArray> &expected)
-{
-    QStringList names;
-    for (auto it = actual.begin(); it != actual.end(); ++it) {
-        if (expected.value(it.key()) != it.value())
-            names << it.key();
-    }
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        if (!actual.contains(it.key()))
-            names << it.key();
-    }
-    return names;
-}
 
 /// Clicks the park button and waits until the batch is over.
 void clickPark(MainWindow *window)
@@ -390,14 +360,14 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
                 rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park,
                                    AppConfig::instance().detectionSettings());
         }
-        const QStringList differing = differences(treeOf(site), treeOf(expected));
+        const QStringList differing = fixture::differences(fixture::treeOf(site), fixture::treeOf(expected));
         QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
         if (round == 1)
-            afterFirstPark = treeOf(site);
+            afterFirstPark = fixture::treeOf(site);
     }
     // A second park changes nothing but for the empty last line a post
     // without a final line break gains at its second rewrite.
-    const QMap<QString, QByteArray> afterSecondPark = treeOf(site);
+    const QMap<QString, QByteArray> afterSecondPark = fixture::treeOf(site);
     for (const ManifestEntry &post : posts) {
         const QByteArray first = afterFirstPark.value(post.relativePath);
         const QByteArray second = afterSecondPark.value(post.relativePath);
@@ -432,7 +402,7 @@ void TestDraftCommands::parkDuringASearchAbortsItAndWritesNothing()
     QVERIFY(dir.isValid());
     QString why;
     QVERIFY2(generateSite(dir.path(), {"--files", "300", "--seed", "11"}, why), qPrintable(why));
-    const QMap<QString, QByteArray> before = treeOf(dir.path());
+    const QMap<QString, QByteArray> before = fixture::treeOf(dir.path());
 
     const auto window = shownWindow();
     MessageBoxAnswerer answerer(QMessageBox::Ok);
@@ -448,7 +418,7 @@ void TestDraftCommands::parkDuringASearchAbortsItAndWritesNothing()
     const ResultPane pane = readResultPane(child<GrepEditor>(window.get(), "resultEdit"));
     QCOMPARE(pane.tail.value(0), QStringLiteral("/////////////////////// 中止しました ///////////////////////////"));
     QCOMPARE(park->text(), QStringLiteral("draft:park実行"));
-    QCOMPARE(differences(treeOf(dir.path()), before), QStringList());
+    QCOMPARE(fixture::differences(fixture::treeOf(dir.path()), before), QStringList());
 }
 
 QTEST_MAIN(TestDraftCommands)

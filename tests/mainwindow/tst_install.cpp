@@ -47,9 +47,11 @@ private slots:
 
     void layout_data();
     void layout();
+    void commandIsRelativeLinkToProgram_data();
     void commandIsRelativeLinkToProgram();
     void menuEntryStartsTheCommand();
     void installedProgramStartsAndClosesCleanly();
+    void installedCommandLineReadsTheWindowsSettings();
 
 private:
     QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
@@ -74,8 +76,9 @@ void TestInstall::layout_data()
 {
     QTest::addColumn<QString>("path");
 
-    for (const char *path : {"lib/postpark/postpark", "lib/postpark/list/markdown.lst",
-                             "lib/postpark/list/cpp.lst", "lib/postpark/doc/postpark/index.html",
+    for (const char *path : {"lib/postpark/postpark", "lib/postpark/postpark-cli",
+                             "lib/postpark/list/markdown.lst", "lib/postpark/list/cpp.lst",
+                             "lib/postpark/doc/postpark/index.html",
                              "lib/postpark/postpark.qss.example", "share/applications/postpark.desktop",
                              "share/icons/hicolor/64x64/apps/postpark.png"})
         QTest::newRow(path) << QString::fromLatin1(path);
@@ -89,15 +92,23 @@ void TestInstall::layout()
     QVERIFY(file.size() > 0);
 }
 
+void TestInstall::commandIsRelativeLinkToProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("window") << QStringLiteral("postpark");
+    QTest::newRow("command line") << QStringLiteral("postpark-cli");
+}
+
 void TestInstall::commandIsRelativeLinkToProgram()
 {
-    const QString command = installed(QStringLiteral("bin/postpark"));
+    QFETCH(QString, program);
+    const QString command = installed(QStringLiteral("bin/") + program);
     char target[4096];
     const ssize_t length = ::readlink(QFile::encodeName(command).constData(), target, sizeof target);
     // Relative, so that the installed tree still works when it is moved whole.
-    QCOMPARE(QByteArray(target, int(qMax<ssize_t>(length, 0))), QByteArray("../lib/postpark/postpark"));
+    QCOMPARE(QByteArray(target, int(qMax<ssize_t>(length, 0))), "../lib/postpark/" + program.toUtf8());
     QCOMPARE(QFileInfo(command).canonicalFilePath(),
-             QFileInfo(installed(QStringLiteral("lib/postpark/postpark"))).canonicalFilePath());
+             QFileInfo(installed(QStringLiteral("lib/postpark/") + program)).canonicalFilePath());
     QVERIFY(QFileInfo(command).isExecutable());
 }
 
@@ -137,6 +148,29 @@ void TestInstall::installedProgramStartsAndClosesCleanly()
     QCOMPARE(program.exitCode(), 0);
     // It found its own folder through the link and kept its settings there.
     QVERIFY(QFileInfo(installed(QStringLiteral("lib/postpark/postpark.ini"))).size() > 0);
+}
+
+void TestInstall::installedCommandLineReadsTheWindowsSettings()
+{
+    // A folder the window's settings leave out is left out by the command too.
+    QFile settings(installed(QStringLiteral("lib/postpark/postpark.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[General]\nexcusiondir=skipped\n");
+    settings.close();
+    const QString site = installed(QStringLiteral("site"));
+    for (const QString &folder : {site, site + QStringLiteral("/skipped")}) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile post(folder + QStringLiteral("/a.md"));
+        QVERIFY(post.open(QIODevice::WriteOnly));
+        post.write("---\ndraft: true\n---\n");
+    }
+
+    QProcess command;
+    command.start(installed(QStringLiteral("bin/postpark-cli")), {QStringLiteral("search"), site});
+    QVERIFY(command.waitForFinished(60000));
+    QCOMPARE(command.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(command.readAllStandardOutput()),
+             QStringLiteral("::%1/a.md\n      2:    1:draft: true\n").arg(site));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

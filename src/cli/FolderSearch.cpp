@@ -1,0 +1,33 @@
+#include "FolderSearch.h"
+
+#include "ProgressLine.h"
+#include "SearchSession.h"
+
+#include <QEventLoop>
+
+FolderSearchSummary searchFolder(const QString &folder, bool subdirs, const SearchOptions &options,
+                                 const std::function<void(const QStringList &)> &takeLines)
+{
+    SearchSession session;
+    QEventLoop loop;
+    ProgressLine progress;
+    // Everything queued is taken at each look: lines are written out as the
+    // search goes instead of piling up in memory.
+    QObject::connect(&session, &SearchSession::drainDue, &loop, [&] {
+        takeLines(session.takeLines(0));
+        progress.show(QStringLiteral("検索中… %1 ファイル").arg(session.searchedFileCount()));
+    });
+    QObject::connect(&session, &SearchSession::finished, &loop, [&] {
+        takeLines(session.takeLines(0));
+        loop.quit();
+    });
+    session.start(normalizedSearchPath(folder), subdirs, options);
+    loop.exec();
+    progress.clear();
+
+    FolderSearchSummary summary;
+    summary.listedFiles = session.resultFileCount();
+    summary.readErrors = session.readErrors();
+    session.tearDown();
+    return summary;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdio>
+
+class QString;
+class QStringList;
+
+/// Lines of text written to a stream in UTF-8, each ended by a line feed,
+/// kept in a buffer of its own and written in large pieces: a search writes
+/// tens of thousands of lines.
+class TextOutput
+{
+public:
+    explicit TextOutput(FILE *stream);
+    /// Writes what is left.
+    ~TextOutput();
+
+    TextOutput(const TextOutput &) = delete;
+    TextOutput &operator=(const TextOutput &) = delete;
+
+    void writeLine(const QString &line);
+    void writeLines(const QStringList &lines);
+    /// Writes what the buffer holds; false once a write has failed.
+    bool flush();
+
+private:
+    void writeWhenFull();
+
+    FILE *m_stream;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};

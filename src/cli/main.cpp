@@ -1,0 +1,50 @@
+// postpark-cli: the window's search, park, start-up snapshot and restore,
+// without a window.
+#include "CommandLine.h"
+#include "Commands.h"
+#include "EngineSettings.h"
+#include "FileReplace.h"
+#include "SearchOptions.h"
+#include "SettingsFolder.h"
+#include "TextOutput.h"
+#include "Version.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The window's name: the same settings folder.
+    QCoreApplication::setApplicationName(QStringLiteral("postpark"));
+    failWritesPastSizeLimit();
+    // The traces of the rewrite are for a debugger; standard error is the user's.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+
+    CliRequest request;
+    QString error;
+    if (!parseCommandLine(app.arguments(), request, error)) {
+        TextOutput(stderr).writeLine(QStringLiteral("postpark-cli: %1\n使い方は postpark-cli --help で表示します")
+                                         .arg(error));
+        return 2;
+    }
+    // The settings the window hands its search and its rewrites.
+    const auto options = [] { return searchOptionsIn(settingsFolder()); };
+    switch (request.command) {
+    case CliRequest::Command::Help:
+        TextOutput(stdout).writeLine(helpText());
+        return 0;
+    case CliRequest::Command::Version:
+        TextOutput(stdout).writeLine(QStringLiteral("postpark-cli " POSTPARK_VERSION));
+        return 0;
+    case CliRequest::Command::Search:
+        return runSearchCommand(request, options());
+    case CliRequest::Command::Park:
+        return runParkCommand(request, options());
+    case CliRequest::Command::Snapshot:
+        return runSnapshotCommand(request, options());
+    case CliRequest::Command::Restore:
+        return runRestoreCommand(request, options());
+    }
+    return 2;
+}

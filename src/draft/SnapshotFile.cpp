@@ -1,0 +1,72 @@
+#include "SnapshotFile.h"
+
+#include "DraftSnapshot.h"
+
+namespace {
+
+struct StateName
+{
+    DraftState state;
+    const char *name;
+};
+
+const StateName kStateNames[] = {
+    {DraftState::Drafted, "draft:"},
+    {DraftState::Parked, "draft:park"},
+    {DraftState::Undrafted, "none"},
+};
+
+const char *nameOf(DraftState state)
+{
+    for (const StateName &entry : kStateNames) {
+        if (entry.state == state)
+            return entry.name;
+    }
+    return "none";
+}
+
+bool stateNamed(const QString &name, DraftState &state)
+{
+    for (const StateName &entry : kStateNames) {
+        if (name == QLatin1String(entry.name)) {
+            state = entry.state;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder)
+{
+    QString text = QStringLiteral("# postpark: 起動時のdraft（%1）\n# 状態<TAB>パス\n").arg(folder);
+    for (const DraftRecord &record : snapshot)
+        text += QLatin1String(nameOf(draftStateOf(record.draftLine))) + QLatin1Char('\t') + record.file
+                + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs, int &badLine)
+{
+    jobs.clear();
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        // A file saved by an editor on Windows: no path of a post holds a line break.
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        // The path comes last and keeps any tab of its own.
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        DraftState state;
+        if (tab <= 0 || tab + 1 == line.size() || !stateNamed(line.left(tab), state)) {
+            badLine = i + 1;
+            jobs.clear();
+            return false;
+        }
+        jobs.append({line.mid(tab + 1), restoreModeOf(state)});
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "DraftRecord.h"
+#include "RewriteBatch.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QVector>
+
+// The start-up snapshot kept in a file, so that a restore can run in another
+// process than the search that took it. UTF-8 text, one line a post: the
+// post's draft state, a tab, and its path as the search prints it. The state
+// is "draft:" (an ordinary draft line), "draft:park" (parked) or "none" (no
+// draft line); a restore gives the post back that draft line, as the
+// window's restore does. Lines that start with "#" and empty lines say
+// nothing.
+
+/// The file's text for `snapshot`, after a comment naming `folder`.
+QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder);
+
+/// The restore that the snapshot file text `text` calls for, in its order.
+/// False when a line is not of the form above: `badLine` is then its number,
+/// from 1, and `jobs` is left empty.
+bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs, int &badLine);
