@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times postpark's search against GNU grep on a generated site of 20,000 posts.
+# Times postpark's search, as `postpark-cli search` runs it, against GNU grep on
+# a generated site of 20,000 posts.
 #
 #   bash bench/search-vs-grep.sh [--mixed] [--files N] [SITE_DIR]
 #
@@ -12,7 +13,8 @@
 # runs and ends with one line:
 #   RESULT ratio=R cpu_ratio=C peak_mb=M files=N hits=H
 # R is the ratio of the median wall times, postpark / grep; C the ratio of the
-# median CPU times (user + system); M is postpark's peak resident memory.
+# median CPU times (user + system); M is postpark's peak resident memory in MB,
+# taken in one more run of its own.
 #
 # The site comes from tools/make_site.py.
 # Environment: POSTPARK_BUILD_DIR (default build), RUNS.
@@ -35,8 +37,11 @@ done
 default_site=/tmp/postpark-bench-$([ "$mixed" = 1 ] && echo mixed || echo utf8)
 [ "$posts" = 20000 ] || default_site+=-$posts
 site=${1:-$default_site}
-searchbench=$build/bench/searchbench
-require_tools "$build" searchbench
+cli=$build/postpark-cli
+if [ ! -x "$cli" ]; then
+  echo "postpark-cli is not built: $cli (make build, or set POSTPARK_BUILD_DIR)" >&2
+  exit 1
+fi
 gen_args=(--files "$posts" --seed 7)
 [ "$mixed" = 1 ] || gen_args+=(--only-utf8)
 ensure_site "$site" "${gen_args[@]}"
@@ -44,7 +49,7 @@ ensure_site "$site" "${gen_args[@]}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-run_postpark() { "$searchbench" --print "$site" > "$work/postpark.out"; }
+run_postpark() { "$cli" search "$site" > "$work/postpark.out"; }
 run_grep() { grep_site "$site" "$work/grep.out"; }
 
 # Wall time and CPU time (user + system, children included) of one command,
@@ -61,13 +66,10 @@ postpark_ms=()
 grep_ms=()
 postpark_cpu=()
 grep_cpu=()
-peak_mb=0
 for _ in $(seq "$runs"); do
   read -r wall cpu < <(time_run run_postpark)
   postpark_ms+=("$wall")
   postpark_cpu+=("$cpu")
-  peak=$(sed -n 's/^peak_mb=//p' "$work/postpark.out")
-  peak_mb=$(echo "$peak $peak_mb" | awk '{ print ($1 > $2) ? $1 : $2 }')
   read -r wall cpu < <(time_run run_grep)
   grep_ms+=("$wall")
   grep_cpu+=("$cpu")
@@ -106,8 +108,15 @@ pp_cpu_median=$(median "${postpark_cpu[@]}")
 grep_cpu_median=$(median "${grep_cpu[@]}")
 echo "postpark ms: ${postpark_ms[*]} (median $pp_median), cpu ms: ${postpark_cpu[*]} (median $pp_cpu_median)"
 echo "grep ms:     ${grep_ms[*]} (median $grep_median), cpu ms: ${grep_cpu[*]} (median $grep_cpu_median)"
-files=$(sed -n 's/^RESULT files=\([0-9]*\).*/\1/p' "$work/postpark.out")
-hits=$(sed -n 's/^RESULT .*hits=\([0-9]*\).*/\1/p' "$work/postpark.out")
+files=$(grep -c '^::' "$work/postpark.out" || true)
+hits=$(grep -c '^ ' "$work/postpark.out" || true)
+# The peak resident memory of one more run, as its parent sees it.
+peak_mb=$(python3 - "$cli" "$site" <<'PYTHON'
+import resource, subprocess, sys
+subprocess.run([sys.argv[1], "search", sys.argv[2]], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print("%.1f" % (resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024))
+PYTHON
+)
 ratio=$(echo "$pp_median $grep_median" | awk '{ printf "%.2f", $1 / $2 }')
 cpu_ratio=$(echo "$pp_cpu_median $grep_cpu_median" | awk '{ printf "%.2f", $1 / $2 }')
 echo "RESULT ratio=$ratio cpu_ratio=$cpu_ratio peak_mb=$peak_mb files=$files hits=$hits"
