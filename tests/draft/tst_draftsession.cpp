@@ -1,5 +1,6 @@
 #include "DraftSession.h"
 #include "FrontMatter.h"
+#include "SnapshotFile.h"
 
 #include <QtTest>
 
@@ -54,6 +55,9 @@ private slots:
     void snapshotIsTheFirstSearchOfItsFolder();
     void anotherFolderReplacesTheSnapshot();
     void parkTakesTheLatestSearchRestoreTheSnapshot();
+    void snapshotFileGivesTheSnapshotsRestore();
+    void snapshotFileLines_data();
+    void snapshotFileLines();
 };
 
 void TestDraftSession::recordsOfResultLines_data()
@@ -141,6 +145,49 @@ void TestDraftSession::parkTakesTheLatestSearchRestoreTheSnapshot()
     QCOMPARE(describe(drafts.restoreJobs()),
              (QStringList{"/s/a.md|" + QString::number(RestoreDraft), "/s/b.md|" + QString::number(RestorePark),
                           "/s/c.md|" + QString::number(Undraft)}));
+}
+
+void TestDraftSession::snapshotFileGivesTheSnapshotsRestore()
+{
+    // Paths as odd as a site's can be: blanks, a tab, Japanese, "::".
+    DraftSession drafts;
+    search(drafts, QStringLiteral("/s/"),
+           {fileLine("/s/a b.md"), hit(2, "draft: true"), fileLine("/s/\t日本語.md"), hit(2, "draft:park"),
+            fileLine("/s/keep::me.md"), hit(3, "categories: x")});
+    QVector<RewriteJob> jobs;
+    int badLine = 0;
+    QVERIFY(restoreJobsOfSnapshotFile(snapshotFileText(drafts.snapshot(), QStringLiteral("/s")), jobs, badLine));
+    QCOMPARE(describe(jobs), describe(drafts.restoreJobs()));
+}
+
+void TestDraftSession::snapshotFileLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("jobs"); // path|mode
+    QTest::addColumn<int>("badLine");      // 0: read whole
+
+    const QString drafted = "/s/a.md|" + QString::number(RestoreDraft);
+    QTest::newRow("comments and empty lines") << QByteArray("# x\n\ndraft:\t/s/a.md\n") << QStringList{drafted} << 0;
+    QTest::newRow("lines ended by CR LF") << QByteArray("draft:\t/s/a.md\r\nnone\t/s/b.md\r\n")
+                                           << QStringList{drafted, "/s/b.md|" + QString::number(Undraft)} << 0;
+    QTest::newRow("no line break at the end")
+        << QByteArray("draft:park\t/s/p.md") << QStringList{"/s/p.md|" + QString::number(RestorePark)} << 0;
+    QTest::newRow("a state it does not know") << QByteArray("draft:\t/s/a.md\ndrafted\t/s/b.md\n") << QStringList{}
+                                              << 2;
+    QTest::newRow("no path") << QByteArray("draft:\t\n") << QStringList{} << 1;
+    QTest::newRow("no tab") << QByteArray("draft: /s/a.md\n") << QStringList{} << 1;
+}
+
+void TestDraftSession::snapshotFileLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, jobs);
+    QFETCH(int, badLine);
+    QVector<RewriteJob> read;
+    int bad = 0;
+    QCOMPARE(restoreJobsOfSnapshotFile(text, read, bad), badLine == 0);
+    QCOMPARE(bad, badLine);
+    QCOMPARE(describe(read), jobs);
 }
 
 QTEST_GUILESS_MAIN(TestDraftSession)

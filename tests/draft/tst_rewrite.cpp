@@ -61,6 +61,8 @@ private slots:
     void failedWriteLeavesFileIntact();
     void linkToAFileOfAnotherOwnerIsLeftAlone_data();
     void linkToAFileOfAnotherOwnerIsLeftAlone();
+    void planTellsWhatTheRewriteDoesAndWritesNothing_data();
+    void planTellsWhatTheRewriteDoesAndWritesNothing();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("post.md")); }
@@ -380,6 +382,52 @@ void TestRewrite::linkToAFileOfAnotherOwnerIsLeftAlone()
     QCOMPARE(contentOf(target), before);
     QCOMPARE(fixture::linkText(path()), target);
     QVERIFY(!QFile::exists(m_dir->filePath("bak")));
+}
+
+void TestRewrite::planTellsWhatTheRewriteDoesAndWritesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // "<link>": a link to a file of another owner
+    QTest::addColumn<RewriteOutcome::Result>("result");
+
+    const QString post = QStringLiteral("post.md");
+    QTest::newRow("rewritten") << post << QByteArray("---\ndraft:\n") << RewriteOutcome::Written;
+    QTest::newRow("nothing to change") << post << QByteArray("---\ndraft:park\n\n") << RewriteOutcome::Unchanged;
+    QTest::newRow("no encoding reads it")
+        << post << QByteArray("---\ndraft:\n\xE6\x97\xA5 \xC6\xFC\n") << RewriteOutcome::Refused;
+    QTest::newRow("binary") << post << QByteArray("---\ndraft:\n\0\0\0\0", 15) << RewriteOutcome::Unreadable;
+    QTest::newRow("no room for a backup's name")
+        << QString(247, QLatin1Char('n')) + QStringLiteral(".md") << QByteArray("---\ndraft:\n")
+        << RewriteOutcome::NameTooLong;
+    QTest::newRow("a link to a file of another owner") << post << QByteArray("<link>")
+                                                       << RewriteOutcome::LinkOfOtherOwner;
+}
+
+void TestRewrite::planTellsWhatTheRewriteDoesAndWritesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(RewriteOutcome::Result, result);
+    const QString post = m_dir->filePath(name);
+    if (bytes == "<link>") {
+        // Root's own file, readable by all; as root, one given away.
+        QString target = QStringLiteral("/etc/passwd");
+        if (::geteuid() == 0) {
+            target = m_dir->filePath(QStringLiteral("other.md"));
+            QVERIFY(fixture::writeFile(target, "---\ndraft:\n"));
+            QVERIFY(::chown(QFile::encodeName(target).constData(), 4321, 4322) == 0);
+        }
+        QVERIFY(QFile::link(target, post));
+    } else {
+        QVERIFY(fixture::writeFile(post, bytes));
+    }
+    const QMap<QString, QByteArray> before = fixture::treeOf(m_dir->path());
+    const QStringList entries = entriesOf(m_dir->path());
+
+    QCOMPARE(planFrontMatterRewrite(post, Park, kDefaultDetection).result, result);
+    QCOMPARE(fixture::treeOf(m_dir->path()), before);
+    QCOMPARE(entriesOf(m_dir->path()), entries);
+    QCOMPARE(rewriteFrontMatter(post, Park, kDefaultDetection).result, result);
 }
 
 QTEST_GUILESS_MAIN(TestRewrite)
