@@ -104,12 +104,12 @@ shot 03-preview
 click 180 138 2
 shot 04-choose
 
-# Park: every other post gets draft:park; the box names the posts left alone.
+# Park: every other post gets draft:park, and the status bar counts what became
+# of the posts (a box names any post left alone).
 click 887 743
-if window '^postpark$' >/dev/null; then
-  shot 05-park
-  acknowledge '^postpark$'
-fi
+sleep 2
+shot 05-park
+if xdotool search --onlyvisible --name '^postpark$' >/dev/null 2>&1; then acknowledge '^postpark$'; fi
 
 # A new search shows the posts as they are now.
 click 400 38
