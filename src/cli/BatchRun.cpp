@@ -6,29 +6,6 @@
 
 #include <QString>
 
-namespace {
-
-// The words of the tally, for one post.
-QString labelOf(RewriteEffect effect)
-{
-    switch (effect) {
-    case RewriteEffect::Parked:
-        return QStringLiteral("draft:park");
-    case RewriteEffect::Drafted:
-        return QStringLiteral("draft:");
-    case RewriteEffect::Undrafted:
-        return QStringLiteral("draft 行を削除");
-    case RewriteEffect::AsItWas:
-        return QStringLiteral("そのまま");
-    case RewriteEffect::Refused:
-    case RewriteEffect::Failed:
-        break;
-    }
-    return QString();
-}
-
-} // namespace
-
 int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, TextOutput &errors)
 {
     ProgressLine progress;

@@ -52,6 +52,24 @@ RewriteEffect effectOf(int mode, const RewriteOutcome &outcome)
     return mode == RestoreDraft ? RewriteEffect::Drafted : RewriteEffect::Parked;
 }
 
+QString labelOf(RewriteEffect effect)
+{
+    switch (effect) {
+    case RewriteEffect::Parked:
+        return QStringLiteral("draft:park");
+    case RewriteEffect::Drafted:
+        return QStringLiteral("draft:");
+    case RewriteEffect::Undrafted:
+        return QStringLiteral("draft 行を削除");
+    case RewriteEffect::AsItWas:
+        return QStringLiteral("そのまま");
+    case RewriteEffect::Refused:
+    case RewriteEffect::Failed:
+        break;
+    }
+    return QString();
+}
+
 void RewriteTally::count(RewriteEffect effect)
 {
     switch (effect) {
@@ -104,12 +122,14 @@ RewriteOutcome RewriteBatch::runNext()
 
 QString RewriteBatch::tallyText() const
 {
-    QString text = QStringLiteral("draft:park に %1 件、").arg(m_tally.parked);
+    QString text = QStringLiteral("%1 に %2 件、").arg(labelOf(RewriteEffect::Parked)).arg(m_tally.parked);
     if (m_givesDraftKey)
-        text += QStringLiteral("draft: に %1 件、").arg(m_tally.drafted);
+        text += QStringLiteral("%1 に %2 件、").arg(labelOf(RewriteEffect::Drafted)).arg(m_tally.drafted);
     return text
-           + QStringLiteral("draft 行を削除 %1 件、そのまま %2 件、書き換えず %3 件")
+           + QStringLiteral("%1 %2 件、%3 %4 件、書き換えず %5 件")
+                 .arg(labelOf(RewriteEffect::Undrafted))
                  .arg(m_tally.undrafted)
+                 .arg(labelOf(RewriteEffect::AsItWas))
                  .arg(m_tally.asTheyWere)
                  .arg(m_tally.refused + m_tally.failed);
 }

@@ -34,6 +34,10 @@ enum class RewriteEffect {
 /// The effect of the rewrite in mode `mode` (RewriteMode) that came out as `outcome`.
 RewriteEffect effectOf(int mode, const RewriteOutcome &outcome);
 
+/// What became of a post, in the words of the tally: "draft:park",
+/// "draft:", "draft 行を削除" or "そのまま"; empty for a post left alone.
+QString labelOf(RewriteEffect effect);
+
 /// Why `outcome` left its post as it was, in the user's words; empty when
 /// the post was rewritten or needed nothing.
 QString reasonFor(const RewriteOutcome &outcome);
