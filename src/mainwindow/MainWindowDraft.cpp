@@ -14,6 +14,7 @@
 #include "SearchSession.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTextDocument>
 
@@ -149,12 +150,15 @@ void MainWindow::on_btnOriginal_clicked()
 void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
 {
     // Meanwhile the command's own button reads "中止", and nothing else that
-    // rewrites posts or searches can be started.
+    // rewrites posts or searches can be started, nor a dialog opened: its own
+    // event loop would hold the batch until it closed.
     QPushButton *otherCommand = button == ui->btnPostpark ? ui->btnOriginal : ui->btnPostpark;
     const bool otherCommandEnabled = otherCommand->isEnabled();
     const QString label = button->text();
     ui->pushButton->setEnabled(false);
     otherCommand->setEnabled(false);
+    ui->pb_path->setEnabled(false);
+    menuHelp->menuAction()->setEnabled(false);
     button->setText(tr("中止"));
     // The batch rewrites the posts under the preview, whose edits the user
     // has declined to save; the post it showed is shown again as it is now, at
@@ -183,6 +187,8 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
     button->setText(label);
     otherCommand->setEnabled(otherCommandEnabled);
     ui->pushButton->setEnabled(true);
+    ui->pb_path->setEnabled(true);
+    menuHelp->menuAction()->setEnabled(true);
     // A window closed during the batch closes now, without a box to answer.
     if (closeWhenBatchStops) {
         closeWhenBatchStops = false;

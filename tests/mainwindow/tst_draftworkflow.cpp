@@ -4,9 +4,11 @@
 #include "MainWindow.h"
 #include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -202,6 +204,9 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
     auto *button = child<QPushButton>(window.get(), qPrintable(command));
     auto *other = child<QPushButton>(window.get(), restore ? "btnPostpark" : "btnOriginal");
     auto *search = child<QPushButton>(window.get(), "pushButton");
+    auto *folderButton = child<QPushButton>(window.get(), "pb_path");
+    QAction *helpMenu = window->menuBar()->actions().value(1);
+    QVERIFY(helpMenu && helpMenu->text().contains(QStringLiteral("ヘルプ")));
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     const QString label = button->text();
     const QString shownResults = results->toPlainText();
@@ -211,6 +216,7 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
     QString buttonText;
     bool searchEnabled = true;
     bool otherEnabled = true;
+    bool dialogsEnabled = true; // the folder chooser and the help menu's boxes
     QTimer user;
     connect(&user, &QTimer::timeout, [&] {
         if (button->text() == label)
@@ -219,6 +225,7 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
         buttonText = button->text();
         searchEnabled = search->isEnabled();
         otherEnabled = other->isEnabled();
+        dialogsEnabled = folderButton->isEnabled() || helpMenu->isEnabled();
         // Return in the path box would start a search if the button did.
         typeSearchPath(window.get(), site.path());
         if (stop == "click") {
@@ -237,6 +244,7 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
     QCOMPARE(buttonText, QStringLiteral("中止"));
     QVERIFY(!searchEnabled);
     QVERIFY(!otherEnabled);
+    QVERIFY(!dialogsEnabled);
     QStringList rewritten;
     for (auto it = posts.begin(); it != posts.end(); ++it) {
         if (fixture::contentOf(it.key()) != it.value())
@@ -259,6 +267,7 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
              QStringLiteral("中止しました（%1 件中 %2 件まで）：").arg(total).arg(done) + tally.arg(done));
     QVERIFY(search->isEnabled());
     QVERIFY(other->isEnabled());
+    QVERIFY(folderButton->isEnabled() && helpMenu->isEnabled());
     QVERIFY(window->isVisible());
 }
 
