@@ -208,7 +208,7 @@ void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
                     report.walkError(kFileNameError + escapedText(folder.path) + escapedName(entry));
                 }
             }
-        } else if (entry.kind == platform::EntryKind::Folder && entry.name != QLatin1String(".")
+        } else if (options.subdir && entry.kind == platform::EntryKind::Folder && entry.name != QLatin1String(".")
                    && entry.name != QLatin1String("..")) {
             // A folder whose name cannot be listed is not entered: nothing in
             // it could be listed either.

@@ -23,9 +23,9 @@ struct WalkOptions
     /// and folders.
     QStringList startPaths;
     QString mask;
-    /// Whether the folder entries of a list are walked; a plain walk always
-    /// descends.
-    bool subdir = false;
+    /// Whether the walk goes down into subfolders, and the folder entries of
+    /// a list are walked.
+    bool subdir = true;
     QStringList excludedFolders;
     QStringList excludedFiles;
 };

@@ -275,6 +275,10 @@ void TestCli::exitStatusesAndMessages_data()
     QTest::newRow("search finds posts") << QStringList{"search", "SITE"} << 0 << "::" << "" << false;
     QTest::newRow("search of a folder without posts")
         << QStringList{"search", "SITE/empty"} << 1 << "" << "" << false;
+    QTest::newRow("search of a folder whose post lies below it")
+        << QStringList{"search", "SITE/below"} << 0 << "::SITE/below/sub/deep.md\n" << "" << false;
+    QTest::newRow("the same search without subfolders")
+        << QStringList{"search", "--no-subdirs", "SITE/below"} << 1 << "" << "" << false;
     QTest::newRow("search of a missing folder")
         << QStringList{"search", "SITE/missing"} << 2 << "" << "フォルダがありません: SITE/missing" << false;
     QTest::newRow("an option no command knows")
@@ -314,6 +318,8 @@ void TestCli::exitStatusesAndMessages()
     // UTF-8 and EUC-JP in one post: no encoding reads it whole.
     QVERIFY(fixture::writeFile(site + QStringLiteral("/mixed.md"), "---\ndraft:\n\xE6\x97\xA5 \xC6\xFC\n"));
     QVERIFY(QDir().mkpath(site + QStringLiteral("/empty")));
+    QVERIFY(QDir().mkpath(site + QStringLiteral("/below/sub")));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/below/sub/deep.md"), "---\ndraft: true\n---\n"));
     const QMap<QString, QByteArray> before = stampsOf(site);
 
     arguments.replaceInStrings(QStringLiteral("SITE"), site);

@@ -38,6 +38,8 @@ private slots:
 
     void maskSelectsFileNames_data();
     void maskSelectsFileNames();
+    void subfoldersAreWalkedOnlyWhenAsked_data();
+    void subfoldersAreWalkedOnlyWhenAsked();
     void exclusionsLeaveOutWithWarning_data();
     void exclusionsLeaveOutWithWarning();
     void listModeReadsFilesAndFolders_data();
@@ -130,6 +132,26 @@ void SearchWalkTest::maskSelectsFileNames()
     SearchParams params;
     params.request.pathlist = QStringList{root};
     params.request.mask = mask;
+    QCOMPARE(reportedFiles(params), files);
+}
+
+void SearchWalkTest::subfoldersAreWalkedOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("subdir");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("with subfolders")
+        << true << QStringList{"B.MD", "a.md", "my-draft.md", "skip/x.md", "sub/c.md", "sub/deeper/d.md"};
+    QTest::newRow("the start folder alone") << false << QStringList{"B.MD", "a.md", "my-draft.md"};
+}
+
+void SearchWalkTest::subfoldersAreWalkedOnlyWhenAsked()
+{
+    QFETCH(bool, subdir);
+    QFETCH(QStringList, files);
+    SearchParams params;
+    params.request.pathlist = QStringList{root};
+    params.request.subdir = subdir;
     QCOMPARE(reportedFiles(params), files);
 }
 
