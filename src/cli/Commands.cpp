@@ -7,6 +7,7 @@
 #include "FolderSearch.h"
 #include "SearchMessages.h"
 #include "SearchOptions.h"
+#include "SearchSession.h"
 #include "SnapshotFile.h"
 #include "TextOutput.h"
 
@@ -26,9 +27,10 @@ int usageError(const QString &message)
     return 2;
 }
 
+// Whether `path` names a folder, read as the search will read it.
 bool isFolder(const QString &path)
 {
-    return QFileInfo(path).isDir();
+    return QFileInfo(normalizedSearchPath(path)).isDir();
 }
 
 // A path as the search would print it, for comparing paths written by hand
@@ -72,21 +74,16 @@ bool keptPaths(const CliRequest &request, QStringList &paths, QString &error)
     return true;
 }
 
-// `kept` in the search's own spelling of each post; those that name none of
-// `hitFiles` go to `unmatched`.
-QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &hitFiles, QStringList &unmatched)
+// `kept` in the search's own spelling of each post of `hitFiles`; a path that
+// names none stays as written.
+QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &hitFiles)
 {
     QHash<QString, QString> printed;
     for (const QString &file : hitFiles)
         printed.insert(comparablePath(file), file);
     QStringList paths;
-    for (const QString &path : kept) {
-        const auto found = printed.constFind(comparablePath(path));
-        if (found == printed.constEnd())
-            unmatched.append(path);
-        else
-            paths.append(*found);
-    }
+    for (const QString &path : kept)
+        paths.append(printed.value(comparablePath(path), path));
     return paths;
 }
 
@@ -104,18 +101,12 @@ int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOp
 
 QString snapshotSummary(const QList<DraftRecord> &snapshot, const QString &file)
 {
-    int drafted = 0;
-    int parked = 0;
-    for (const DraftRecord &record : snapshot) {
-        const DraftState state = draftStateOf(record.draftLine);
-        drafted += state == DraftState::Drafted;
-        parked += state == DraftState::Parked;
-    }
+    const DraftStateCounts counts = countDraftStates(snapshot);
     return QStringLiteral("%1 に保存しました：draft: %2 件、draft:park %3 件、draft 行なし %4 件")
         .arg(file)
-        .arg(drafted)
-        .arg(parked)
-        .arg(snapshot.size() - drafted - parked);
+        .arg(counts.drafted)
+        .arg(counts.parked)
+        .arg(counts.undrafted);
 }
 
 } // namespace
@@ -158,8 +149,8 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options)
 
     DraftSession drafts;
     searchIntoDrafts(folder, request.subdirs, options, drafts);
-    QStringList unmatched;
-    const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.hitFiles(), unmatched);
+    const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.hitFiles());
+    const QStringList unmatched = drafts.unmatchedExceptions(keptAsPrinted);
     if (!unmatched.isEmpty())
         return usageError(QStringLiteral("次のパスは、park で書き換えるどの記事とも一致しません。何も書き換えていません。\n  ")
                           + unmatched.join(QStringLiteral("\n  ")));
@@ -173,7 +164,7 @@ int runSnapshotCommand(const CliRequest &request, const SearchOptions &options)
         return usageError(QStringLiteral("フォルダがありません: %1").arg(folder));
     DraftSession drafts;
     searchIntoDrafts(folder, request.subdirs, options, drafts);
-    const QByteArray text = snapshotFileText(drafts.snapshot(), comparablePath(folder));
+    const QByteArray text = snapshotFileText(drafts.snapshot(), comparablePath(normalizedSearchPath(folder)));
 
     if (request.snapshotFile == QLatin1String("-")) {
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);

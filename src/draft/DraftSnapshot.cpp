@@ -13,6 +13,25 @@ DraftState draftStateOf(const QString &draftLine)
     return DraftState::Undrafted;
 }
 
+DraftStateCounts countDraftStates(const QList<DraftRecord> &snapshot)
+{
+    DraftStateCounts counts;
+    for (const DraftRecord &record : snapshot) {
+        switch (draftStateOf(record.draftLine)) {
+        case DraftState::Drafted:
+            ++counts.drafted;
+            break;
+        case DraftState::Parked:
+            ++counts.parked;
+            break;
+        case DraftState::Undrafted:
+            ++counts.undrafted;
+            break;
+        }
+    }
+    return counts;
+}
+
 int restoreModeOf(DraftState state)
 {
     switch (state) {

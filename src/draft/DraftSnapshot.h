@@ -13,6 +13,16 @@ enum class DraftState { Undrafted, Drafted, Parked };
 /// undrafted otherwise.
 DraftState draftStateOf(const QString &draftLine);
 
+/// How many posts of a snapshot are in each draft state.
+struct DraftStateCounts
+{
+    int drafted = 0;
+    int parked = 0;
+    int undrafted = 0;
+};
+
+DraftStateCounts countDraftStates(const QList<DraftRecord> &snapshot);
+
 /// The rewrite (RewriteMode) that gives a post back the draft state `state`.
 int restoreModeOf(DraftState state);
 

@@ -24,25 +24,8 @@ namespace {
 // out of reach: the box then gives the numbers and the list behind details.
 constexpr int kListedPaths = 20;
 
-struct StateCounts
-{
-    int drafted = 0;
-    int parked = 0;
-};
-
-StateCounts countStates(const QList<DraftRecord> &snapshot)
-{
-    StateCounts counts;
-    for (const DraftRecord &record : snapshot) {
-        const DraftState state = draftStateOf(record.draftLine);
-        counts.drafted += state == DraftState::Drafted;
-        counts.parked += state == DraftState::Parked;
-    }
-    return counts;
-}
-
 // The numbers of drafted and parked posts, said as the full report says its lists.
-QString snapshotSummary(const StateCounts &counts)
+QString snapshotSummary(const DraftStateCounts &counts)
 {
     QString summary;
     if (counts.drafted > 0)
@@ -59,7 +42,7 @@ void MainWindow::reportSnapshot()
     const QString message = snapshotReport(drafts->snapshot());
     if (!message.isEmpty()) {
         QMessageBox box(QMessageBox::Information, tr("起動時のdraft"), message, QMessageBox::Ok, this);
-        const StateCounts counts = countStates(drafts->snapshot());
+        const DraftStateCounts counts = countDraftStates(drafts->snapshot());
         if (counts.drafted + counts.parked > kListedPaths) {
             box.setText(snapshotSummary(counts));
             box.setDetailedText(message);
