@@ -78,6 +78,14 @@ void GrepEditor::applyFont(const QFont &font, bool remember)
     setTabStopDistance(tabStopFor(font));
 }
 
+QStringList GrepEditor::lines() const
+{
+    QStringList lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines.append(block.text());
+    return lines;
+}
+
 void GrepEditor::setFileRecord(const QString &path, int line, int column)
 {
     m_recordPath = path;

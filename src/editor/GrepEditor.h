@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QRegExp>
 #include <QString>
+#include <QStringList>
 
 class Highlighter;
 struct LaunchCommand;
@@ -33,6 +34,10 @@ public:
     /// Draws the text in `font` and makes it the `textFont` setting; with
     /// `remember` it also becomes the font a zoom reset returns to.
     void applyFont(const QFont &font, bool remember);
+
+    /// The text's lines exactly as held: toPlainText() would turn no-break
+    /// spaces into blanks and line separators into line feeds.
+    QStringList lines() const;
 
     /// The file shown or pointed at, with a 1-based line and column.
     void setFileRecord(const QString &path, int line, int column);

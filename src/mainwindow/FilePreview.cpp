@@ -1,5 +1,6 @@
 #include "FilePreview.h"
 
+#include "BackupName.h"
 #include "CodeSet.h"
 #include "FileReplace.h"
 #include "GrepEditor.h"
@@ -34,19 +35,6 @@ QString fileText(const QString &display, int lineBreak)
     if (lineBreak == LF)
         return display;
     return QString(display).replace(QLatin1Char('\n'), lineBreakOf(lineBreak));
-}
-
-/// The document's text exactly as held: toPlainText() would turn no-break
-/// spaces into blanks.
-QString documentText(const QTextDocument *document)
-{
-    QString text;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin())
-            text += QLatin1Char('\n');
-        text += block.text();
-    }
-    return text;
 }
 
 } // namespace
@@ -91,7 +79,7 @@ FilePreview::Shown FilePreview::show(const QString &path)
     // the decode must be exact, every line must end alike, and the editor
     // must hold the text as given (a lone carriage return splits a line).
     const bool writesBack = file.roundTrips && fileText(display, lineBreak) == file.text
-                            && documentText(editor->document()) == display;
+                            && editor->lines().join(QLatin1Char('\n')) == display;
     editor->setReadOnly(!writesBack);
     return writesBack ? Editable : ReadOnly;
 }
@@ -112,7 +100,7 @@ FilePreview::Saved FilePreview::save(const QString &path)
         return NoPath;
     if (editor->isReadOnly() || path != origin.path())
         return WriteFailed;
-    const QString text = fileText(documentText(editor->document()), lineBreak);
+    const QString text = fileText(editor->lines().join(QLatin1Char('\n')), lineBreak);
     // A character the file's encoding cannot hold would be written as a
     // substitute: refuse rather than change the text behind the user's back.
     if (!codecForCodeSet(codeSet)->canEncode(text))
@@ -150,16 +138,15 @@ QString FilePreview::keepUnsaved(const QString &path) const
 {
     if (path.isEmpty())
         return QString();
-    const QString text = fileText(documentText(editor->document()), lineBreak);
+    const QString text = fileText(editor->lines().join(QLatin1Char('\n')), lineBreak);
     // As a save would write it, so that the kept file can simply take the
     // post's place; rather UTF-8 than a character lost.
-    const QByteArray bytes = codecForCodeSet(codeSet)->canEncode(text)
-                                 ? encodeText(text, codeSet, bom)
-                                 : QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    const bool encodable = codecForCodeSet(codeSet)->canEncode(text);
+    const QByteArray bytes = encodable ? encodeText(text, codeSet, bom) : encodeText(text, kUtf8, true);
     // Edits kept at an earlier logout are not written over.
     QString name = path + QStringLiteral(".unsaved");
     for (int number = 2; QFileInfo::exists(name); ++number)
-        name = path + QStringLiteral(".unsaved.%1").arg(number);
+        name = numberedBackupPath(path + QStringLiteral(".unsaved"), number);
     return writeWholeFile(name, bytes) ? name : QString();
 }
 
