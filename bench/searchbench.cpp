@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kLinesPerDrain = 100;
-constexpr int kLinesPerSlice = 800;
 
 // The high-water mark of resident memory, from /proc/self/status, in MB.
 double peakMemoryMb()
@@ -48,22 +47,18 @@ int main(int argc, char *argv[])
     out.setCodec("UTF-8");
     SearchSession session;
 
-    // Takes at most `maximum` queued lines; false when there were none.
-    auto drain = [&](int maximum) {
-        const QStringList lines = session.takeLines(maximum);
+    const auto write = [&](const QStringList &lines) {
         if (print) {
             for (const QString &line : lines)
                 out << line << '\n';
         }
-        return !lines.isEmpty();
     };
 
     QElapsedTimer clock;
-    QObject::connect(&session, &SearchSession::drainDue, [&] { drain(kLinesPerDrain); });
+    QObject::connect(&session, &SearchSession::drainDue, [&] { write(session.takeLines(kLinesPerDrain)); });
     QObject::connect(&session, &SearchSession::finished, &app, [&](bool) {
-        // The rest a slice at a time, as the window takes it.
-        while (drain(kLinesPerSlice)) {
-        }
+        // The rest as the window takes it.
+        session.takeAllLines(write);
         const qint64 ms = clock.elapsed();
         if (print) {
             for (const QString &error : session.readErrors())

@@ -5,26 +5,15 @@
 
 #include <QEventLoop>
 
-namespace {
-
-constexpr int kLinesPerSlice = 800;
-
-} // namespace
-
 FolderSearchSummary searchFolder(const QString &folder, bool subdirs, const SearchOptions &options,
                                  const std::function<void(const QStringList &)> &takeLines)
 {
     SearchSession session;
     QEventLoop loop;
     ProgressLine progress;
-    // Everything queued is taken at each look, a slice at a time: lines are
-    // written out as the search goes instead of piling up in memory, and a
-    // slice let go before the next is taken.
-    const auto drain = [&] {
-        for (QStringList slice = session.takeLines(kLinesPerSlice); !slice.isEmpty();
-             slice = session.takeLines(kLinesPerSlice))
-            takeLines(slice);
-    };
+    // Everything queued is taken at each look: lines are written out as the
+    // search goes instead of piling up in memory.
+    const auto drain = [&] { session.takeAllLines(takeLines); };
     QObject::connect(&session, &SearchSession::drainDue, &loop, [&] {
         drain();
         progress.show(QStringLiteral("検索中… %1 ファイル").arg(session.searchedFileCount()));

@@ -23,8 +23,6 @@
 #include <QTextDocument>
 
 namespace {
-/// Lines appended between two looks at the event loop at the end of a search.
-constexpr int linesPerSlice = 800;
 /// Lines taken from the search per drain tick while it runs.
 constexpr int linesPerTick = 100;
 } // namespace
@@ -138,13 +136,11 @@ void MainWindow::searchFinished(bool aborted)
     const int reportedFiles = session->resultFileCount();
     ui->pushButton->setText(tr("表示中..."));
 
-    // A slice at a time: the relay keeps its lines packed, and each slice is
-    // let go before the next is taken.
-    for (QStringList slice = session->takeLines(linesPerSlice); !slice.isEmpty();
-         slice = session->takeLines(linesPerSlice)) {
+    // The window looks at its events between two slices.
+    session->takeAllLines([this](const QStringList &slice) {
         QCoreApplication::processEvents();
         takeSearchLines(slice);
-    }
+    });
     appendResultLines(closingLines(aborted, reportedFiles, session->searchedFileCount(), hitLines,
                                    session->elapsed()));
 

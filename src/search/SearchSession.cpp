@@ -77,6 +77,13 @@ QStringList SearchSession::takeLines(int maximum)
     return lines;
 }
 
+void SearchSession::takeAllLines(const std::function<void(const QStringList &)> &take)
+{
+    constexpr int kLinesPerSlice = 800;
+    for (QStringList slice = takeLines(kLinesPerSlice); !slice.isEmpty(); slice = takeLines(kLinesPerSlice))
+        take(slice);
+}
+
 QString SearchSession::currentFile() const
 {
     return relay ? relay->spool()->currentFile() : QString();

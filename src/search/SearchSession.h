@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -43,6 +44,9 @@ public:
 
     /// Moves the oldest queued result lines, at most `maximum` (all with 0).
     QStringList takeLines(int maximum);
+    /// Hands every queued result line to `take`, a slice at a time: the relay
+    /// keeps its lines packed, and each slice is let go before the next.
+    void takeAllLines(const std::function<void(const QStringList &)> &take);
     /// The file the search reads now.
     QString currentFile() const;
     /// Thread id → files handled, as the workers last reported.
