@@ -32,12 +32,12 @@ void DraftSession::addResultLines(const QStringList &lines)
         if (!resulttext::isHitLine(line))
             continue;
         // A file gets its record with its first hit line; the last hit whose
-        // text holds the key is its draft line.
+        // text holds the key (a drafted or parked line) is its draft line.
         if (!m_fileWithoutHits.isEmpty()) {
             m_latest.append({m_fileWithoutHits, QString()});
             m_fileWithoutHits.clear();
         }
-        if (!m_latest.isEmpty() && resulttext::hitTextOf(line).contains(QLatin1String("draft:")))
+        if (!m_latest.isEmpty() && draftStateOf(line) != DraftState::Undrafted)
             m_latest.last().draftLine = line;
     }
 }
