@@ -59,37 +59,6 @@ QStringList linesOf(const QString &text)
     return lines;
 }
 
-/// The hit lines of each file of search output `lines`; false when a line is
-/// neither a file line nor a hit line below one.
-bool hitsByFile(const QStringList &lines, QMap<QString, QStringList> &files)
-{
-    QString file;
-    for (const QString &line : lines) {
-        if (resulttext::isFileLine(line)) {
-            file = resulttext::pathOfFileLine(line);
-            files[file];
-        } else if (resulttext::isHitLine(line) && !file.isEmpty()) {
-            files[file] << line;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-/// The draft state the search output `lines` gives each post with hits.
-QMap<QString, QString> draftStatesOf(const QStringList &lines)
-{
-    QMap<QString, QStringList> files;
-    hitsByFile(lines, files);
-    QMap<QString, QString> states;
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        if (!it.value().isEmpty())
-            states.insert(it.key(), draftStateOfHits(it.value()));
-    }
-    return states;
-}
-
 /// Every entry under `root` with what a change to it would change: bytes,
 /// permission bits and the modification and change times of files and
 /// folders alike.
@@ -187,11 +156,11 @@ void TestCli::searchPrintsTheResultPaneOfTheWindow()
 
     const CliRun run = runCli({QStringLiteral("search"), site});
     QCOMPARE(run.exitCode, 0);
-    QMap<QString, QStringList> printed;
-    QVERIFY2(hitsByFile(linesOf(run.out), printed), "standard output holds only result lines");
+    const ResultPane printed = readResultLines(linesOf(run.out));
+    QVERIFY2(printed.wellFormed && printed.tail.isEmpty(), "standard output holds only result lines");
     // The files come in the order the search's threads finish them; each
     // file's lines in its own order.
-    QCOMPARE(printed, pane.hitsByFile);
+    QCOMPARE(printed.hitsByFile, pane.hitsByFile);
     QCOMPARE(linesOf(run.err), paneErrors);
     QVERIFY(!paneErrors.isEmpty());
 }
@@ -248,16 +217,19 @@ void TestCli::snapshotParkRestoreGivesBackTheStartStates()
 {
     const QString site = newSite(QStringLiteral("restore"));
     const QString snapshot = m_dir.filePath(QStringLiteral("start.tsv"));
-    const QMap<QString, QString> start = draftStatesOf(linesOf(runCli({QStringLiteral("search"), site}).out));
+    const auto searchedStates = [&site] {
+        return draftStatesOf(readResultLines(linesOf(runCli({QStringLiteral("search"), site}).out)));
+    };
+    const QMap<QString, QString> start = searchedStates();
     QVERIFY(start.values().contains(QStringLiteral("parked")) && start.values().contains(QStringLiteral("drafted")));
 
     QCOMPARE(runCli({QStringLiteral("snapshot"), site, QStringLiteral("-o"), snapshot}).exitCode, 0);
     QCOMPARE(runCli({QStringLiteral("park"), site}).exitCode, 0);
-    QVERIFY(draftStatesOf(linesOf(runCli({QStringLiteral("search"), site}).out)) != start);
+    QVERIFY(searchedStates() != start);
     const CliRun restore = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot});
     QCOMPARE(restore.exitCode, 0);
 
-    QCOMPARE(draftStatesOf(linesOf(runCli({QStringLiteral("search"), site}).out)), start);
+    QCOMPARE(searchedStates(), start);
     for (const ManifestEntry &post : readManifest(site)) {
         if (!post.hitLines.isEmpty())
             QCOMPARE(start.value(post.path), post.draftState);

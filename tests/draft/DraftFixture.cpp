@@ -40,6 +40,15 @@ bool writeFile(const QString &path, const QByteArray &bytes, mode_t mode)
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+QString fileOfAnotherOwner(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("/etc/passwd");
+    if (!writeFile(path, bytes, mode) || ::chown(QFile::encodeName(path).constData(), 4321, 4322) != 0)
+        return QString();
+    return path;
+}
+
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);

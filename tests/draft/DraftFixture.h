@@ -26,6 +26,11 @@ QString joined(const QStringList &lines, const QString &lineBreak);
 /// Writes `bytes` to `path` (replacing it), with permission bits `mode`.
 bool writeFile(const QString &path, const QByteArray &bytes, mode_t mode = 0644);
 
+/// A file with `bytes` that belongs to another user than the test's: as
+/// root, written at `path` and given away; otherwise root's own readable
+/// /etc/passwd. Empty when it cannot be laid out.
+QString fileOfAnotherOwner(const QString &path, const QByteArray &bytes, mode_t mode = 0644);
+
 /// The bytes of `path`, or "<missing>" when it cannot be read.
 QByteArray contentOf(const QString &path);
 

@@ -402,12 +402,8 @@ void TestDraftBatch::refusalsAreReportedWithTheirReasons()
         path = dir.filePath(QString(247, QLatin1Char('p')) + QStringLiteral(".md"));
         QVERIFY(fixture::writeFile(path, text));
     } else if (post == "link") {
-        QString target = dir.filePath("outside.md");
-        QVERIFY(fixture::writeFile(target, text));
-        if (root)
-            QVERIFY(::chown(QFile::encodeName(target).constData(), 4321, 4322) == 0);
-        else
-            target = QStringLiteral("/etc/passwd"); // root's, and readable
+        const QString target = fixture::fileOfAnotherOwner(dir.filePath("outside.md"), text);
+        QVERIFY(!target.isEmpty());
         QVERIFY(QFile::link(target, path));
     } else if (post == "foreign") {
         QVERIFY(fixture::writeFile(path, text, 0666));

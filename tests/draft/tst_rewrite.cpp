@@ -366,13 +366,12 @@ void TestRewrite::linkToAFileOfAnotherOwnerIsLeftAlone()
     if (linkOfOther && !root)
         QSKIP("only root can lay out a link of another owner");
     QString target = m_dir->filePath("outside.md");
-    QVERIFY(fixture::writeFile(target, encoded(joined(kDrafted, "\n"), "UTF-8"), 0600));
-    if (!linkOfOther) {
-        if (root)
-            QVERIFY(::chown(QFile::encodeName(target).constData(), 4321, 4322) == 0);
-        else
-            target = QStringLiteral("/etc/passwd"); // root's, and readable
-    }
+    const QByteArray text = encoded(joined(kDrafted, "\n"), "UTF-8");
+    if (linkOfOther)
+        QVERIFY(fixture::writeFile(target, text, 0600));
+    else
+        target = fixture::fileOfAnotherOwner(target, text, 0600);
+    QVERIFY(!target.isEmpty());
     const QByteArray before = contentOf(target);
     QVERIFY(QFile::link(target, path()));
     if (linkOfOther)
@@ -410,13 +409,8 @@ void TestRewrite::planTellsWhatTheRewriteDoesAndWritesNothing()
     QFETCH(RewriteOutcome::Result, result);
     const QString post = m_dir->filePath(name);
     if (bytes == "<link>") {
-        // Root's own file, readable by all; as root, one given away.
-        QString target = QStringLiteral("/etc/passwd");
-        if (::geteuid() == 0) {
-            target = m_dir->filePath(QStringLiteral("other.md"));
-            QVERIFY(fixture::writeFile(target, "---\ndraft:\n"));
-            QVERIFY(::chown(QFile::encodeName(target).constData(), 4321, 4322) == 0);
-        }
+        const QString target = fixture::fileOfAnotherOwner(m_dir->filePath(QStringLiteral("other.md")), "---\ndraft:\n");
+        QVERIFY(!target.isEmpty());
         QVERIFY(QFile::link(target, post));
     } else {
         QVERIFY(fixture::writeFile(post, bytes));

@@ -137,8 +137,12 @@ void clickLine(GrepEditor *pane, int line)
 
 ResultPane readResultPane(const GrepEditor *pane)
 {
+    return readResultLines(pane->toPlainText().split(QLatin1Char('\n')));
+}
+
+ResultPane readResultLines(const QStringList &lines)
+{
     ResultPane result;
-    const QStringList lines = pane->toPlainText().split(QLatin1Char('\n'));
     QString file;
     int i = 0;
     for (; i < lines.size(); ++i) {
@@ -185,8 +189,12 @@ QString draftStateOfHits(const QStringList &hitLines)
 
 QMap<QString, QString> draftStatesInPane(const GrepEditor *pane)
 {
+    return draftStatesOf(readResultPane(pane));
+}
+
+QMap<QString, QString> draftStatesOf(const ResultPane &read)
+{
     QMap<QString, QString> states;
-    const ResultPane read = readResultPane(pane);
     for (auto it = read.hitsByFile.begin(); it != read.hitsByFile.end(); ++it)
         states.insert(it.key(), draftStateOfHits(it.value()));
     return states;

@@ -92,6 +92,8 @@ struct ResultPane
     bool wellFormed = true;
 };
 ResultPane readResultPane(const GrepEditor *pane);
+/// The same read from the lines of a search's output.
+ResultPane readResultLines(const QStringList &lines);
 
 /// A hit line as the search writes it.
 QString hitLine(int line, int column, const QString &text);
@@ -103,6 +105,7 @@ QString draftStateOfHits(const QStringList &hitLines);
 
 /// Every post the result pane lists, with the name of its draft state.
 QMap<QString, QString> draftStatesInPane(const GrepEditor *pane);
+QMap<QString, QString> draftStatesOf(const ResultPane &read);
 
 /// Double-clicks the file line of `path` in the result pane, as a user
 /// keeps a post; false when the pane has no such line.

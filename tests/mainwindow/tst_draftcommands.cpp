@@ -199,9 +199,7 @@ void TestDraftCommands::postWithCrOnlyLineBreaksIsListedParkedAndRestored()
     QCOMPARE(fixture::contentOf(post), QByteArray("---\rtitle: a\r---\r\r"));
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
-        auto *restore = child<QPushButton>(window.get(), "btnOriginal");
-        QTest::mouseClick(restore, Qt::LeftButton);
-        QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
+        QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
     QCOMPARE(fixture::contentOf(post), QByteArray("---\rdraft:\rtitle: a\r---\r\r"));
@@ -378,9 +376,7 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
 
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
-        auto *restore = child<QPushButton>(window.get(), "btnOriginal");
-        QTest::mouseClick(restore, Qt::LeftButton);
-        QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
+        QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
     // Searching again shows every post in its start state.
