@@ -60,7 +60,15 @@ time_run() {
 }
 
 echo "load: $(uptime)"
-run_postpark
+# The warm-up run also gives the peak resident memory, as its parent sees it.
+peak_mb=$(python3 - "$cli" "$site" "$work/postpark.out" "$work/runs.err" <<'PYTHON'
+import resource, subprocess, sys
+cli, site, out, err = sys.argv[1:5]
+with open(out, "wb") as stdout, open(err, "ab") as stderr:
+    subprocess.run([cli, "search", site], stdout=stdout, stderr=stderr)
+print("%.1f" % (resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024))
+PYTHON
+)
 run_grep
 postpark_ms=()
 grep_ms=()
@@ -110,13 +118,6 @@ echo "postpark ms: ${postpark_ms[*]} (median $pp_median), cpu ms: ${postpark_cpu
 echo "grep ms:     ${grep_ms[*]} (median $grep_median), cpu ms: ${grep_cpu[*]} (median $grep_cpu_median)"
 files=$(grep -c '^::' "$work/postpark.out" || true)
 hits=$(grep -c '^ ' "$work/postpark.out" || true)
-# The peak resident memory of one more run, as its parent sees it.
-peak_mb=$(python3 - "$cli" "$site" <<'PYTHON'
-import resource, subprocess, sys
-subprocess.run([sys.argv[1], "search", sys.argv[2]], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-print("%.1f" % (resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024))
-PYTHON
-)
 ratio=$(echo "$pp_median $grep_median" | awk '{ printf "%.2f", $1 / $2 }')
 cpu_ratio=$(echo "$pp_cpu_median $grep_cpu_median" | awk '{ printf "%.2f", $1 / $2 }')
 echo "RESULT ratio=$ratio cpu_ratio=$cpu_ratio peak_mb=$peak_mb files=$files hits=$hits"
