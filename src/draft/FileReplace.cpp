@@ -392,32 +392,48 @@ ReplaceOutcome::Result backupResult(int error)
     return error == ENAMETOOLONG ? ReplaceOutcome::NameTooLong : ReplaceOutcome::BackupFailed;
 }
 
+// Keeps the old file read as `file` in the open folder `kept.folder`: as a
+// second name, given by `link()`, unless the file has one already (a backup
+// that shared the file with another name would change with it); else as a
+// copy (no hard links, another device, a foreign owner), put in place by
+// `place(copy)`. Both return 0 or the error; `placedName()` is then the name
+// they gave. A copy whose name cannot be put on disk is removed again.
+template <typename Link, typename Place, typename Name>
+int keepLinkOrCopy(const FileOrigin &file, KeptBackup &kept, Link link, Place place, Name placedName)
+{
+    int error = -1;
+    if (file.stamp().links == 1) {
+        error = link();
+        kept.isLink = error == 0;
+    }
+    if (error != 0 && error != ENAMETOOLONG) {
+        TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
+        error = fillWithCopy(copy, file) ? place(copy) : -1;
+        if (error == 0 && !syncFolder(kept.folder)) {
+            ::unlinkat(kept.folder, placedName().constData(), 0);
+            error = -1;
+        }
+    }
+    if (error == 0)
+        kept.name = placedName();
+    return error;
+}
+
 // Gives the old file read as `file` the further name `name` beside it, which
 // is replaced when it exists.
 ReplaceOutcome::Result keepBackupAs(const FileOrigin &file, const QByteArray &name, KeptBackup &kept)
 {
     kept.folder = file.folder();
-    int error = -1;
-    // A second name, unless the file has one already: a backup that shared
-    // the file with another name would change with it.
-    if (file.stamp().links == 1) {
-        const auto link = [&] {
-            return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, name.constData(), 0) == 0;
-        };
-        error = link() || (errno == EEXIST && ::unlinkat(kept.folder, name.constData(), 0) == 0 && link()) ? 0 : errno;
-        kept.isLink = error == 0;
-    }
-    if (error != 0 && error != ENAMETOOLONG) {
-        // A copy where the old file cannot get a second name (no hard links,
-        // another device, a foreign owner) or has another one already.
-        TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
-        error = fillWithCopy(copy, file) ? (copy.moveTo(name) ? 0 : errno) : -1;
-        if (error == 0 && !syncFolder(kept.folder))
-            error = -1;
-    }
-    if (error == 0)
-        kept.name = name;
-    return backupResult(error);
+    const auto linkOld = [&] {
+        return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, name.constData(), 0) == 0;
+    };
+    const auto link = [&] {
+        if (linkOld() || (errno == EEXIST && ::unlinkat(kept.folder, name.constData(), 0) == 0 && linkOld()))
+            return 0;
+        return errno;
+    };
+    const auto place = [&](TemporaryFile &copy) { return copy.moveTo(name) ? 0 : errno; };
+    return backupResult(keepLinkOrCopy(file, kept, link, place, [&] { return name; }));
 }
 
 // Gives the first free name `<base>.N`, from `number` on, to what `place`
@@ -455,28 +471,17 @@ ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers 
     int error = -1;
     if (kept.folder >= 0) {
         removeLeftOverTemporaries(kept.folder, file.folderPath() + '/' + kBackupFolder);
-        // As in keepBackupAs: a second name, or else a copy.
-        if (file.stamp().links == 1) {
-            const auto linkOld = [&](int n) {
-                return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, nameOf(n).constData(), 0)
-                       == 0;
-            };
-            error = placeUnderFreeNumber(base, numbers, number, linkOld);
-            kept.isLink = error == 0;
-        }
-        if (error != 0 && error != ENAMETOOLONG) {
-            TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
+        const auto linkOld = [&](int n) {
+            return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, nameOf(n).constData(), 0) == 0;
+        };
+        const auto link = [&] { return placeUnderFreeNumber(base, numbers, number, linkOld); };
+        const auto place = [&](TemporaryFile &copy) {
             const auto moveCopy = [&](int n) { return copy.moveToUnusedName(nameOf(n)); };
-            error = fillWithCopy(copy, file) ? placeUnderFreeNumber(base, numbers, number, moveCopy) : -1;
-            if (error == 0 && !syncFolder(kept.folder)) {
-                ::unlinkat(kept.folder, nameOf(number).constData(), 0);
-                error = -1;
-            }
-        }
+            return placeUnderFreeNumber(base, numbers, number, moveCopy);
+        };
+        error = keepLinkOrCopy(file, kept, link, place, [&] { return nameOf(number); });
     }
     backupPath = numberedBackupPath(base, number);
-    if (error == 0)
-        kept.name = nameOf(number);
     return backupResult(error);
 }
 
