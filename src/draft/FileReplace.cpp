@@ -23,7 +23,6 @@
 namespace {
 
 const QByteArray kTemporaryPrefix(".postpark.");
-const char kBackupFolder[] = "bak";
 const char kAccessAcl[] = "system.posix_acl_access";
 
 // Whether a failure to copy the extended attribute `name` may be passed over:
@@ -334,15 +333,15 @@ bool syncFolder(int folder)
 Descriptor openBackupFolder(int folder)
 {
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    Descriptor backups(::openat(folder, kBackupFolder, kFlags | O_NOFOLLOW));
+    Descriptor backups(::openat(folder, kBackupFolderName, kFlags | O_NOFOLLOW));
     if (backups.isValid() || errno != ENOTDIR)
         return backups;
     FileStamp link, target;
-    if (!FileStamp::ofEntry(folder, kBackupFolder, link) || !S_ISLNK(link.mode)) {
+    if (!FileStamp::ofEntry(folder, kBackupFolderName, link) || !S_ISLNK(link.mode)) {
         errno = ENOTDIR;
         return backups;
     }
-    backups.reset(::openat(folder, kBackupFolder, kFlags));
+    backups.reset(::openat(folder, kBackupFolderName, kFlags));
     if (backups.isValid() && (!FileStamp::ofOpenFile(backups.get(), target) || target.owner != link.owner)) {
         backups.reset();
         errno = EPERM;
@@ -355,10 +354,10 @@ Descriptor openBackupFolder(int folder)
 // the user whose site it is can still write backups into it.
 Descriptor makeBackupFolder(int folder)
 {
-    if (::mkdirat(folder, kBackupFolder, 0777) != 0)
+    if (::mkdirat(folder, kBackupFolderName, 0777) != 0)
         return errno == EEXIST ? openBackupFolder(folder) : Descriptor();
     if (::geteuid() == 0) {
-        const Descriptor made(::openat(folder, kBackupFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const Descriptor made(::openat(folder, kBackupFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         FileStamp parent;
         if (made.isValid() && FileStamp::ofOpenFile(folder, parent)
             && ::fchown(made.get(), parent.owner, parent.group) != 0) {
@@ -466,11 +465,10 @@ ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers 
     if (!kept.ownFolder.isValid() && errno == ENOENT)
         kept.ownFolder = makeBackupFolder(file.folder());
     kept.folder = kept.ownFolder.get();
-    const QByteArray stem = file.name() + ".bak.";
-    const auto nameOf = [&stem](int n) { return stem + QByteArray::number(n); };
+    const auto nameOf = [&file](int n) { return numberedBackupName(file.name(), n); };
     int error = -1;
     if (kept.folder >= 0) {
-        removeLeftOverTemporaries(kept.folder, file.folderPath() + '/' + kBackupFolder);
+        removeLeftOverTemporaries(kept.folder, file.folderPath() + '/' + kBackupFolderName);
         const auto linkOld = [&](int n) {
             return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, nameOf(n).constData(), 0) == 0;
         };
@@ -578,7 +576,7 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
 bool hasRoomForBackupName(const FileOrigin &file)
 {
     const long longest = ::fpathconf(file.folder(), _PC_NAME_MAX);
-    return longest <= 0 || file.name().size() + qsizetype(sizeof ".bak.1") - 1 <= longest;
+    return longest <= 0 || numberedBackupName(file.name(), 1).size() <= longest;
 }
 
 QString renameFailureMessage(const QString &path, const QString &backupPath)
