@@ -35,18 +35,23 @@ QString backupFolderOf(const QString &path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     // A file in the root folder keeps its backups in "/bak", not in "//bak".
-    return withSlash(slash < 0 ? QStringLiteral(".") : path.left(slash)) + QLatin1String("bak");
+    return withSlash(slash < 0 ? QStringLiteral(".") : path.left(slash)) + QLatin1String(kBackupFolderName);
 }
 
 QString backupBaseOf(const QString &path)
 {
     const QStringRef name = path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return withSlash(backupFolderOf(path)) + name + QLatin1String(".bak");
+    return withSlash(backupFolderOf(path)) + name + kBackupMark.left(kBackupMark.size() - 1);
 }
 
 QString numberedBackupPath(const QString &backupBase, int number)
 {
     return backupBase + QLatin1Char('.') + QString::number(number);
+}
+
+QByteArray numberedBackupName(const QByteArray &name, int number)
+{
+    return name + kBackupMark.latin1() + QByteArray::number(number);
 }
 
 int BackupNumbers::firstFree(const QString &backupBase)

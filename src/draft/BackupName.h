@@ -1,8 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
+
+/// The name of the folder beside a file that keeps its numbered backups.
+constexpr char kBackupFolderName[] = "bak";
+
+/// The name of the backup `number` of the file named `name` in the backup
+/// folder: `<name>.bak.<number>`, in the bytes of a name in a folder.
+QByteArray numberedBackupName(const QByteArray &name, int number);
 
 /// The folder that keeps the numbered backups of the file `path`: "bak"
 /// beside it.

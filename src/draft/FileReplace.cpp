@@ -23,7 +23,6 @@
 namespace {
 
 const QByteArray kTemporaryPrefix(".postpark.");
-const char kBackupFolder[] = "bak";
 const char kAccessAcl[] = "system.posix_acl_access";
 
 // Whether a failure to copy the extended attribute `name` may be passed over:
@@ -334,15 +333,15 @@ bool syncFolder(int folder)
 Descriptor openBackupFolder(int folder)
 {
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    Descriptor backups(::openat(folder, kBackupFolder, kFlags | O_NOFOLLOW));
+    Descriptor backups(::openat(folder, kBackupFolderName, kFlags | O_NOFOLLOW));
     if (backups.isValid() || errno != ENOTDIR)
         return backups;
     FileStamp link, target;
-    if (!FileStamp::ofEntry(folder, kBackupFolder, link) || !S_ISLNK(link.mode)) {
+    if (!FileStamp::ofEntry(folder, kBackupFolderName, link) || !S_ISLNK(link.mode)) {
         errno = ENOTDIR;
         return backups;
     }
-    backups.reset(::openat(folder, kBackupFolder, kFlags));
+    backups.reset(::openat(folder, kBackupFolderName, kFlags));
     if (backups.isValid() && (!FileStamp::ofOpenFile(backups.get(), target) || target.owner != link.owner)) {
         backups.reset();
         errno = EPERM;
@@ -355,10 +354,10 @@ Descriptor openBackupFolder(int folder)
 // the user whose site it is can still write backups into it.
 Descriptor makeBackupFolder(int folder)
 {
-    if (::mkdirat(folder, kBackupFolder, 0777) != 0)
+    if (::mkdirat(folder, kBackupFolderName, 0777) != 0)
         return errno == EEXIST ? openBackupFolder(folder) : Descriptor();
     if (::geteuid() == 0) {
-        const Descriptor made(::openat(folder, kBackupFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const Descriptor made(::openat(folder, kBackupFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         FileStamp parent;
         if (made.isValid() && FileStamp::ofOpenFile(folder, parent)
             && ::fchown(made.get(), parent.owner, parent.group) != 0) {
@@ -392,32 +391,48 @@ ReplaceOutcome::Result backupResult(int error)
     return error == ENAMETOOLONG ? ReplaceOutcome::NameTooLong : ReplaceOutcome::BackupFailed;
 }
 
+// Keeps the old file read as `file` in the open folder `kept.folder`: as a
+// second name, given by `link()`, unless the file has one already (a backup
+// that shared the file with another name would change with it); else as a
+// copy (no hard links, another device, a foreign owner), put in place by
+// `place(copy)`. Both return 0 or the error; `placedName()` is then the name
+// they gave. A copy whose name cannot be put on disk is removed again.
+template <typename Link, typename Place, typename Name>
+int keepLinkOrCopy(const FileOrigin &file, KeptBackup &kept, Link link, Place place, Name placedName)
+{
+    int error = -1;
+    if (file.stamp().links == 1) {
+        error = link();
+        kept.isLink = error == 0;
+    }
+    if (error != 0 && error != ENAMETOOLONG) {
+        TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
+        error = fillWithCopy(copy, file) ? place(copy) : -1;
+        if (error == 0 && !syncFolder(kept.folder)) {
+            ::unlinkat(kept.folder, placedName().constData(), 0);
+            error = -1;
+        }
+    }
+    if (error == 0)
+        kept.name = placedName();
+    return error;
+}
+
 // Gives the old file read as `file` the further name `name` beside it, which
 // is replaced when it exists.
 ReplaceOutcome::Result keepBackupAs(const FileOrigin &file, const QByteArray &name, KeptBackup &kept)
 {
     kept.folder = file.folder();
-    int error = -1;
-    // A second name, unless the file has one already: a backup that shared
-    // the file with another name would change with it.
-    if (file.stamp().links == 1) {
-        const auto link = [&] {
-            return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, name.constData(), 0) == 0;
-        };
-        error = link() || (errno == EEXIST && ::unlinkat(kept.folder, name.constData(), 0) == 0 && link()) ? 0 : errno;
-        kept.isLink = error == 0;
-    }
-    if (error != 0 && error != ENAMETOOLONG) {
-        // A copy where the old file cannot get a second name (no hard links,
-        // another device, a foreign owner) or has another one already.
-        TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
-        error = fillWithCopy(copy, file) ? (copy.moveTo(name) ? 0 : errno) : -1;
-        if (error == 0 && !syncFolder(kept.folder))
-            error = -1;
-    }
-    if (error == 0)
-        kept.name = name;
-    return backupResult(error);
+    const auto linkOld = [&] {
+        return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, name.constData(), 0) == 0;
+    };
+    const auto link = [&] {
+        if (linkOld() || (errno == EEXIST && ::unlinkat(kept.folder, name.constData(), 0) == 0 && linkOld()))
+            return 0;
+        return errno;
+    };
+    const auto place = [&](TemporaryFile &copy) { return copy.moveTo(name) ? 0 : errno; };
+    return backupResult(keepLinkOrCopy(file, kept, link, place, [&] { return name; }));
 }
 
 // Gives the first free name `<base>.N`, from `number` on, to what `place`
@@ -450,33 +465,21 @@ ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers 
     if (!kept.ownFolder.isValid() && errno == ENOENT)
         kept.ownFolder = makeBackupFolder(file.folder());
     kept.folder = kept.ownFolder.get();
-    const QByteArray stem = file.name() + ".bak.";
-    const auto nameOf = [&stem](int n) { return stem + QByteArray::number(n); };
+    const auto nameOf = [&file](int n) { return numberedBackupName(file.name(), n); };
     int error = -1;
     if (kept.folder >= 0) {
-        removeLeftOverTemporaries(kept.folder, file.folderPath() + '/' + kBackupFolder);
-        // As in keepBackupAs: a second name, or else a copy.
-        if (file.stamp().links == 1) {
-            const auto linkOld = [&](int n) {
-                return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, nameOf(n).constData(), 0)
-                       == 0;
-            };
-            error = placeUnderFreeNumber(base, numbers, number, linkOld);
-            kept.isLink = error == 0;
-        }
-        if (error != 0 && error != ENAMETOOLONG) {
-            TemporaryFile copy(kept.folder, file.stamp().mode, TemporaryFile::NamelessWherePossible);
+        removeLeftOverTemporaries(kept.folder, file.folderPath() + '/' + kBackupFolderName);
+        const auto linkOld = [&](int n) {
+            return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, nameOf(n).constData(), 0) == 0;
+        };
+        const auto link = [&] { return placeUnderFreeNumber(base, numbers, number, linkOld); };
+        const auto place = [&](TemporaryFile &copy) {
             const auto moveCopy = [&](int n) { return copy.moveToUnusedName(nameOf(n)); };
-            error = fillWithCopy(copy, file) ? placeUnderFreeNumber(base, numbers, number, moveCopy) : -1;
-            if (error == 0 && !syncFolder(kept.folder)) {
-                ::unlinkat(kept.folder, nameOf(number).constData(), 0);
-                error = -1;
-            }
-        }
+            return placeUnderFreeNumber(base, numbers, number, moveCopy);
+        };
+        error = keepLinkOrCopy(file, kept, link, place, [&] { return nameOf(number); });
     }
     backupPath = numberedBackupPath(base, number);
-    if (error == 0)
-        kept.name = nameOf(number);
     return backupResult(error);
 }
 
@@ -573,7 +576,7 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
 bool hasRoomForBackupName(const FileOrigin &file)
 {
     const long longest = ::fpathconf(file.folder(), _PC_NAME_MAX);
-    return longest <= 0 || file.name().size() + qsizetype(sizeof ".bak.1") - 1 <= longest;
+    return longest <= 0 || numberedBackupName(file.name(), 1).size() <= longest;
 }
 
 QString renameFailureMessage(const QString &path, const QString &backupPath)
