@@ -62,9 +62,16 @@ int confirmNarrowGuess(int guess, const NarrowTraits &sample, const uchar *bytes
     if (rules == guess)
         return guess;
 
+    // A short sample taken for Shift-JIS untested keeps it while Shift-JIS
+    // reads the whole file, unless the file passes the UTF-8 test: EUC-JP's
+    // test only finds no byte it lacks, which half-width katakana in
+    // Shift-JIS pass as well, but text in the other forms seldom reads as
+    // UTF-8 throughout.
+    if (untested && rules != kUtf8 && readsStrictly(guess, bytes, length))
+        return guess;
     // A sample that only defaulted (7-bit text without ESC, or a short one
-    // taken for Shift-JIS untested) gives way to the rules' answer, found in
-    // the file's own bytes as it is for a file that is all sample.
+    // whose guess does not read the file) gives way to the rules' answer,
+    // found in the file's own bytes as it is for a file that is all sample.
     if (!madeBySample)
         return rules;
     // The sample's bytes said one thing, the rest another: the one that reads

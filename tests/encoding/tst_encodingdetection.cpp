@@ -331,6 +331,10 @@ void EncodingDetectionTest::confirmsWeakGuessesOverTheWholeFile_data()
     QTest::newRow("short Shift-JIS, CRLF")
         << (kShiftJisSentence + "\r\n").repeated(3) << int(kShiftJis) << int(CRLF) << false;
     QTest::newRow("short Shift-JIS, CR") << (kShiftJisSentence + "\r").repeated(3) << int(kShiftJis) << int(CR) << false;
+    // Half-width katakana are common to Shift-JIS and EUC-JP byte for byte.
+    QTest::newRow("short half-width katakana Shift-JIS, CRLF")
+        << QByteArray("---\r\ndraft: \xB6\xC0\xB6\xC5\r\ntitle: \xC3\xBD\xC4\r\n---\r\n") << int(kShiftJis)
+        << int(CRLF) << false;
     QTest::newRow("Shift-JIS past the sample, CRLF")
         << pastTheSample((kShiftJisSentence + "\r\n").repeated(3), "\r\n") << int(kShiftJis) << int(CRLF) << false;
     QTest::newRow("UTF-8 past the sample, LF")
