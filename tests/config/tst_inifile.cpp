@@ -442,7 +442,7 @@ void TestIniFile::programWritesToolkitReads()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("postpark.ini");
-    IniDocument document = IniDocument::fromBytes("[group]\nkey=old\n");
+    IniDocument document = IniDocument::fromBytes("[group]\nkey=old\nnext=1\n");
     document.setValue("group/key", writtenAs(kind, value));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -452,7 +452,7 @@ void TestIniFile::programWritesToolkitReads()
     QSettings toolkit(path, QSettings::IniFormat);
     toolkit.setIniCodec("UTF-8");
     QCOMPARE(toolkitAs(kind, toolkit.value("group/key")), value);
-    QCOMPARE(toolkit.childGroups(), QStringList{"group"}); // no line swallowed
+    QCOMPARE(toolkit.value("group/next").toString(), QString("1")); // the next line not swallowed
     QCOMPARE(readAs(kind, document.value("group/key")), value);
 }
 
