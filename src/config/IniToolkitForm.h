@@ -29,7 +29,7 @@ struct ToolkitItems
 /// The items of `written` as the toolkit reads them, or none when its writer
 /// could not have written it: a backslash that begins none of its escapes, a
 /// double quote that neither opens nor closes a whole item, or ";" or "="
-/// outside quotes. `written` has no blanks at its ends.
+/// outside quotes.
 std::optional<ToolkitItems> toolkitItems(const QString &written);
 
 /// The value an item with its escapes undone stands for: "@@" stands for a
