@@ -12,8 +12,8 @@ struct NarrowTraits;
 ///
 /// The guess stands when the same rules over the whole file, with every test
 /// run, come to it too. A short sample taken for Shift-JIS untested keeps it
-/// while it decodes the whole file strictly and the file is not UTF-8 by the
-/// rules. Otherwise the rules' answer is taken where the sample only
+/// while Shift-JIS decodes the whole file strictly, unless the rules find
+/// UTF-8, or EUC-JP that decodes it strictly with more kana. Otherwise the rules' answer is taken where the sample only
 /// defaulted (7-bit text without ESC, or that short sample). Where the sample's own bytes made the guess, the one
 /// of the two answers that decodes the whole file strictly is taken, the
 /// guess first; when neither does, the guess stands.
