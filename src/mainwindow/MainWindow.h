@@ -85,6 +85,9 @@ private:
     /// Puts the completion chosen in the path box's pop-up into the box and
     /// closes the pop-up.
     void takeChosenCompletion();
+    /// Puts `folder` at the top of the path history, of the path box's
+    /// drop-down and of its completer.
+    void rememberSearchedFolder(const QString &folder);
     /// Puts lines of the running search into the pane and the draft records.
     void takeSearchLines(const QStringList &lines);
     void appendResultLines(const QStringList &lines);

@@ -1,6 +1,6 @@
 // The window's side of a search: the search button, its progress in the
-// status bar, the result pane's lines, the folder chooser and the completer
-// of the path box. The search itself runs in a SearchSession.
+// status bar, the result pane's lines, the folder chooser and the path box's
+// history and completer. The search itself runs in a SearchSession.
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
@@ -9,6 +9,7 @@
 #include "FilePreview.h"
 #include "GrepEditor.h"
 #include "Highlighter.h"
+#include "PathHistory.h"
 #include "SearchOptions.h"
 #include "SearchReportText.h"
 #include "SearchSession.h"
@@ -18,6 +19,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringListModel>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -63,6 +65,7 @@ bool MainWindow::startSearch(const QString &typed)
             return false;
     }
     drafts->beginSearch(path);
+    rememberSearchedFolder(path);
 
     setWindowTitle(SearchSession::keyword + QStringLiteral(" -- postpark"));
     resultEdit->clear();
@@ -183,6 +186,19 @@ void MainWindow::on_pb_path_clicked()
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!folder.isEmpty())
         ui->le_pathmask->setEditText(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+void MainWindow::rememberSearchedFolder(const QString &folder)
+{
+    AppConfig &config = AppConfig::instance();
+    config.pathHistory = withFolderOnTop(config.pathHistory, folder);
+    // Refilling the drop-down clears the box, which holds the path as typed.
+    const QString typed = ui->le_pathmask->currentText();
+    ui->le_pathmask->clear();
+    ui->le_pathmask->addItems(config.pathHistory);
+    ui->le_pathmask->setEditText(typed);
+    if (auto *completions = qobject_cast<QStringListModel *>(ui->le_pathmask->completer()->model()))
+        completions->setStringList(config.pathHistory);
 }
 
 void MainWindow::SetCompleter(QComboBox *le_keyword, QCompleter *completer)

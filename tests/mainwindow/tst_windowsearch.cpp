@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -58,6 +59,7 @@ private slots:
     void generatedSiteIsListedAsItsManifestSays();
     void returnWithCompletionPopupOpenStartsTheSearch_data();
     void returnWithCompletionPopupOpenStartsTheSearch();
+    void searchedFoldersFillThePathHistory();
     void anotherFolderAsksBeforeDroppingStartupStates_data();
     void anotherFolderAsksBeforeDroppingStartupStates();
     void abortEndsWithAbortLine_data();
@@ -200,8 +202,10 @@ void TestWindowSearch::searchFillsResultPane()
     QCOMPARE(window->windowTitle(), QStringLiteral("^categories:|^draft -- postpark"));
     QVERIFY(child<QStatusBar>(window.get(), "statusBar")->currentMessage().startsWith("スレッド処理数\n"));
     QVERIFY(results->hasFocus());
+    // However typed, the drop-down remembers the folder searched.
     auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
-    QCOMPARE(pathBox->count(), 0);
+    QCOMPARE(pathBox->count(), 1);
+    QCOMPARE(pathBox->itemText(0), m_root.path() + "/" + folder + "/");
     QCOMPARE(pathBox->currentText(), typed);
 }
 
@@ -277,6 +281,37 @@ void TestWindowSearch::returnWithCompletionPopupOpenStartsTheSearch()
     QCOMPARE(pane.tail.value(1), QStringLiteral("該当ファイル数 2 / 2"));
     QCOMPARE(pathBox->count(), 1);
     QCOMPARE(pathBox->currentText(), chooseCompletion ? remembered : m_site);
+}
+
+// The path box's drop-down stayed empty, however many folders were searched.
+void TestWindowSearch::searchedFoldersFillThePathHistory()
+{
+    QStringList older;
+    for (int i = 0; i < 20; ++i)
+        older.append(QStringLiteral("/old/%1/").arg(i));
+    AppConfig::instance().pathHistory = older;
+    const QString site = m_site + "/";
+    const QString empty = m_root.path() + "/empty/";
+    const QStringList expected = QStringList{site, empty} + older.mid(0, 18);
+    {
+        const auto window = shownWindow();
+        const MessageBoxAnswerer yes(QMessageBox::Yes);
+        QVERIFY(searchFolder(window.get(), m_site));
+        QVERIFY(searchFolder(window.get(), m_root.path() + "/empty"));
+        QVERIFY(searchFolder(window.get(), m_site)); // once more: back to the top, once
+
+        auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
+        QStringList items;
+        for (int i = 0; i < pathBox->count(); ++i)
+            items.append(pathBox->itemText(i));
+        QCOMPARE(items, expected);
+        QCOMPARE(qobject_cast<QStringListModel *>(pathBox->completer()->model())->stringList(), expected);
+        QCOMPARE(pathBox->currentText(), m_site); // the box keeps what was typed
+    }
+    // Closing the window kept them in the settings file.
+    AppConfig::instance().pathHistory.clear();
+    AppConfig::instance().load(m_appDir);
+    QCOMPARE(AppConfig::instance().pathHistory, expected);
 }
 
 void TestWindowSearch::anotherFolderAsksBeforeDroppingStartupStates_data()
