@@ -43,10 +43,10 @@ RewriteEffect effectOf(int mode, const RewriteOutcome &outcome)
 {
     if (outcome.isRefusal())
         return RewriteEffect::Refused;
-    if (outcome.result != RewriteOutcome::Written && outcome.result != RewriteOutcome::Unchanged)
-        return RewriteEffect::Failed;
-    if (!outcome.draftLineChanged)
+    if (outcome.result == RewriteOutcome::Unchanged)
         return RewriteEffect::AsItWas;
+    if (outcome.result != RewriteOutcome::Written)
+        return RewriteEffect::Failed;
     if (mode == Undraft)
         return RewriteEffect::Undrafted;
     return mode == RestoreDraft ? RewriteEffect::Drafted : RewriteEffect::Parked;

@@ -26,7 +26,7 @@ enum class RewriteEffect {
     Parked,    // got "draft:park" as its draft line
     Drafted,   // got "draft:" as its draft line
     Undrafted, // lost its draft line
-    AsItWas,   // kept its draft line as it was (its end may have gained a line break)
+    AsItWas,   // kept its draft line as it was, and was not written
     Refused,   // left alone on purpose
     Failed,    // could not be read, backed up or written
 };
