@@ -33,6 +33,14 @@ QString headingOf(RewriteEffect effect)
     return labelOf(effect);
 }
 
+// The words before a count, as the tally after the park says them.
+QString countedAs(RewriteEffect effect)
+{
+    if (effect == RewriteEffect::Parked || effect == RewriteEffect::Drafted)
+        return QStringLiteral("%1 に").arg(labelOf(effect));
+    return headingOf(effect);
+}
+
 // Up to kListedLines of `lines` in brackets, which show the blanks a line may
 // end in, each followed by `note`.
 QString listed(const QStringList &lines, const QString &note)
@@ -77,7 +85,7 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
         const QStringList &posts = postsBy[effect];
         if (effect == RewriteEffect::Drafted && posts.isEmpty())
             continue; // a park gives no "draft:"
-        told.text += QStringLiteral("　%1 %2 件\n").arg(headingOf(effect)).arg(posts.size());
+        told.text += QStringLiteral("　%1 %2 件\n").arg(countedAs(effect)).arg(posts.size());
         if (!posts.isEmpty())
             told.details += QStringLiteral("%1（%2 件）\n%3\n\n")
                                 .arg(headingOf(effect))

@@ -128,19 +128,25 @@ void TestParkPlan::planCountsAreTheParksTally()
     const QString plan = answerer.texts.at(titles.indexOf(QStringLiteral("draft:park実行")));
     const QString details = answerer.details.at(titles.indexOf(QStringLiteral("draft:park実行")));
     const QString tally = window->statusBar()->currentMessage();
-    for (const QString &label : {"draft:park に", "draft 行を削除", "そのまま", "書き換えず"}) {
+    for (const char *label : {"draft:park に", "draft 行を削除", "そのまま", "書き換えず"}) {
         QVERIFY2(countAfter(plan, label) >= 0, qPrintable(plan));
         QCOMPARE(countAfter(plan, label), countAfter(tally, label));
     }
     QCOMPARE(countAfter(plan, "draft 行を削除"), 1);
     QVERIFY2(details.contains(kept + QLatin1Char('\n')) || details.endsWith(kept), qPrintable(details));
     if (readOnlyFolder) {
-        QCOMPARE(countAfter(plan, "書き換えず"), lockedPosts.size());
-        QCOMPARE(countAfter(plan, "　　書き込めません"), lockedPosts.size());
+        // Those of its posts the park would write are left alone, as the plan
+        // says, and every post of it keeps its bytes.
+        const QStringList leftAlone = details.split('\n').filter(QStringLiteral("（書き込めません）"));
+        QVERIFY(!leftAlone.isEmpty());
+        QCOMPARE(countAfter(plan, "書き換えず"), leftAlone.size());
+        QCOMPARE(countAfter(plan, "　　書き込めません"), leftAlone.size());
+        for (const QString &line : leftAlone)
+            QVERIFY2(line.startsWith(locked + QLatin1Char('/')), qPrintable(line));
+        const QMap<QString, QByteArray> after = fixture::treeOf(site);
         for (const QString &post : qAsConst(lockedPosts)) {
-            QVERIFY2(details.contains(post + QStringLiteral("（書き込めません）")), qPrintable(post));
             const QString relative = QDir(site).relativeFilePath(post);
-            QCOMPARE(fixture::treeOf(site).value(relative), before.value(relative));
+            QCOMPARE(after.value(relative), before.value(relative));
         }
         QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0755) == 0);
     } else {

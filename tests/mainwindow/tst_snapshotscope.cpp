@@ -72,9 +72,11 @@ void TestSnapshotScope::searchWithSubfoldersAddedAsks()
     }
     subdirs->setChecked(true);
     const QString shown = results->toPlainText();
-    MessageBoxAnswerer answerer(answer);
-    typeSearchPath(window.get(), site.path());
-    QCOMPARE(answerer.texts, QStringList{"起動時のDraft情報が消えますが、よろしいですか？"});
+    {
+        MessageBoxAnswerer answerer(answer);
+        typeSearchPath(window.get(), site.path());
+        QCOMPARE(answerer.texts, QStringList{"起動時のDraft情報が消えますが、よろしいですか？"});
+    }
     if (answer == QMessageBox::No) {
         QCOMPARE(results->toPlainText(), shown);
         return;
