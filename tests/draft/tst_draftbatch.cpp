@@ -2,6 +2,7 @@
 #include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FrontMatter.h"
+#include "ParkPlan.h"
 #include "PermissionChecks.h"
 #include "RewriteBatch.h"
 
@@ -85,6 +86,8 @@ private slots:
     void refusalsAreForeseenAndReportedWithTheirReasons_data();
     void refusalsAreForeseenAndReportedWithTheirReasons();
     void leftOverTemporariesAreRemovedByTheNextPark();
+    void parkPlanTellsOutcomesReasonsAndLines_data();
+    void parkPlanTellsOutcomesReasonsAndLines();
 };
 
 void TestDraftBatch::draftState_data()
@@ -490,6 +493,64 @@ void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
     kept.sort();
     QCOMPARE(fixture::entriesOf(dir.path()), kept);
     QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList{"a.md.bak.1"});
+}
+
+void TestDraftBatch::parkPlanTellsOutcomesReasonsAndLines_data()
+{
+    QTest::addColumn<bool>("keepsNone");
+    QTest::addColumn<QStringList>("notListed");
+    QTest::addColumn<QStringList>("withoutHits");
+    QTest::addColumn<bool>("cancelFirst");
+
+    QTest::newRow("posts kept") << false << QStringList{} << QStringList{} << false;
+    QTest::newRow("nothing kept: every draft line goes") << true << QStringList{} << QStringList{} << true;
+    QTest::newRow("a line that names no post") << false << QStringList{"/s/typo.md"} << QStringList{} << true;
+    QTest::newRow("a line that names a post without hit lines")
+        << false << QStringList{} << QStringList{"/s/lone.md"} << false;
+}
+
+void TestDraftBatch::parkPlanTellsOutcomesReasonsAndLines()
+{
+    QFETCH(bool, keepsNone);
+    QFETCH(QStringList, notListed);
+    QFETCH(QStringList, withoutHits);
+    QFETCH(bool, cancelFirst);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString drafted = dir.filePath("d.md");
+    const QString parked = dir.filePath("p.md");
+    const QString kept = dir.filePath("k.md");
+    const QString binary = dir.filePath("b.md");
+    QVERIFY(fixture::writeFile(drafted, "---\ndraft:\n"));
+    QVERIFY(fixture::writeFile(parked, "---\ndraft:park\n"));
+    QVERIFY(fixture::writeFile(kept, "---\ndraft: true\n"));
+    QVERIFY(fixture::writeFile(binary, QByteArray("---\n\0\0\0\0", 8)));
+
+    RewriteBatch plan(parkJobs({drafted, parked, kept, binary, dir.filePath("gone.md")}, {kept}),
+                      kDefaultDetection, "replace_start", RewriteBatch::Writing::Nothing);
+    while (!plan.atEnd())
+        plan.runNext();
+    const ParkPlan told = parkPlanOf(plan, keepsNone, notListed, withoutHits);
+
+    QCOMPARE(told.cancelFirst, cancelFirst);
+    QVERIFY2(told.text.contains(QStringLiteral("　draft:park に 1 件\n　draft 行を削除 1 件\n"
+                                               "　そのまま（書き込みません） 1 件\n　書き換えず 2 件\n"
+                                               "　　読み込めません 2 件\n")),
+             qPrintable(told.text));
+    QCOMPARE(told.text.startsWith(QStringLiteral("選択リストが空なので")), keepsNone);
+    QCOMPARE(told.text.contains(QStringLiteral("どの記事とも一致しません")), !notListed.isEmpty());
+    QCOMPARE(told.text.contains(QStringLiteral("：この記事には draft 行がないため、パークでは変わりません")),
+             !withoutHits.isEmpty());
+    const QString posts = QStringLiteral("draft:park（1 件）\n%1\n\ndraft 行を削除（1 件）\n%2\n\n"
+                                         "そのまま（書き込みません）（1 件）\n%3\n\n"
+                                         "書き換えず（2 件）\n%4（読み込めません）\n%5（読み込めません）")
+                              .arg(drafted, kept, parked, binary, dir.filePath("gone.md"));
+    // The posts by outcome, then the lines that keep nothing.
+    QVERIFY2(told.details.startsWith(posts), qPrintable(told.details));
+    for (const QString &line : notListed + withoutHits)
+        QVERIFY2(told.details.endsWith(QStringLiteral("（1 行）\n") + line), qPrintable(told.details));
+    if (notListed.isEmpty() && withoutHits.isEmpty())
+        QCOMPARE(told.details, posts);
 }
 
 QTEST_GUILESS_MAIN(TestDraftBatch)
