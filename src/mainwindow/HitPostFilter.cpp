@@ -12,15 +12,20 @@ void showOnlyPostsWithHits(QTextDocument *document, bool hitPostsOnly, int fromB
         return;
     const int from = block.position();
     bool changed = false;
-    for (; block.isValid(); block = block.next()) {
+    // A block's text is built anew at each call: each is taken once.
+    QString text = hitPostsOnly ? block.text() : QString();
+    while (block.isValid()) {
+        const QTextBlock next = block.next();
+        const QString nextText = hitPostsOnly && next.isValid() ? next.text() : QString();
         // The last line of a running search may be a file line whose hits
         // are still to come: it is hidden until they do.
-        const bool shown = !hitPostsOnly || !resulttext::isFileLine(block.text())
-                           || (block.next().isValid() && resulttext::isHitLine(block.next().text()));
+        const bool shown = !hitPostsOnly || !resulttext::isFileLine(text) || resulttext::isHitLine(nextText);
         if (block.isVisible() != shown) {
             block.setVisible(shown);
             changed = true;
         }
+        block = next;
+        text = nextText;
     }
     if (changed)
         document->markContentsDirty(from, document->characterCount() - from);
