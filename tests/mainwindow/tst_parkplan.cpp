@@ -240,7 +240,7 @@ void TestParkPlan::filteredViewPreviewsAndKeepsLikeTheFullOne()
     QCOMPARE(pane.tail, full.mid(full.indexOf(pane.tail.first())));
 
     // The cursor keys go from post to post with hit lines, the preview following.
-    clickLine(results, 0);
+    clickLine(results, lineOf(results, filtered.first()));
     QCOMPARE(results->textCursor().block().text(), filtered.first());
     auto *preview = child<GrepEditor>(window.get(), "previewEdit");
     const QMap<QString, QString> secondLines{{drafted, "draft: true"}, {plain, "categories: [x]"}};
