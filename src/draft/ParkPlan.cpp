@@ -79,7 +79,7 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
                                    "draft:park になる記事はありません。\n\n")
                         .arg(plan.total());
     else
-        told.text = QStringLiteral("draft:park実行で、検索で該当行のあった %1 件の記事を次のように書き換えます。\n\n")
+        told.text = QStringLiteral("draft:park実行で、検索で該当行のあった %1 件の記事は次のようになります。\n\n")
                         .arg(plan.total());
     for (const RewriteEffect effect : kToldEffects) {
         const QStringList &posts = postsBy[effect];
