@@ -35,6 +35,7 @@ private slots:
     void planCountsAreTheParksTally_data();
     void planCountsAreTheParksTally();
     void postsAsTheyWereKeepTheirBytesAndGetNoBackup();
+    void stoppingThePlanWritesNothing_data();
     void stoppingThePlanWritesNothing();
     void filteredViewPreviewsAndKeepsLikeTheFullOne();
 };
@@ -180,8 +181,17 @@ void TestParkPlan::postsAsTheyWereKeepTheirBytesAndGetNoBackup()
     QCOMPARE(fixture::entriesOf(site.filePath("bak")), QStringList{"d.md.bak.1"});
 }
 
+void TestParkPlan::stoppingThePlanWritesNothing_data()
+{
+    QTest::addColumn<QString>("stop"); // what the user does while the plan is made
+    QTest::newRow("中止") << "click";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("closing the window") << "close";
+}
+
 void TestParkPlan::stoppingThePlanWritesNothing()
 {
+    QFETCH(QString, stop);
     QTemporaryDir site;
     QVERIFY(site.isValid());
     for (int i = 0; i < 40; ++i)
@@ -198,7 +208,12 @@ void TestParkPlan::stoppingThePlanWritesNothing()
             return;
         user.stop();
         progress = window->statusBar()->currentMessage();
-        QTest::mouseClick(park, Qt::LeftButton);
+        if (stop == "click")
+            QTest::mouseClick(park, Qt::LeftButton);
+        else if (stop == "Escape")
+            QTest::keyClick(child<GrepEditor>(window.get(), "resultEdit"), Qt::Key_Escape);
+        else
+            window->close();
     });
     user.start(0);
     MessageBoxAnswerer answerer(QMessageBox::Ok);
@@ -207,9 +222,14 @@ void TestParkPlan::stoppingThePlanWritesNothing()
 
     QVERIFY2(progress.startsWith(QStringLiteral("書き換える記事を調べています… ")), qPrintable(progress));
     QVERIFY(answerer.texts.isEmpty());
-    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("中止しました：何も書き換えていません"));
     QCOMPARE(fixture::differences(fixture::treeOf(site.path()), before), QStringList());
+    if (stop == "close") {
+        QVERIFY(!window->isVisible());
+        return;
+    }
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("中止しました：何も書き換えていません"));
     QVERIFY(child<QPushButton>(window.get(), "pushButton")->isEnabled());
+    QVERIFY(window->isVisible());
 }
 
 void TestParkPlan::filteredViewPreviewsAndKeepsLikeTheFullOne()
