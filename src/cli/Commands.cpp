@@ -99,9 +99,8 @@ int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOp
     return status;
 }
 
-QString snapshotSummary(const QList<DraftRecord> &snapshot, const QString &file)
+QString snapshotSummary(const DraftStateCounts &counts, const QString &file)
 {
-    const DraftStateCounts counts = countDraftStates(snapshot);
     return QStringLiteral("%1 に保存しました：draft: %2 件、draft:park %3 件、draft 行なし %4 件")
         .arg(file)
         .arg(counts.drafted)
@@ -174,7 +173,7 @@ int runSnapshotCommand(const CliRequest &request, const SearchOptions &options)
     QSaveFile file(request.snapshotFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         return usageError(QStringLiteral("スナップショットを保存できません: %1").arg(request.snapshotFile));
-    TextOutput(stdout).writeLine(snapshotSummary(drafts.snapshot(), request.snapshotFile));
+    TextOutput(stdout).writeLine(snapshotSummary(drafts.snapshotCounts(), request.snapshotFile));
     return 0;
 }
 

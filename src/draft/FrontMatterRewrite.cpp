@@ -37,12 +37,12 @@ PreparedRewrite prepareRewrite(const QString &path, int mode, const DetectionSet
     }
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
     const QString rewritten = rewriteDraftLine(file.text, lineBreak, mode);
-    if (rewritten == file.text) {
+    // Apart from the draft line, a rewrite can only add one line break at the
+    // end: a post whose draft line stays is not written for that alone.
+    if (rewritten == file.text || rewritten == file.text + lineBreak) {
         outcome.result = RewriteOutcome::Unchanged;
         return prepared;
     }
-    // Apart from the draft line, a rewrite can only add one line break at the end.
-    outcome.draftLineChanged = rewritten != file.text + lineBreak;
     prepared.content = encodeText(rewritten, file.codeSet, file.bom);
     prepared.toWrite = true;
     return prepared;
@@ -90,11 +90,8 @@ RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const Detec
     RewriteOutcome &outcome = prepared.outcome;
     if (!prepared.toWrite)
         return outcome;
-    if (prepared.file.origin.isLinkOfOtherOwner())
-        outcome.result = RewriteOutcome::LinkOfOtherOwner;
-    else if (!hasRoomForBackupName(prepared.file.origin))
-        outcome.result = RewriteOutcome::NameTooLong;
-    else
-        outcome.result = RewriteOutcome::Written;
+    const ReplaceOutcome foreseen = foreseeNumberedReplace(prepared.file.origin);
+    outcome.backupPath = foreseen.backupPath;
+    outcome.result = rewriteResultOf(foreseen.result);
     return outcome;
 }

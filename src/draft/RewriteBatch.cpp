@@ -15,13 +15,20 @@ constexpr int kListedFailures = 20;
 
 QString reasonFor(const RewriteOutcome &outcome)
 {
-    switch (outcome.result) {
+    if (outcome.result == RewriteOutcome::BackupFailed)
+        return QStringLiteral("%1 にリネームできません").arg(outcome.backupPath);
+    return reasonKindOf(outcome.result);
+}
+
+QString reasonKindOf(RewriteOutcome::Result result)
+{
+    switch (result) {
     case RewriteOutcome::Unreadable:
         return QStringLiteral("読み込めません");
     case RewriteOutcome::Refused:
         return QStringLiteral("文字コードを保てないため書き換えません");
     case RewriteOutcome::BackupFailed:
-        return QStringLiteral("%1 にリネームできません").arg(outcome.backupPath);
+        return QStringLiteral("バックアップを作れません");
     case RewriteOutcome::WriteFailed:
         return QStringLiteral("書き込めません");
     case RewriteOutcome::ChangedSinceRead:
@@ -43,10 +50,10 @@ RewriteEffect effectOf(int mode, const RewriteOutcome &outcome)
 {
     if (outcome.isRefusal())
         return RewriteEffect::Refused;
-    if (outcome.result != RewriteOutcome::Written && outcome.result != RewriteOutcome::Unchanged)
-        return RewriteEffect::Failed;
-    if (!outcome.draftLineChanged)
+    if (outcome.result == RewriteOutcome::Unchanged)
         return RewriteEffect::AsItWas;
+    if (outcome.result != RewriteOutcome::Written)
+        return RewriteEffect::Failed;
     if (mode == Undraft)
         return RewriteEffect::Undrafted;
     return mode == RestoreDraft ? RewriteEffect::Drafted : RewriteEffect::Parked;
@@ -101,6 +108,7 @@ RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &se
     , m_trace(trace)
     , m_writing(writing)
 {
+    m_effects.reserve(m_jobs.size());
     m_givesDraftKey = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
                                   [](const RewriteJob &job) { return job.mode == RestoreDraft; });
 }
@@ -112,7 +120,9 @@ RewriteOutcome RewriteBatch::runNext()
     const RewriteOutcome outcome = m_writing == Writing::Posts
                                        ? rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers)
                                        : planFrontMatterRewrite(job.path, job.mode, m_settings);
-    m_tally.count(effectOf(job.mode, outcome));
+    const RewriteEffect effect = effectOf(job.mode, outcome);
+    m_tally.count(effect);
+    m_effects.append(effect);
     if (outcome.result == RewriteOutcome::Written)
         ++m_tally.written;
     else if (outcome.result != RewriteOutcome::Unchanged)

@@ -26,7 +26,7 @@ enum class RewriteEffect {
     Parked,    // got "draft:park" as its draft line
     Drafted,   // got "draft:" as its draft line
     Undrafted, // lost its draft line
-    AsItWas,   // kept its draft line as it was (its end may have gained a line break)
+    AsItWas,   // kept its draft line as it was, and was not written
     Refused,   // left alone on purpose
     Failed,    // could not be read, backed up or written
 };
@@ -41,6 +41,10 @@ QString labelOf(RewriteEffect effect);
 /// Why `outcome` left its post as it was, in the user's words; empty when
 /// the post was rewritten or needed nothing.
 QString reasonFor(const RewriteOutcome &outcome);
+
+/// The kind of reason of an outcome of `result`, the same words for every
+/// post (reasonFor names a failed backup's path too).
+QString reasonKindOf(RewriteOutcome::Result result);
 
 /// How the posts of a batch have come out so far, by what became of their
 /// draft line.
@@ -81,6 +85,9 @@ public:
     RewriteOutcome runNext();
     /// The post and mode runNext() handled last.
     const RewriteJob &lastJob() const { return m_jobs.at(m_done - 1); }
+    /// The posts, the first done() of them handled, and what became of each of those.
+    const QVector<RewriteJob> &jobs() const { return m_jobs; }
+    const QVector<RewriteEffect> &effects() const { return m_effects; }
 
     const QVector<RewriteFailure> &failures() const { return m_failures; }
     const RewriteTally &tally() const { return m_tally; }
@@ -102,6 +109,7 @@ private:
     int m_done = 0;
     bool m_givesDraftKey = false;
     QVector<RewriteFailure> m_failures;
+    QVector<RewriteEffect> m_effects;
     RewriteTally m_tally;
     BackupNumbers m_backupNumbers;
 };

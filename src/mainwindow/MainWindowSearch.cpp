@@ -9,6 +9,7 @@
 #include "FilePreview.h"
 #include "GrepEditor.h"
 #include "Highlighter.h"
+#include "HitPostFilter.h"
 #include "PathHistory.h"
 #include "SearchOptions.h"
 #include "SearchReportText.h"
@@ -56,7 +57,8 @@ void MainWindow::on_pushButton_clicked()
 bool MainWindow::startSearch(const QString &typed)
 {
     const QString path = normalizedSearchPath(typed);
-    if (drafts->searchWouldDropSnapshot(path)) {
+    const bool subdirs = ui->chk_subdir->isChecked();
+    if (drafts->searchWouldDropSnapshot(path, subdirs)) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("postpark"),
                         tr("起動時のDraft情報が消えますが、よろしいですか？"),
                         QMessageBox::Yes | QMessageBox::No, this);
@@ -64,7 +66,7 @@ bool MainWindow::startSearch(const QString &typed)
         if (box.exec() != QMessageBox::Yes)
             return false;
     }
-    drafts->beginSearch(path);
+    drafts->beginSearch(path, subdirs);
     rememberSearchedFolder(path);
 
     setWindowTitle(SearchSession::keyword + QStringLiteral(" -- postpark"));
@@ -77,7 +79,7 @@ bool MainWindow::startSearch(const QString &typed)
     phase = Phase::Searching;
     lastPreviewedLine = -1;
 
-    session->start(path, ui->chk_subdir->isChecked(), AppConfig::instance().searchOptions());
+    session->start(path, subdirs, AppConfig::instance().searchOptions());
     // The sibling search tool, started from either pane, looks where we looked.
     resultEdit->setSearchPath(path);
     previewEdit->setSearchPath(path);
@@ -111,6 +113,8 @@ void MainWindow::appendResultLines(const QStringList &lines)
     // quiet so that no preview runs.
     const bool wasBlocked = resultEdit->blockSignals(true);
     QTextDocument *document = resultEdit->document();
+    // The last line so far may be a file line whose hit lines come now.
+    const int lastBefore = document->blockCount() - 1;
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
@@ -118,6 +122,8 @@ void MainWindow::appendResultLines(const QStringList &lines)
         end.insertBlock();
     end.insertText(lines.join(QLatin1Char('\n')));
     end.endEditBlock();
+    if (AppConfig::instance().hitPostsOnly)
+        showOnlyPostsWithHits(document, true, lastBefore);
     resultEdit->blockSignals(wasBlocked);
 }
 
@@ -145,9 +151,9 @@ void MainWindow::searchFinished(bool aborted)
         takeSearchLines(slice);
     });
     appendResultLines(closingLines(aborted, reportedFiles, session->searchedFileCount(), hitLines,
-                                   session->elapsed()));
+                                   int(drafts->latestRecords().size()), session->elapsed()));
 
-    if (drafts->endSearch())
+    if (drafts->endSearch(!aborted))
         reportSnapshot();
     showThreadReport();
     showReadErrors();

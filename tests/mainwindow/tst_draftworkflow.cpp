@@ -97,7 +97,10 @@ void TestDraftWorkflow::walkthroughParksAllButTheKeptAndRestoresTheStart()
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
-        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+        QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
+        QVERIFY2(answerer.texts.first().contains(QStringLiteral("　draft:park に 2 件\n　draft 行を削除 1 件\n"
+                                                                "　そのまま（書き込みません） 2 件\n　書き換えず 0 件\n")),
+                 qPrintable(answerer.texts.first()));
     }
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("セーブしました：draft:park に 2 件、draft 行を削除 1 件、"
@@ -160,7 +163,7 @@ void TestDraftWorkflow::anotherFolderAnsweredYesRestoresOnlyItsPosts()
     QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
     QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ntitle: b\n\n"));
     QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
-    QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
     QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft:\ntitle: b\n\n"));
     QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: c\n\n"));
     QCOMPARE(fixture::contentOf(firstPost), QByteArray("---\ndraft:\ntitle: a\n"));
@@ -219,7 +222,8 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
     bool dialogsEnabled = true; // the folder chooser and the help menu's boxes
     QTimer user;
     connect(&user, &QTimer::timeout, [&] {
-        if (button->text() == label)
+        // A park's plan runs first, and is answered before the park.
+        if (button->text() == label || (!restore && answerer.titles.size() < 1))
             return;
         user.stop();
         buttonText = button->text();
@@ -254,7 +258,7 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
     QVERIFY2(done > 0 && done < total, qPrintable(QString::number(done)));
     QCOMPARE(fixture::entriesOf(site.filePath("bak")).size(), backupsBefore + done);
     QCOMPARE(results->toPlainText(), shownResults);
-    QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
     if (stop == "close") {
         QVERIFY(!window->isVisible());
         return;
