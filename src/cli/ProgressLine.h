@@ -11,7 +11,8 @@ class QString;
 class ProgressLine
 {
 public:
-    ProgressLine();
+    /// Never shows anything unless `wanted`.
+    explicit ProgressLine(bool wanted);
     /// Wipes the line.
     ~ProgressLine();
 

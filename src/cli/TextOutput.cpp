@@ -36,6 +36,12 @@ void TextOutput::writeLines(const QStringList &lines)
     writeWhenFull();
 }
 
+void TextOutput::writeBytes(const QByteArray &bytes)
+{
+    m_buffer += bytes;
+    writeWhenFull();
+}
+
 void TextOutput::writeWhenFull()
 {
     if (m_buffer.size() >= kBufferSize)

@@ -22,6 +22,8 @@ public:
 
     void writeLine(const QString &line);
     void writeLines(const QStringList &lines);
+    /// Writes `bytes` as they are: lines already in UTF-8, each ended.
+    void writeBytes(const QByteArray &bytes);
     /// Writes what the buffer holds; false once a write has failed.
     bool flush();
 

@@ -1,0 +1,58 @@
+#include "SkippedEntry.h"
+
+#include "SearchMessages.h"
+#include "SystemReason.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct MessageKind
+{
+    QLatin1String prefix;
+    const char *reason; // UTF-8; empty: the system's reason for a failed open
+    bool isError;
+};
+
+const MessageKind kKinds[] = {
+    {kBinaryFileError, "バイナリファイルのため検索しません", false},
+    {kFileSizeError, "32 MiB を超えるため検索しません", false},
+    {kFileNameError, "名前をシステムの文字コードで読めないため開けません", true},
+    {kFileOpenError, "", true},
+    {kFolderOpenError, "", true},
+};
+
+// Why `path` cannot be opened for reading, as the system says it now.
+QString openFailureOf(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        return QStringLiteral("読み込めません");
+    }
+    return QStringLiteral("開けません（%1）").arg(systemReason(error));
+}
+
+} // namespace
+
+SkippedEntry skippedEntryOf(const QString &message)
+{
+    SkippedEntry entry;
+    for (const MessageKind &kind : kKinds) {
+        if (!message.startsWith(kind.prefix))
+            continue;
+        entry.path = message.mid(kind.prefix.size());
+        entry.reason = *kind.reason ? QString::fromUtf8(kind.reason) : openFailureOf(entry.path);
+        entry.isError = kind.isError;
+        return entry;
+    }
+    entry.path = message;
+    entry.reason = QStringLiteral("検索できません");
+    return entry;
+}
