@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +10,6 @@ class TextOutput;
 /// The result lines of one search, post by post, handed out in the order of
 /// their paths compared byte-wise in UTF-8 (the order of `LC_ALL=C sort` on
 /// the printed paths), whatever order the search's threads finished them in.
-/// Each post's lines are kept as UTF-8, as they will be printed: a search of
-/// a large site holds tens of thousands of them until its end.
 class PathOrderedPosts
 {
 public:
@@ -32,15 +29,19 @@ public:
     void writeTo(TextOutput &out) const;
 
 private:
+    /// The posts' indices in path order, sorted when first asked for.
+    const std::vector<int> &order() const;
+
+    /// Where a post's lines are in m_lines.
     struct Post
     {
-        QByteArray lines; // UTF-8, each line ended by a line feed
-        int pathEnd = 0;  // where the path of the file line ends
+        int first;
+        int count;
     };
 
-    const Post &at(int index) const;
-    void sortIfNeeded() const;
-
-    mutable std::vector<Post> m_posts;
-    mutable bool m_sorted = true;
+    // The lines as they came, sharing their text with the search's; the sort
+    // orders the posts' places only.
+    QStringList m_lines;
+    std::vector<Post> m_posts;
+    mutable std::vector<int> m_order;
 };
