@@ -39,9 +39,9 @@ QString comparablePath(const QString &path)
 
 // Tells what the search could not search: errors always, the files passed
 // over on purpose as notes.
-void tellSkipped(const FolderSearchResult &result, Diagnostics &diagnostics)
+void tellUnsearched(const FolderSearchResult &result, Diagnostics &diagnostics)
 {
-    for (const SkippedEntry &entry : result.skipped) {
+    for (const UnsearchedEntry &entry : result.unsearched) {
         const QString text = entry.path + QStringLiteral(": ") + entry.reason;
         if (entry.isError)
             diagnostics.error(text);
@@ -59,7 +59,7 @@ bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, 
     drafts.beginSearch(target.folder);
     drafts.addResultLines(result.posts.allLines());
     drafts.endSearch();
-    tellSkipped(result, diagnostics);
+    tellUnsearched(result, diagnostics);
     return result.missedPosts();
 }
 
@@ -169,7 +169,7 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options)
         else
             result.posts.writeTo(out);
         out.flush();
-        tellSkipped(result, diagnostics);
+        tellUnsearched(result, diagnostics);
         failed = failed || result.missedPosts();
     }
     if (!out.flush()) {

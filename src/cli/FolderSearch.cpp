@@ -28,7 +28,7 @@ bool searchTargetOf(const QString &typed, bool subdirs, SearchTarget &target)
 
 bool FolderSearchResult::missedPosts() const
 {
-    for (const SkippedEntry &entry : skipped) {
+    for (const UnsearchedEntry &entry : unsearched) {
         if (entry.isError)
             return true;
     }
@@ -57,9 +57,9 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
     progress.clear();
 
     for (const QString &message : session.readErrors()) {
-        const SkippedEntry entry = skippedEntryOf(message);
+        const UnsearchedEntry entry = unsearchedEntryOf(message);
         if (target.post.isEmpty() || entry.path == target.post || entry.path == target.folder)
-            result.skipped.append(entry);
+            result.unsearched.append(entry);
     }
     session.tearDown();
     if (!target.post.isEmpty())

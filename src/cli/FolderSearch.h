@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PathOrderedPosts.h"
-#include "SkippedEntry.h"
+#include "UnsearchedEntry.h"
 
 #include <QString>
 #include <QVector>
@@ -25,7 +25,7 @@ bool searchTargetOf(const QString &typed, bool subdirs, SearchTarget &target);
 struct FolderSearchResult
 {
     PathOrderedPosts posts;
-    QVector<SkippedEntry> skipped; // in arrival order
+    QVector<UnsearchedEntry> unsearched; // in arrival order
     /// True when some post could not be read.
     bool missedPosts() const;
 };

@@ -3,7 +3,7 @@
 #include <QString>
 
 /// A file or folder a search did not search, from the search's message.
-struct SkippedEntry
+struct UnsearchedEntry
 {
     QString path;
     /// Why, in the user's words.
@@ -17,4 +17,4 @@ struct SkippedEntry
 /// The entry the search's message `message` (a prefix of SearchMessages.h and
 /// a path) names. The reason an open failed is asked of the system again, at
 /// once: the search's message does not keep it.
-SkippedEntry skippedEntryOf(const QString &message);
+UnsearchedEntry unsearchedEntryOf(const QString &message);

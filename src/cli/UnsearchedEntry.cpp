@@ -1,4 +1,4 @@
-#include "SkippedEntry.h"
+#include "UnsearchedEntry.h"
 
 #include "SearchMessages.h"
 #include "SystemReason.h"
@@ -41,9 +41,9 @@ QString openFailureOf(const QString &path)
 
 } // namespace
 
-SkippedEntry skippedEntryOf(const QString &message)
+UnsearchedEntry unsearchedEntryOf(const QString &message)
 {
-    SkippedEntry entry;
+    UnsearchedEntry entry;
     for (const MessageKind &kind : kKinds) {
         if (!message.startsWith(kind.prefix))
             continue;
