@@ -9,7 +9,7 @@
 
 int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &diagnostics)
 {
-    ProgressLine progress(!diagnostics.quiet());
+    ProgressLine progress(!diagnostics.quiet(), ProgressLine::Meanwhile::Lines);
     while (!batch.atEnd()) {
         const RewriteOutcome outcome = batch.runNext();
         const RewriteJob &job = batch.lastJob();

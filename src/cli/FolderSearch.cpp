@@ -40,7 +40,7 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
     FolderSearchResult result;
     SearchSession session;
     QEventLoop loop;
-    ProgressLine progress(!quiet);
+    ProgressLine progress(!quiet, ProgressLine::Meanwhile::Nothing);
     // Everything queued is taken at each look: the spool's lines move into
     // the result as the search goes instead of piling up twice.
     const auto drain = [&] { session.takeAllLines([&](const QStringList &lines) { result.posts.add(lines); }); };

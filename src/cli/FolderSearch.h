@@ -31,5 +31,6 @@ struct FolderSearchResult
 };
 
 /// Runs the window's search of `target` to its end. A progress line on a
-/// terminal says how far it is, unless `quiet`.
+/// terminal says how far it is, unless `quiet`: nothing is printed before the
+/// end, when the posts are in order.
 FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, bool quiet);

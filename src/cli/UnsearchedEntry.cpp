@@ -16,15 +16,14 @@ struct MessageKind
 {
     QLatin1String prefix;
     const char *reason; // UTF-8; empty: the system's reason for a failed open
-    bool isError;
 };
 
 const MessageKind kKinds[] = {
-    {kBinaryFileError, "バイナリファイルのため検索しません", false},
-    {kFileSizeError, "32 MiB を超えるため検索しません", false},
-    {kFileNameError, "名前をシステムの文字コードで読めないため開けません", true},
-    {kFileOpenError, "", true},
-    {kFolderOpenError, "", true},
+    {kBinaryFileError, "バイナリファイルのため検索しません"},
+    {kFileSizeError, "大きすぎるため検索しません"},
+    {kFileNameError, "名前をシステムの文字コードで読めないため開けません"},
+    {kFileOpenError, ""},
+    {kFolderOpenError, ""},
 };
 
 // Why `path` cannot be opened for reading, as the system says it now.
@@ -49,7 +48,7 @@ UnsearchedEntry unsearchedEntryOf(const QString &message)
             continue;
         entry.path = message.mid(kind.prefix.size());
         entry.reason = *kind.reason ? QString::fromUtf8(kind.reason) : openFailureOf(entry.path);
-        entry.isError = kind.isError;
+        entry.isError = isReadFailure(message);
         return entry;
     }
     entry.path = message;
