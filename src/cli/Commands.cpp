@@ -88,7 +88,10 @@ bool keptPaths(const CliRequest &request, QStringList &paths, QString &error)
             return false;
         }
         if (!keepEntriesOf(bytes, request.nulSeparated, entries, why)) {
-            error = QStringLiteral("--keep-from のファイル %1 の %2。何も書き換えていません").arg(request.keepFrom, why);
+            const QString source = request.keepFrom == QLatin1String("-")
+                                       ? QStringLiteral("標準入力")
+                                       : QStringLiteral("--keep-from のファイル %1").arg(request.keepFrom);
+            error = QStringLiteral("%1 の %2。何も書き換えていません").arg(source, why);
             return false;
         }
         lines += entries;
