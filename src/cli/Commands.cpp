@@ -90,8 +90,8 @@ bool keptPaths(const CliRequest &request, QStringList &paths, QString &error)
         if (!keepEntriesOf(bytes, request.nulSeparated, entries, why)) {
             const QString source = request.keepFrom == QLatin1String("-")
                                        ? QStringLiteral("標準入力")
-                                       : QStringLiteral("--keep-from のファイル %1").arg(request.keepFrom);
-            error = QStringLiteral("%1 の %2。何も書き換えていません").arg(source, why);
+                                       : QStringLiteral("--keep-from のファイル %1 ").arg(request.keepFrom);
+            error = QStringLiteral("%1の %2。何も書き換えていません").arg(source, why);
             return false;
         }
         lines += entries;
