@@ -28,5 +28,5 @@ int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &d
     out.flush();
     diagnostics.note(batch.tallyText());
     const RewriteTally &tally = batch.tally();
-    return tally.failed > 0 ? 2 : tally.refused > 0 ? 1 : 0;
+    return tally.refused + tally.failed == 0 ? 0 : 1;
 }

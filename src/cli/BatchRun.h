@@ -8,6 +8,6 @@ class TextOutput;
 /// its own, "<what became of it><TAB><path>": on `out` the posts rewritten or
 /// left as they were, on `diagnostics` those left alone, with the reason;
 /// then the counts as a note. Returns the exit status: 0 when every post was
-/// rewritten or needed nothing, 1 when some were left alone, 2 when some
-/// could not be read, backed up or written.
+/// rewritten or needed nothing, 1 when some were left alone, on purpose or
+/// because they could not be read, backed up or written: each is named.
 int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &diagnostics);
