@@ -1,14 +1,15 @@
 #include "BatchRun.h"
 
+#include "Diagnostics.h"
 #include "ProgressLine.h"
 #include "RewriteBatch.h"
 #include "TextOutput.h"
 
 #include <QString>
 
-int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, TextOutput &errors)
+int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &diagnostics)
 {
-    ProgressLine progress;
+    ProgressLine progress(!diagnostics.quiet(), ProgressLine::Meanwhile::Lines);
     while (!batch.atEnd()) {
         const RewriteOutcome outcome = batch.runNext();
         const RewriteJob &job = batch.lastJob();
@@ -17,14 +18,15 @@ int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, TextOutput &er
         progress.show(QStringLiteral("書き換えています… %1 / %2").arg(batch.done()).arg(batch.total()));
         if (label.isEmpty()) {
             progress.clear();
-            errors.writeLine(reasonFor(outcome) + QLatin1Char('\t') + job.path);
-            errors.flush();
+            out.flush(); // the posts before it first, for a reader of both streams
+            diagnostics.line(reasonFor(outcome) + QLatin1Char('\t') + job.path);
         } else {
             out.writeLine(label + QLatin1Char('\t') + job.path);
         }
     }
     progress.clear();
-    out.writeLine(batch.tallyText());
+    out.flush();
+    diagnostics.note(batch.tallyText());
     const RewriteTally &tally = batch.tally();
     return tally.refused + tally.failed == 0 ? 0 : 1;
 }

@@ -90,7 +90,8 @@ void TestInstall::layout_data()
                              "lib/postpark/list/markdown.lst", "lib/postpark/list/cpp.lst",
                              "lib/postpark/doc/postpark/index.html",
                              "lib/postpark/postpark.qss.example", "share/applications/postpark.desktop",
-                             "share/icons/hicolor/64x64/apps/postpark.png"})
+                             "share/icons/hicolor/64x64/apps/postpark.png", "share/man/man1/postpark-cli.1",
+                             "share/bash-completion/completions/postpark-cli"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
