@@ -18,14 +18,16 @@
 class DraftSession
 {
 public:
-    /// True when a search of `folder` (with its subfolders when `subdirs`)
-    /// would drop the start-up snapshot: one is held, taken in another folder,
-    /// or without the subfolders this search would list. The user is asked
-    /// first.
-    bool searchWouldDropSnapshot(const QString &folder, bool subdirs = true) const;
-    /// A search of `folder` starts: the records of the latest search are
-    /// forgotten, and a snapshot that would not cover it is dropped.
-    void beginSearch(const QString &folder, bool subdirs = true);
+    /// True when a search of `folder` (with its subfolders when `subdirs`) in
+    /// the site format `format` would drop the start-up snapshot: one is
+    /// held, taken in another folder, without the subfolders this search
+    /// would list, or by another format's rules. The user is asked first.
+    bool searchWouldDropSnapshot(const QString &folder, bool subdirs = true,
+                                 const SiteFormat &format = SiteFormat()) const;
+    /// A search of `folder` in `format` starts: the records of the latest
+    /// search are forgotten, and a snapshot that would not cover it is
+    /// dropped.
+    void beginSearch(const QString &folder, bool subdirs = true, const SiteFormat &format = SiteFormat());
     /// Takes result lines of the running search, in the order it gave them.
     void addResultLines(const QStringList &lines);
     /// The search has ended, run out (`ranToEnd`) or stopped. Its records
@@ -43,6 +45,10 @@ public:
     /// How many posts the latest search listed, with hit lines or without.
     int listedFileCount() const { return m_latest.size() + m_filesWithoutHits.size(); }
     const QList<DraftRecord> &snapshot() const { return m_snapshot; }
+    /// The format whose rules read the snapshot and restore it.
+    const SiteFormat &snapshotFormat() const { return m_snapshotFormat; }
+    /// The format of the latest search, whose rules a park follows.
+    const SiteFormat &format() const { return m_format; }
     /// The draft states of the snapshot's posts; those listed without hit
     /// lines count as having no draft line.
     DraftStateCounts snapshotCounts() const;
@@ -74,8 +80,10 @@ private:
     bool m_snapshotSubdirs = true;
     bool m_snapshotComplete = true;
     bool m_snapshotHeld = false;
+    SiteFormat m_snapshotFormat;
     QString m_searchFolder;
     bool m_searchSubdirs = true;
+    SiteFormat m_format;
 };
 
 /// The paths the selection list's lines name: every non-empty line, a file
@@ -91,5 +99,6 @@ QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList
 /// no exceptions, else the exceptions undrafted and the others parked.
 QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exceptions);
 
-/// The restore command's work: every post of `snapshot` back to its state.
-QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot);
+/// The restore command's work: every post of `snapshot`, read by the rules of
+/// `format`, back to its state.
+QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot, const SiteFormat &format = SiteFormat());

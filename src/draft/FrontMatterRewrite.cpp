@@ -3,13 +3,13 @@
 #include "BackupName.h"
 #include "CodeSet.h"
 #include "FileReplace.h"
-#include "FrontMatter.h"
 #include "TextFile.h"
 
-RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings)
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
+                                  const SiteFormat &format)
 {
     BackupNumbers numbers;
-    return rewriteFrontMatter(path, mode, settings, numbers);
+    return rewriteFrontMatter(path, mode, settings, numbers, format);
 }
 
 namespace {
@@ -23,7 +23,8 @@ struct PreparedRewrite
     bool toWrite = false;
 };
 
-PreparedRewrite prepareRewrite(const QString &path, int mode, const DetectionSettings &settings)
+PreparedRewrite prepareRewrite(const QString &path, int mode, const DetectionSettings &settings,
+                               const SiteFormat &format)
 {
     PreparedRewrite prepared;
     prepared.file = readTextFile(path, settings);
@@ -36,7 +37,7 @@ PreparedRewrite prepareRewrite(const QString &path, int mode, const DetectionSet
         return prepared;
     }
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
-    const QString rewritten = rewriteDraftLine(file.text, lineBreak, mode);
+    const QString rewritten = format.rewrite(file.text, lineBreak, mode);
     // Apart from the draft line, a rewrite can only add one line break at the
     // end: a post whose draft line stays is not written for that alone.
     if (rewritten == file.text || rewritten == file.text + lineBreak) {
@@ -72,9 +73,9 @@ RewriteOutcome::Result rewriteResultOf(ReplaceOutcome::Result replaced)
 } // namespace
 
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
-                                  BackupNumbers &numbers)
+                                  BackupNumbers &numbers, const SiteFormat &format)
 {
-    PreparedRewrite prepared = prepareRewrite(path, mode, settings);
+    PreparedRewrite prepared = prepareRewrite(path, mode, settings, format);
     RewriteOutcome &outcome = prepared.outcome;
     if (!prepared.toWrite)
         return outcome;
@@ -84,9 +85,10 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const Detection
     return outcome;
 }
 
-RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings)
+RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings,
+                                      const SiteFormat &format)
 {
-    PreparedRewrite prepared = prepareRewrite(path, mode, settings);
+    PreparedRewrite prepared = prepareRewrite(path, mode, settings, format);
     RewriteOutcome &outcome = prepared.outcome;
     if (!prepared.toWrite)
         return outcome;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "SiteFormat.h"
+
 class BackupNumbers;
 struct DetectionSettings;
 
@@ -32,8 +34,8 @@ struct RewriteOutcome
     }
 };
 
-/// Sets, removes or restores the draft line of the post `path` as `mode`
-/// (RewriteMode) says and writes the post back in its own code set, line
+/// Sets, removes or restores the draft state of the post `path` as `mode`
+/// (RewriteMode) and the site's `format` say and writes the post back in its own code set, line
 /// breaks and byte-order mark, detected with `settings` as every reader of a
 /// post detects them, after keeping the old file as the next numbered
 /// backup in "bak" beside it. Nothing is written when the post's bytes would
@@ -41,15 +43,17 @@ struct RewriteOutcome
 /// not change its draft line (a line break at its end alone is no reason),
 /// nor when the file is no longer the one read by the time it would be
 /// replaced.
-RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings);
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
+                                  const SiteFormat &format = SiteFormat());
 
 /// rewriteFrontMatter within a batch: `numbers` keeps the backup numbers seen
 /// in the backup folders from one post to the next.
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
-                                  BackupNumbers &numbers);
+                                  BackupNumbers &numbers, const SiteFormat &format = SiteFormat());
 
 /// What rewriteFrontMatter would do with the post `path`, as far as that can
 /// be told without writing (see foreseeNumberedReplace): Written when it
 /// would be rewritten. Another program changing the post meanwhile and a
 /// disk that fills up are found only by the rewrite itself.
-RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings);
+RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings,
+                                      const SiteFormat &format = SiteFormat());

@@ -59,15 +59,15 @@ RewriteEffect effectOf(int mode, const RewriteOutcome &outcome)
     return mode == RestoreDraft ? RewriteEffect::Drafted : RewriteEffect::Parked;
 }
 
-QString labelOf(RewriteEffect effect)
+QString labelOf(RewriteEffect effect, const SiteFormat &format)
 {
     switch (effect) {
     case RewriteEffect::Parked:
-        return QStringLiteral("draft:park");
+        return format.stateWord(DraftState::Parked);
     case RewriteEffect::Drafted:
-        return QStringLiteral("draft:");
+        return format.stateWord(DraftState::Drafted);
     case RewriteEffect::Undrafted:
-        return QStringLiteral("draft 行を削除");
+        return format.keepWords();
     case RewriteEffect::AsItWas:
         return QStringLiteral("そのまま");
     case RewriteEffect::Refused:
@@ -102,9 +102,10 @@ void RewriteTally::count(RewriteEffect effect)
 }
 
 RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace,
-                           Writing writing)
+                           Writing writing, const SiteFormat &format)
     : m_jobs(std::move(jobs))
     , m_settings(settings)
+    , m_format(format)
     , m_trace(trace)
     , m_writing(writing)
 {
@@ -118,8 +119,8 @@ RewriteOutcome RewriteBatch::runNext()
     const RewriteJob &job = m_jobs.at(m_done++);
     qDebug() << m_trace << job.path << job.mode;
     const RewriteOutcome outcome = m_writing == Writing::Posts
-                                       ? rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers)
-                                       : planFrontMatterRewrite(job.path, job.mode, m_settings);
+                                       ? rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers, m_format)
+                                       : planFrontMatterRewrite(job.path, job.mode, m_settings, m_format);
     const RewriteEffect effect = effectOf(job.mode, outcome);
     m_tally.count(effect);
     m_effects.append(effect);
@@ -132,14 +133,14 @@ RewriteOutcome RewriteBatch::runNext()
 
 QString RewriteBatch::tallyText() const
 {
-    QString text = QStringLiteral("%1 に %2 件、").arg(labelOf(RewriteEffect::Parked)).arg(m_tally.parked);
+    QString text = QStringLiteral("%1 に %2 件、").arg(labelOf(RewriteEffect::Parked, m_format)).arg(m_tally.parked);
     if (m_givesDraftKey)
-        text += QStringLiteral("%1 に %2 件、").arg(labelOf(RewriteEffect::Drafted)).arg(m_tally.drafted);
+        text += QStringLiteral("%1 に %2 件、").arg(labelOf(RewriteEffect::Drafted, m_format)).arg(m_tally.drafted);
     return text
            + QStringLiteral("%1 %2 件、%3 %4 件、書き換えず %5 件")
-                 .arg(labelOf(RewriteEffect::Undrafted))
+                 .arg(labelOf(RewriteEffect::Undrafted, m_format))
                  .arg(m_tally.undrafted)
-                 .arg(labelOf(RewriteEffect::AsItWas))
+                 .arg(labelOf(RewriteEffect::AsItWas, m_format))
                  .arg(m_tally.asTheyWere)
                  .arg(m_tally.refused + m_tally.failed);
 }

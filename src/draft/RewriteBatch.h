@@ -34,9 +34,10 @@ enum class RewriteEffect {
 /// The effect of the rewrite in mode `mode` (RewriteMode) that came out as `outcome`.
 RewriteEffect effectOf(int mode, const RewriteOutcome &outcome);
 
-/// What became of a post, in the words of the tally: "draft:park",
-/// "draft:", "draft 行を削除" or "そのまま"; empty for a post left alone.
-QString labelOf(RewriteEffect effect);
+/// What became of a post, in the words of the tally: the parked or drafted
+/// line of `format`, its keep's words or "そのまま"; empty for a post left
+/// alone.
+QString labelOf(RewriteEffect effect, const SiteFormat &format = SiteFormat());
 
 /// Why `outcome` left its post as it was, in the user's words; empty when
 /// the post was rewritten or needed nothing.
@@ -70,12 +71,13 @@ public:
     /// Whether a batch writes, or only tells what it would do.
     enum class Writing { Posts, Nothing };
 
-    /// Each post is read with `settings`; `trace` names the command in the
-    /// debug output of every rewrite. A batch that writes nothing reads each
-    /// post and comes out as writing it would, as far as that can be told
-    /// beforehand (see planFrontMatterRewrite).
+    /// Each post is read with `settings` and rewritten by the rules of
+    /// `format`; `trace` names the command in the debug output of every
+    /// rewrite. A batch that writes nothing reads each post and comes out as
+    /// writing it would, as far as that can be told beforehand (see
+    /// planFrontMatterRewrite).
     RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace,
-                 Writing writing = Writing::Posts);
+                 Writing writing = Writing::Posts, const SiteFormat &format = SiteFormat());
 
     int total() const { return m_jobs.size(); }
     int done() const { return m_done; }
@@ -91,6 +93,7 @@ public:
 
     const QVector<RewriteFailure> &failures() const { return m_failures; }
     const RewriteTally &tally() const { return m_tally; }
+    const SiteFormat &format() const { return m_format; }
 
     /// The tally in one line for the status bar. The posts given "draft:" are
     /// counted only by a batch that can give it.
@@ -104,6 +107,7 @@ public:
 private:
     QVector<RewriteJob> m_jobs;
     DetectionSettings m_settings;
+    SiteFormat m_format;
     const char *m_trace;
     Writing m_writing;
     int m_done = 0;

@@ -2,52 +2,17 @@
 
 #include "DraftSnapshot.h"
 
-namespace {
-
-struct StateName
-{
-    DraftState state;
-    const char *name;
-};
-
-const StateName kStateNames[] = {
-    {DraftState::Drafted, "draft:"},
-    {DraftState::Parked, "draft:park"},
-    {DraftState::Undrafted, "none"},
-};
-
-const char *nameOf(DraftState state)
-{
-    for (const StateName &entry : kStateNames) {
-        if (entry.state == state)
-            return entry.name;
-    }
-    return "none";
-}
-
-bool stateNamed(const QString &name, DraftState &state)
-{
-    for (const StateName &entry : kStateNames) {
-        if (name == QLatin1String(entry.name)) {
-            state = entry.state;
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder)
+QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder, const SiteFormat &format)
 {
     QString text = QStringLiteral("# postpark: 起動時のdraft（%1）\n# 状態<TAB>パス\n").arg(folder);
     for (const DraftRecord &record : snapshot)
-        text += QLatin1String(nameOf(draftStateOf(record.draftLine))) + QLatin1Char('\t') + record.file
+        text += format.stateWord(draftStateOf(record.draftLine, format)) + QLatin1Char('\t') + record.file
                 + QLatin1Char('\n');
     return text.toUtf8();
 }
 
-bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs, int &badLine)
+bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs, int &badLine,
+                               const SiteFormat &format)
 {
     jobs.clear();
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
@@ -61,7 +26,7 @@ bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs
         // The path comes last and keeps any tab of its own.
         const int tab = line.indexOf(QLatin1Char('\t'));
         DraftState state;
-        if (tab <= 0 || tab + 1 == line.size() || !stateNamed(line.left(tab), state)) {
+        if (tab <= 0 || tab + 1 == line.size() || !format.stateNamed(QStringView(line).left(tab), state)) {
             badLine = i + 1;
             jobs.clear();
             return false;

@@ -2,6 +2,7 @@
 
 #include "DraftRecord.h"
 #include "RewriteBatch.h"
+#include "SiteFormat.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,15 +11,17 @@
 // The start-up snapshot kept in a file, so that a restore can run in another
 // process than the search that took it. UTF-8 text, one line a post: the
 // post's draft state, a tab, and its path as the search prints it. The state
-// is "draft:" (an ordinary draft line), "draft:park" (parked) or "none" (no
-// draft line); a restore gives the post back that draft line, as the
-// window's restore does. Lines that start with "#" and empty lines say
-// nothing.
+// is the line of a drafted or a parked post in the site's format
+// (SiteFormat::stateWord), or "none"; a restore gives the post back that
+// state, as the window's restore does. Lines that start with "#" and empty
+// lines say nothing.
 
 /// The file's text for `snapshot`, after a comment naming `folder`.
-QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder);
+QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder,
+                            const SiteFormat &format = SiteFormat());
 
-/// The restore that the snapshot file text `text` calls for, in its order.
-/// False when a line is not of the form above: `badLine` is then its number,
-/// from 1, and `jobs` is left empty.
-bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs, int &badLine);
+/// The restore that the snapshot file text `text`, written in `format`, calls
+/// for, in its order. False when a line is not of the form above: `badLine`
+/// is then its number, from 1, and `jobs` is left empty.
+bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs, int &badLine,
+                               const SiteFormat &format = SiteFormat());
