@@ -52,11 +52,11 @@ void tellUnsearched(const FolderSearchResult &result, Diagnostics &diagnostics)
 
 // Searches `target` into `drafts` and tells what it could not search; true
 // when it missed posts it could not read.
-bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, Diagnostics &diagnostics,
-                      DraftSession &drafts)
+bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, const SiteFormat &format,
+                      Diagnostics &diagnostics, DraftSession &drafts)
 {
-    const FolderSearchResult result = searchTarget(target, options, diagnostics.quiet());
-    drafts.beginSearch(target.folder, target.subdirs);
+    const FolderSearchResult result = searchTarget(target, options, format, diagnostics.quiet());
+    drafts.beginSearch(target.folder, target.subdirs, format);
     drafts.addResultLines(result.posts.allLines());
     drafts.endSearch();
     tellUnsearched(result, diagnostics);
@@ -113,11 +113,11 @@ QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &hi
     return paths;
 }
 
-int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOptions &options, const char *trace,
-             Diagnostics &diagnostics)
+int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOptions &options,
+             const SiteFormat &format, const char *trace, Diagnostics &diagnostics)
 {
     RewriteBatch batch(std::move(jobs), options.detection, trace,
-                       request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts);
+                       request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format);
     TextOutput out(stdout);
     const int status = runBatchTellingEachPost(batch, out, diagnostics);
     if (request.dryRun)
@@ -125,19 +125,22 @@ int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOp
     return status;
 }
 
-QString snapshotSummary(const DraftStateCounts &counts, const QString &file)
+QString snapshotSummary(const DraftStateCounts &counts, const QString &file, const SiteFormat &format)
 {
-    return QStringLiteral("%1 に保存しました：draft: %2 件、draft:park %3 件、draft 行なし %4 件")
-        .arg(file)
+    return QStringLiteral("%1 に保存しました：%2 %3 件、%4 %5 件、draft 行なし %6 件")
+        .arg(file, format.stateWord(DraftState::Drafted))
         .arg(counts.drafted)
+        .arg(format.stateWord(DraftState::Parked))
         .arg(counts.parked)
         .arg(counts.undrafted);
 }
 
 // Prints the posts of `result` as JSON Lines.
-void writeJsonLines(const FolderSearchResult &result, const SearchOptions &options, TextOutput &out)
+void writeJsonLines(const FolderSearchResult &result, const SearchOptions &options, const SiteFormat &format,
+                    TextOutput &out)
 {
     DraftSession drafts;
+    drafts.beginSearch(QString(), true, format);
     drafts.addResultLines(result.posts.allLines());
     QHash<QString, QString> draftLines;
     for (const DraftRecord &record : drafts.latestRecords())
@@ -145,13 +148,13 @@ void writeJsonLines(const FolderSearchResult &result, const SearchOptions &optio
     for (int i = 0; i < result.posts.count(); ++i) {
         const QStringList lines = result.posts.linesOf(i);
         const QString draftLine = draftLines.value(resulttext::pathOfFileLine(lines.first()));
-        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine), options.detection));
+        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine, format), options.detection));
     }
 }
 
 } // namespace
 
-int runSearchCommand(const CliRequest &request, const SearchOptions &options)
+int runSearchCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
     TextOutput out(stdout);
     Diagnostics diagnostics(request.quiet);
@@ -164,10 +167,10 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options)
             failed = true;
             continue;
         }
-        const FolderSearchResult result = searchTarget(target, options, request.quiet);
+        const FolderSearchResult result = searchTarget(target, options, format, request.quiet);
         anyListed = anyListed || result.posts.count() > 0;
         if (request.json)
-            writeJsonLines(result, options, out);
+            writeJsonLines(result, options, format, out);
         else
             result.posts.writeTo(out);
         out.flush();
@@ -181,7 +184,7 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options)
     return failed ? kErrorStatus : anyListed ? 0 : 1;
 }
 
-int runParkCommand(const CliRequest &request, const SearchOptions &options)
+int runParkCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
     Diagnostics diagnostics(request.quiet);
     SearchTarget target;
@@ -195,7 +198,7 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options)
     }
 
     DraftSession drafts;
-    const bool missedPosts = searchIntoDrafts(target, options, diagnostics, drafts);
+    const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
     const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.hitFiles());
@@ -205,22 +208,22 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options)
                           + unmatched.join(QStringLiteral("\n  ")));
         return kErrorStatus;
     }
-    const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, "replace_start", diagnostics);
+    const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, format, "replace_start", diagnostics);
     return missedPosts ? kErrorStatus : status;
 }
 
-int runSnapshotCommand(const CliRequest &request, const SearchOptions &options)
+int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
     Diagnostics diagnostics(request.quiet);
     SearchTarget target;
     if (!searchTargetOf(request.folders.first(), true, target))
         return missingTarget(diagnostics, request.folders.first());
     DraftSession drafts;
-    const bool missedPosts = searchIntoDrafts(target, options, diagnostics, drafts);
+    const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
     const QString searched = target.post.isEmpty() ? target.folder : target.post;
-    const QByteArray text = snapshotFileText(drafts.snapshot(), comparablePath(searched));
+    const QByteArray text = snapshotFileText(drafts.snapshot(), comparablePath(searched), format);
 
     QString why;
     if (!writeOutputFile(request.snapshotFile, text, why)) {
@@ -228,11 +231,11 @@ int runSnapshotCommand(const CliRequest &request, const SearchOptions &options)
         return kErrorStatus;
     }
     if (request.snapshotFile != QLatin1String("-"))
-        diagnostics.note(snapshotSummary(drafts.snapshotCounts(), request.snapshotFile));
+        diagnostics.note(snapshotSummary(drafts.snapshotCounts(), request.snapshotFile, format));
     return missedPosts ? kErrorStatus : 0;
 }
 
-int runRestoreCommand(const CliRequest &request, const SearchOptions &options)
+int runRestoreCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
     Diagnostics diagnostics(request.quiet);
     QByteArray text;
@@ -243,11 +246,11 @@ int runRestoreCommand(const CliRequest &request, const SearchOptions &options)
     }
     QVector<RewriteJob> jobs;
     int badLine = 0;
-    if (!restoreJobsOfSnapshotFile(text, jobs, badLine)) {
+    if (!restoreJobsOfSnapshotFile(text, jobs, badLine, format)) {
         diagnostics.error(QStringLiteral("スナップショットファイル %1 の %2 行目を読めません")
                               .arg(request.snapshotFile)
                               .arg(badLine));
         return kErrorStatus;
     }
-    return runBatch(jobs, request, options, "on_btnOriginal_clicked", diagnostics);
+    return runBatch(jobs, request, options, format, "on_btnOriginal_clicked", diagnostics);
 }
