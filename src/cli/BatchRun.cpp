@@ -15,16 +15,18 @@ int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, TextOutput &er
         const RewriteEffect effect = effectOf(job.mode, outcome);
         const QString label = labelOf(effect);
         progress.show(QStringLiteral("書き換えています… %1 / %2").arg(batch.done()).arg(batch.total()));
-        if (label.isEmpty()) {
-            progress.clear();
-            errors.writeLine(reasonFor(outcome) + QLatin1Char('\t') + job.path);
-            errors.flush();
-        } else {
+        if (!label.isEmpty())
             out.writeLine(label + QLatin1Char('\t') + job.path);
+        // A post left alone, or restored its draft line only, is named with why.
+        const QString reason = reasonFor(outcome);
+        if (!reason.isEmpty()) {
+            progress.clear();
+            errors.writeLine(reason + QLatin1Char('\t') + job.path);
+            errors.flush();
         }
     }
     progress.clear();
     out.writeLine(batch.tallyText());
     const RewriteTally &tally = batch.tally();
-    return tally.refused + tally.failed == 0 ? 0 : 1;
+    return tally.refused + tally.failed + tally.lineOnly == 0 ? 0 : 1;
 }

@@ -47,6 +47,7 @@ FolderSearchSummary searchIntoDrafts(const QString &folder, bool subdirs, const 
     drafts.beginSearch(folder);
     const FolderSearchSummary summary =
         searchFolder(folder, subdirs, options, [&drafts](const QStringList &lines) { drafts.addResultLines(lines); });
+    drafts.addFileContents(summary.hitFileContents);
     drafts.endSearch();
     TextOutput(stderr).writeLines(summary.readErrors);
     return summary;

@@ -29,6 +29,7 @@ FolderSearchSummary searchFolder(const QString &folder, bool subdirs, const Sear
     FolderSearchSummary summary;
     summary.listedFiles = session.resultFileCount();
     summary.readErrors = session.readErrors();
+    summary.hitFileContents = session.hitFileContents();
     session.tearDown();
     return summary;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ContentDigest.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -12,6 +15,7 @@ struct FolderSearchSummary
 {
     int listedFiles = 0;    // file lines in the result
     QStringList readErrors; // the files and folders it could not search, in arrival order
+    QVector<FileContent> hitFileContents; // what each file with hits held when it was read
 };
 
 /// Runs the window's search of `folder` (with its subfolders when `subdirs`)

@@ -4,6 +4,7 @@
 #include "FrontMatter.h"
 #include "ResultText.h"
 
+#include <QHash>
 #include <QSet>
 
 bool DraftSession::searchWouldDropSnapshot(const QString &folder) const
@@ -34,12 +35,22 @@ void DraftSession::addResultLines(const QStringList &lines)
         // A file gets its record with its first hit line; the last hit whose
         // text holds the key (a drafted or parked line) is its draft line.
         if (!m_fileWithoutHits.isEmpty()) {
-            m_latest.append({m_fileWithoutHits, QString()});
+            m_latest.append({m_fileWithoutHits, QString(), {}});
             m_fileWithoutHits.clear();
         }
         if (!m_latest.isEmpty() && draftStateOf(line) != DraftState::Undrafted)
             m_latest.last().draftLine = line;
     }
+}
+
+void DraftSession::addFileContents(const QVector<FileContent> &contents)
+{
+    QHash<QString, ContentDigest> byPath;
+    byPath.reserve(contents.size());
+    for (const FileContent &file : contents)
+        byPath.insert(file.path, file.digest);
+    for (DraftRecord &record : m_latest)
+        record.content = byPath.value(record.file, record.content);
 }
 
 bool DraftSession::endSearch()
@@ -112,7 +123,7 @@ QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exc
     QVector<RewriteJob> jobs;
     jobs.reserve(hitFiles.size());
     for (const QString &path : hitFiles)
-        jobs.append({path, undrafted.isEmpty() || undrafted.contains(path) ? Undraft : Park});
+        jobs.append({path, undrafted.isEmpty() || undrafted.contains(path) ? Undraft : Park, {}});
     return jobs;
 }
 
@@ -121,6 +132,6 @@ QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot)
     QVector<RewriteJob> jobs;
     jobs.reserve(snapshot.size());
     for (const DraftRecord &record : snapshot)
-        jobs.append({record.file, restoreModeOf(draftStateOf(record.draftLine))});
+        jobs.append({record.file, restoreModeOf(draftStateOf(record.draftLine)), record.content});
     return jobs;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentDigest.h"
 #include "DraftRecord.h"
 #include "RewriteBatch.h"
 
@@ -24,6 +25,10 @@ public:
     void beginSearch(const QString &folder);
     /// Takes result lines of the running search, in the order it gave them.
     void addResultLines(const QStringList &lines);
+    /// Takes what the files of the running search held when it read them,
+    /// after their result lines: the snapshot keeps it, so that a restore can
+    /// give each post these very bytes back.
+    void addFileContents(const QVector<FileContent> &contents);
     /// The search has ended, run out or stopped: its records become the
     /// start-up snapshot when none is held. True when they did.
     bool endSearch();
@@ -67,5 +72,6 @@ QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList
 /// no exceptions, else the exceptions undrafted and the others parked.
 QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exceptions);
 
-/// The restore command's work: every post of `snapshot` back to its state.
+/// The restore command's work: every post of `snapshot` back to its state,
+/// its start-up bytes where the snapshot knows them.
 QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot);

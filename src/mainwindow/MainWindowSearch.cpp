@@ -144,6 +144,7 @@ void MainWindow::searchFinished(bool aborted)
     appendResultLines(closingLines(aborted, reportedFiles, session->searchedFileCount(), hitLines,
                                    session->elapsed()));
 
+    drafts->addFileContents(session->hitFileContents());
     if (drafts->endSearch())
         reportSnapshot();
     showThreadReport();

@@ -209,9 +209,9 @@ void TextGrepCore::filesMatched(int count, int total, const QString &latestFile)
     emit progressFileReport(latestFile);
 }
 
-void TextGrepCore::hitsFound(const QString &path, QStringList lines)
+void TextGrepCore::hitsFound(const QString &path, QStringList lines, ContentDigest content)
 {
-    emit foundAtList(path, new QStringList(std::move(lines)));
+    emit foundAtList(path, new QStringList(std::move(lines)), content);
 }
 
 void TextGrepCore::fileWithoutHits(const QString &path)
