@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <cerrno>
+#include <charconv>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,30 +19,54 @@ const QByteArray kHeader("# postpark rewrite journal 1\n");
 constexpr int kFields = 11;
 constexpr int kCheckDigits = 16;
 
-// The bytes a name keeps as they are: all but "%", the control characters
-// and DEL, so that a name is readable and never holds a tab or a line break.
-const QByteArray &keptInNames()
+// The longest field of a version: a number of 20 digits or a digest.
+constexpr int kMaxVersionSize = 3 * (20 + 1) + ContentDigest::kMaxTextSize;
+
+const char kHexDigits[] = "0123456789abcdef";
+
+// Writes `name` at `out` with "%", the control characters and DEL as "%XX",
+// so that it is readable and never holds a tab or a line break; returns the
+// end. At most three bytes a byte of the name.
+char *writeName(char *out, const QByteArray &name)
 {
-    static const QByteArray kept = [] {
-        QByteArray bytes;
-        for (int c = 0x20; c <= 0xff; ++c) {
-            if (c != '%' && c != 0x7f)
-                bytes.append(char(c));
+    for (const char c : name) {
+        const uchar byte = uchar(c);
+        if (byte < 0x20 || byte == 0x7f || byte == '%') {
+            *out++ = '%';
+            *out++ = kHexDigits[byte >> 4];
+            *out++ = kHexDigits[byte & 0xf];
+        } else {
+            *out++ = c;
         }
-        return bytes;
-    }();
-    return kept;
+    }
+    return out;
 }
 
-QByteArray checkOf(const QByteArray &text)
+// Writes the hash of the `size` bytes at `text` in 16 hex digits at `out`.
+char *writeCheck(char *out, const char *text, int size)
 {
-    return QByteArray::number(ContentDigest::of(text).hash, 16).rightJustified(kCheckDigits, '0');
+    const quint64 hash = ContentDigest::of(QByteArray::fromRawData(text, size)).hash;
+    for (int shift = 4 * (kCheckDigits - 1); shift >= 0; shift -= 4)
+        *out++ = kHexDigits[(hash >> shift) & 0xf];
+    return out;
 }
 
-void appendVersion(QByteArray &line, const FileVersion &version)
+QByteArray checkOf(const char *text, int size)
 {
-    line += QByteArray::number(version.device) + '\t' + QByteArray::number(version.inode) + '\t'
-            + QByteArray::number(version.modified) + '\t' + version.content.text().toLatin1();
+    char digits[kCheckDigits];
+    writeCheck(digits, text, size);
+    return QByteArray(digits, kCheckDigits);
+}
+
+char *writeVersion(char *out, const FileVersion &version)
+{
+    out = std::to_chars(out, out + 20, version.device).ptr;
+    *out++ = '\t';
+    out = std::to_chars(out, out + 20, version.inode).ptr;
+    *out++ = '\t';
+    out = std::to_chars(out, out + 20, version.modified).ptr;
+    *out++ = '\t';
+    return version.content.writeText(out);
 }
 
 bool versionOf(const QList<QByteArray> &fields, int at, FileVersion &version)
@@ -92,12 +117,24 @@ QByteArray journalPath()
 
 QByteArray journalLine(const RewriteRecord &record)
 {
-    QByteArray line = record.post.toPercentEncoding(keptInNames()) + '\t'
-                      + record.backup.toPercentEncoding(keptInNames()) + '\t';
-    appendVersion(line, record.before);
-    line += '\t';
-    appendVersion(line, record.after);
-    return line + '\t' + checkOf(line) + '\n';
+    // Written in place: a park writes a line a post, and the toolkit's
+    // appends and number texts cost more than the post's hashing.
+    QByteArray line(3 * (record.post.size() + record.backup.size()) + 2 * kMaxVersionSize + kCheckDigits + 8,
+                    Qt::Uninitialized);
+    char *const start = line.data();
+    char *out = writeName(start, record.post);
+    *out++ = '\t';
+    out = writeName(out, record.backup);
+    *out++ = '\t';
+    out = writeVersion(out, record.before);
+    *out++ = '\t';
+    out = writeVersion(out, record.after);
+    const int checked = int(out - start);
+    *out++ = '\t';
+    out = writeCheck(out, start, checked);
+    *out++ = '\n';
+    line.truncate(int(out - start));
+    return line;
 }
 
 bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record)
@@ -105,7 +142,7 @@ bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record)
     if (line.startsWith('#'))
         return false;
     const int lastTab = line.lastIndexOf('\t');
-    if (lastTab < 0 || line.mid(lastTab + 1) != checkOf(line.left(lastTab)))
+    if (lastTab < 0 || line.mid(lastTab + 1) != checkOf(line.constData(), lastTab))
         return false;
     const QList<QByteArray> fields = line.left(lastTab).split('\t');
     if (fields.size() != kFields - 1 || fields.at(0).isEmpty())

@@ -2,6 +2,8 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -21,7 +23,19 @@ ContentDigest ContentDigest::of(const QByteArray &bytes)
 
 QString ContentDigest::text() const
 {
-    return kTag + QStringLiteral("%1:%2").arg(hash, kHashDigits, 16, QLatin1Char('0')).arg(size);
+    char text[kMaxTextSize];
+    return QString::fromLatin1(text, int(writeText(text) - text));
+}
+
+char *ContentDigest::writeText(char *out) const
+{
+    // By hand: a park writes two digests a post, and the toolkit's number
+    // texts cost more than the hashing.
+    out = std::copy(kTag.data(), kTag.data() + kTag.size(), out);
+    for (int shift = 4 * (kHashDigits - 1); shift >= 0; shift -= 4)
+        *out++ = "0123456789abcdef"[(hash >> shift) & 0xf];
+    *out++ = ':';
+    return std::to_chars(out, out + 20, size).ptr;
 }
 
 bool ContentDigest::fromText(const QString &text, ContentDigest &digest)

@@ -22,6 +22,11 @@ struct ContentDigest
     /// The digest as text, "xxh3:<16 hex digits>:<size>"; the one form every
     /// file of the program writes it in.
     QString text() const;
+    /// The longest text() in bytes.
+    static constexpr int kMaxTextSize = 5 + 16 + 1 + 20;
+    /// Writes text() in Latin-1 at `out`, which has room for kMaxTextSize
+    /// bytes, and returns the end.
+    char *writeText(char *out) const;
     /// The digest written as text() gives; false, and unknown, for anything else.
     static bool fromText(const QString &text, ContentDigest &digest);
 };
