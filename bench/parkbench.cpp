@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     QVector<RewriteJob> jobs;
     for (const QByteArray &line : list.readAll().split('\n')) {
         if (!line.isEmpty())
-            jobs.append({QString::fromUtf8(line), Park, {}});
+            jobs.append({QString::fromUtf8(line), Park});
     }
     RewriteBatch batch(jobs, DetectionSettings(), "replace_start");
     QElapsedTimer clock;

@@ -35,7 +35,7 @@ void DraftSession::addResultLines(const QStringList &lines)
         // A file gets its record with its first hit line; the last hit whose
         // text holds the key (a drafted or parked line) is its draft line.
         if (!m_fileWithoutHits.isEmpty()) {
-            m_latest.append({m_fileWithoutHits, QString(), {}});
+            m_latest.append({m_fileWithoutHits, QString()});
             m_fileWithoutHits.clear();
         }
         if (!m_latest.isEmpty() && draftStateOf(line) != DraftState::Undrafted)
@@ -123,7 +123,7 @@ QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exc
     QVector<RewriteJob> jobs;
     jobs.reserve(hitFiles.size());
     for (const QString &path : hitFiles)
-        jobs.append({path, undrafted.isEmpty() || undrafted.contains(path) ? Undraft : Park, {}});
+        jobs.append({path, undrafted.isEmpty() || undrafted.contains(path) ? Undraft : Park});
     return jobs;
 }
 

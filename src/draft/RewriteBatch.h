@@ -12,6 +12,14 @@
 /// One post to rewrite and how.
 struct RewriteJob
 {
+    RewriteJob() = default;
+    RewriteJob(QString path, int mode, ContentDigest startup = ContentDigest())
+        : path(std::move(path))
+        , mode(mode)
+        , startup(startup)
+    {
+    }
+
     QString path;
     int mode = 0; // RewriteMode; for a restore that knows `startup`, the draft-line rule it falls back to
     ContentDigest startup; // a restore: the post's bytes at start-up, to give back exactly, when known

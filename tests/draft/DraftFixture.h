@@ -44,6 +44,10 @@ QString linkText(const QString &path);
 /// permission bits: two trees compare equal only when nothing differs.
 QMap<QString, QByteArray> treeOf(const QString &root);
 
+/// `tree` (see treeOf) without the "bak" folders and what they hold: backups
+/// and the journal of rewrites.
+QMap<QString, QByteArray> withoutBackups(QMap<QString, QByteArray> tree);
+
 /// The names of the files that differ between two trees.
 QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QString, QByteArray> &expected);
 

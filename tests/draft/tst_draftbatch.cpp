@@ -323,6 +323,16 @@ void TestDraftBatch::tallyText()
         restore.runNext();
     QCOMPARE(restore.tallyText(), QStringLiteral("draft:park に 0 件、draft: に 1 件、draft 行を削除 0 件、"
                                                  "そのまま 1 件、書き換えず 0 件"));
+
+    // A batch that knows start-up bytes counts the posts given them back,
+    // and those it could give their draft line only.
+    QVERIFY(fixture::writeFile(drafted, "---\ndraft:park\n\n"));
+    RewriteBatch exact({{drafted, RestoreDraft, ContentDigest::of("---\ndraft:\n")}}, kDefaultDetection,
+                       "on_btnOriginal_clicked");
+    exact.runNext();
+    QCOMPARE(exact.tallyText(), QStringLiteral("起動時の内容に 0 件、draft:park に 0 件、draft: に 1 件、"
+                                               "draft 行を削除 0 件、そのまま 0 件、書き換えず 0 件"
+                                               "（draft 行だけ戻したもの 1 件）"));
 }
 
 void TestDraftBatch::backupsMadeDuringBatchAreKept_data()
@@ -445,7 +455,7 @@ void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
     QStringList kept = {".postpark." + killed + ".folder", running, "a.md", "bak", "notes.postpark.txt"};
     kept.sort();
     QCOMPARE(fixture::entriesOf(dir.path()), kept);
-    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList{"a.md.bak.1"});
+    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList({"a.md.bak.1", "postpark.journal"}));
 }
 
 QTEST_GUILESS_MAIN(TestDraftBatch)

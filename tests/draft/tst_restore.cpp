@@ -22,21 +22,9 @@ RewriteBatch *runBatch(QVector<RewriteJob> jobs, std::unique_ptr<RewriteBatch> &
     return batch.get();
 }
 
-// `tree` without the backup folders and what they hold.
-QMap<QString, QByteArray> withoutBackups(QMap<QString, QByteArray> tree)
-{
-    for (auto it = tree.begin(); it != tree.end();) {
-        if (it.key().startsWith(QLatin1String("bak/")) || it.key().contains(QLatin1String("/bak/")))
-            it = tree.erase(it);
-        else
-            ++it;
-    }
-    return tree;
-}
-
 int backupFolderEntries(const QMap<QString, QByteArray> &tree)
 {
-    return tree.size() - withoutBackups(tree).size();
+    return tree.size() - fixture::withoutBackups(tree).size();
 }
 
 DraftState stateNamed(const QString &name)
@@ -177,7 +165,7 @@ void TestRestore::siteComesBackByteForByte()
     QVERIFY2(first->report().isEmpty(), qPrintable(first->report()));
     QVERIFY(first->tally().restored > 0);
     const QMap<QString, QByteArray> restored = fixture::treeOf(site);
-    const QStringList differing = fixture::differences(withoutBackups(restored), withoutBackups(start));
+    const QStringList differing = fixture::differences(fixture::withoutBackups(restored), fixture::withoutBackups(start));
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
     QCOMPARE(backupFolderEntries(restored) - backupFolderEntries(parked), first->tally().written);
 
@@ -233,7 +221,7 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
     if (editBeforePark)
         QVERIFY(fixture::writeFile(post, "---\r\ndraft: true\r\ntitle: b\r\n---\r\n"));
     std::unique_ptr<RewriteBatch> batch;
-    runBatch({{post, Park, {}}}, batch);
+    runBatch({{post, Park}}, batch);
     if (!editBeforePark) {
         QCOMPARE(fixture::contentOf(post), kParked);
         QCOMPARE(fixture::contentOf(backup), kStart);

@@ -163,7 +163,8 @@ void TestRewrite::secondParkWritesNothing()
     const QByteArray once = contentOf(path());
     QCOMPARE(rewriteFrontMatter(path(), Park, kDefaultDetection).result, RewriteOutcome::Unchanged);
     QCOMPARE(contentOf(path()), once);
-    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList{"post.md.bak.1"});
+    // One backup, and the journal's record of the one rewrite.
+    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList({"post.md.bak.1", "postpark.journal"}));
 }
 
 void TestRewrite::rewriteThatChangesNothingWritesNothing_data()
@@ -246,7 +247,7 @@ void TestRewrite::symbolicLinkIsRewrittenAtItsTarget()
     QCOMPARE(contentOf(real), encoded(joined(kParked, "\n"), "UTF-8"));
     QCOMPARE(contentOf(bak(2)), before);
     QCOMPARE(contentOf(bak(1)), QByteArray("older"));
-    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList({"post.md.bak.1", "post.md.bak.2"}));
+    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList({"post.md.bak.1", "post.md.bak.2", "postpark.journal"}));
     QCOMPARE(entriesOf(store), QStringList{"real.md"});
 }
 

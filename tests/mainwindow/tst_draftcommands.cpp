@@ -135,11 +135,11 @@ void TestDraftCommands::parkKeepsTheChosenPostAndRestoreReturnsToTheStart()
         QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
-    QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft:\ntitle: a\n---\n\n"));
-    QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n\n"));
-    // The parked post was already as the restore would write it: left alone.
+    // Both back byte for byte, the value of the draft line and the end of the file too.
+    QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft: true\ntitle: a\n---\n"));
+    QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n"));
     QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files),
-             (QStringList{"a.md.bak.1", "a.md.bak.2", "b.md.bak.1"}));
+             (QStringList{"a.md.bak.1", "a.md.bak.2", "b.md.bak.1", "b.md.bak.2", "postpark.journal"}));
 }
 
 void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
@@ -167,7 +167,8 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
         QCOMPARE(fixture::contentOf(drafted), QByteArray("---\r\ntitle: a\r\n\r\n"));
         QCOMPARE(fixture::contentOf(parked), QByteArray("---\ntitle: b\n\n"));
         QCOMPARE(window->statusBar()->currentMessage(), told.at(round - 1));
-        QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files), (QStringList{"a.md.bak.1", "b.md.bak.1"}));
+        QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files),
+                 (QStringList{"a.md.bak.1", "b.md.bak.1", "postpark.journal"}));
     }
 }
 
@@ -202,7 +203,7 @@ void TestDraftCommands::postWithCrOnlyLineBreaksIsListedParkedAndRestored()
         QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
-    QCOMPARE(fixture::contentOf(post), QByteArray("---\rdraft:\rtitle: a\r---\r\r"));
+    QCOMPARE(fixture::contentOf(post), QByteArray("---\rdraft: true\rtitle: a\r---\r"));
 }
 
 void TestDraftCommands::longStartupDraftListFitsOnTheScreen()
@@ -257,7 +258,7 @@ void TestDraftCommands::previewShowsThePostAsRewrittenNotAsItWas()
     auto *restore = child<QPushButton>(window.get(), "btnOriginal");
     QTest::mouseClick(restore, Qt::LeftButton);
     QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
-    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft:\ntitle: a\n---\n\n"));
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft: true\ntitle: a\n---\n"));
 }
 
 void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch_data()
@@ -265,17 +266,20 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("named"); // why the box at the end names the post; empty: no box
 
     QTest::newRow("park, Yes saves first") << "btnPostpark" << QMessageBox::Yes
-                                           << QByteArray("---\ntitle: a\n---\nx\n");
+                                           << QByteArray("---\ntitle: a\n---\nx\n") << "";
     QTest::newRow("park, No drops the edits") << "btnPostpark" << QMessageBox::No
-                                              << QByteArray("---\ntitle: a\n---\n\n");
+                                              << QByteArray("---\ntitle: a\n---\n\n") << "";
     QTest::newRow("park, Cancel parks nothing") << "btnPostpark" << QMessageBox::Cancel
-                                                << QByteArray("---\ndraft: true\ntitle: a\n---\n");
-    QTest::newRow("restore, Yes saves first") << "btnOriginal" << QMessageBox::Yes
-                                              << QByteArray("---\ndraft:\ntitle: a\n---\nx\n");
+                                                << QByteArray("---\ndraft: true\ntitle: a\n---\n") << "";
+    // The saved edit is the user's change: it stays, and only the draft line goes back.
+    QTest::newRow("restore, Yes saves first")
+        << "btnOriginal" << QMessageBox::Yes << QByteArray("---\ndraft:\ntitle: a\n---\nx\n")
+        << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました";
     QTest::newRow("restore, Cancel restores nothing")
-        << "btnOriginal" << QMessageBox::Cancel << QByteArray("---\ndraft: true\ntitle: a\n---\n");
+        << "btnOriginal" << QMessageBox::Cancel << QByteArray("---\ndraft: true\ntitle: a\n---\n") << "";
 }
 
 void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
@@ -283,6 +287,7 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
     QFETCH(QString, button);
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(QByteArray, expected);
+    QFETCH(QString, named);
     QTemporaryDir site;
     QVERIFY(site.isValid());
     const QString post = site.filePath("a.md");
@@ -292,6 +297,8 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
     MessageBoxAnswerer answerer(answer);
     const auto window = shownWindow();
     QVERIFY(searchFolder(window.get(), site.path()));
+    // After the search, whose box of the start-up states it would keep.
+    MessageBoxAnswerer acknowledger(QMessageBox::Ok);
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     clickLine(results, lineOf(results, "::" + post));
     auto *preview = child<GrepEditor>(window.get(), "previewEdit");
@@ -305,6 +312,9 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
     QTRY_COMPARE(command->text(), label);
 
     QCOMPARE(answerer.texts, QStringList{post + " \nは修正されています。保存しますか？"});
+    QCOMPARE(acknowledger.texts.size(), named.isEmpty() ? 0 : 1);
+    if (!named.isEmpty())
+        QVERIFY2(acknowledger.texts.first().contains(post + "（" + named + "）"), qPrintable(acknowledger.texts.first()));
     QCOMPARE(fixture::contentOf(post), expected);
     QCOMPARE(preview->document()->isModified(), answer == QMessageBox::Cancel);
 }
@@ -322,6 +332,13 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         QVERIFY2(generateSite(target, {"--files", "300", "--seed", "11"}, why), qPrintable(why));
     const QList<ManifestEntry> posts = readManifest(site);
     QVERIFY(!posts.isEmpty());
+    const QMap<QString, QByteArray> start = fixture::treeOf(site);
+    // The journals of the two trees record different files and times.
+    const auto withoutJournals = [](QMap<QString, QByteArray> tree) {
+        for (auto it = tree.begin(); it != tree.end();)
+            it = it.key().endsWith(QLatin1String("/postpark.journal")) ? tree.erase(it) : std::next(it);
+        return tree;
+    };
 
     const auto window = shownWindow();
     SnapshotBox report;
@@ -358,7 +375,8 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
                 rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park,
                                    AppConfig::instance().detectionSettings());
         }
-        const QStringList differing = fixture::differences(fixture::treeOf(site), fixture::treeOf(expected));
+        const QStringList differing = fixture::differences(withoutJournals(fixture::treeOf(site)),
+                                                           withoutJournals(fixture::treeOf(expected)));
         QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
         if (round == 1)
             afterFirstPark = fixture::treeOf(site);
@@ -379,7 +397,10 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
-    // Searching again shows every post in its start state.
+    // Every post is back byte for byte, and searching again shows it in its start state.
+    const QStringList differing = fixture::differences(fixture::withoutBackups(fixture::treeOf(site)),
+                                                       fixture::withoutBackups(start));
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
     QTest::mouseClick(child<QPushButton>(window.get(), "pushButton"), Qt::LeftButton);
     QVERIFY(waitForSearchEnd(window.get()));
     const ResultPane pane = readResultPane(results);
