@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 /// What a file held, told apart from any other content without keeping it: its
@@ -30,6 +31,9 @@ struct ContentDigest
     /// The digest written as text() gives; false, and unknown, for anything else.
     static bool fromText(const QString &text, ContentDigest &digest);
 };
+
+// It crosses threads with the hits it was taken with.
+Q_DECLARE_METATYPE(ContentDigest)
 
 /// A file the search read, by its path as the search prints it, and what it held.
 struct FileContent

@@ -32,6 +32,7 @@ TextGrepCore::TextGrepCore(QObject *parent)
     , maxThreads(poolThreadLimit(QThread::idealThreadCount()))
 {
     qRegisterMetaType<QStringList *>("QStringList*");
+    qRegisterMetaType<ContentDigest>();
     pool->setMaxThreadCount(maxThreads);
 }
 

@@ -200,7 +200,8 @@ void TestCli::parkEqualsTheWindowsParkByteForByte()
                                byCommand + QLatin1Char('/') + kept.at(1)});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains(QStringLiteral("draft 行を削除\t%1/%2\n").arg(byCommand, kept.at(0))));
-    const QStringList differing = fixture::differences(fixture::treeOf(byCommand), fixture::treeOf(byWindow));
+    const QStringList differing = fixture::differences(fixture::withoutJournals(fixture::treeOf(byCommand)),
+                                                       fixture::withoutJournals(fixture::treeOf(byWindow)));
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
     QVERIFY(QFileInfo::exists(byCommand + QStringLiteral("/posts/bak")));
 }

@@ -118,6 +118,17 @@ QMap<QString, QByteArray> withoutBackups(QMap<QString, QByteArray> tree)
     return tree;
 }
 
+QMap<QString, QByteArray> withoutJournals(QMap<QString, QByteArray> tree)
+{
+    for (auto it = tree.begin(); it != tree.end();) {
+        if (it.key().endsWith(QLatin1String("bak/postpark.journal")))
+            it = tree.erase(it);
+        else
+            ++it;
+    }
+    return tree;
+}
+
 QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QString, QByteArray> &expected)
 {
     QStringList names;

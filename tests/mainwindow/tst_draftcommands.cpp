@@ -333,12 +333,6 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
     const QList<ManifestEntry> posts = readManifest(site);
     QVERIFY(!posts.isEmpty());
     const QMap<QString, QByteArray> start = fixture::treeOf(site);
-    // The journals of the two trees record different files and times.
-    const auto withoutJournals = [](QMap<QString, QByteArray> tree) {
-        for (auto it = tree.begin(); it != tree.end();)
-            it = it.key().endsWith(QLatin1String("/postpark.journal")) ? tree.erase(it) : std::next(it);
-        return tree;
-    };
 
     const auto window = shownWindow();
     SnapshotBox report;
@@ -375,8 +369,8 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
                 rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park,
                                    AppConfig::instance().detectionSettings());
         }
-        const QStringList differing = fixture::differences(withoutJournals(fixture::treeOf(site)),
-                                                           withoutJournals(fixture::treeOf(expected)));
+        const QStringList differing = fixture::differences(fixture::withoutJournals(fixture::treeOf(site)),
+                                                           fixture::withoutJournals(fixture::treeOf(expected)));
         QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
         if (round == 1)
             afterFirstPark = fixture::treeOf(site);
