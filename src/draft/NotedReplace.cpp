@@ -19,13 +19,12 @@ ReplaceOutcome replaceNoted(const TextFile &file, const QByteArray &content, Bac
     if (replaced.result != ReplaceOutcome::Replaced
         || !FileStamp::ofEntry(origin.fileFolder(), origin.fileName(), written) || !S_ISREG(written.mode))
         return replaced;
-    const FileStamp &read = origin.stamp();
     RewriteRecord record;
     record.post = origin.name();
     if (!replaced.backupPath.isEmpty())
         record.backup = QFile::encodeName(replaced.backupPath.mid(replaced.backupPath.lastIndexOf(QLatin1Char('/')) + 1));
-    record.before = {read.device, read.inode, read.modified, file.content};
-    record.after = {written.device, written.inode, written.modified, ContentDigest::of(content)};
+    record.replaced = file.content;
+    record.written = {written.device, written.inode, written.modified, ContentDigest::of(content)};
     journal.note(origin, record);
     return replaced;
 }

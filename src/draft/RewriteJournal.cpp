@@ -16,7 +16,7 @@
 namespace {
 
 const QByteArray kHeader("# postpark rewrite journal 1\n");
-constexpr int kFields = 11;
+constexpr int kFields = 8;
 constexpr int kCheckDigits = 16;
 
 // The longest field of a version: a number of 20 digits or a digest.
@@ -119,16 +119,17 @@ QByteArray journalLine(const RewriteRecord &record)
 {
     // Written in place: a park writes a line a post, and the toolkit's
     // appends and number texts cost more than the post's hashing.
-    QByteArray line(3 * (record.post.size() + record.backup.size()) + 2 * kMaxVersionSize + kCheckDigits + 8,
+    QByteArray line(3 * (record.post.size() + record.backup.size()) + ContentDigest::kMaxTextSize + kMaxVersionSize
+                        + kCheckDigits + 8,
                     Qt::Uninitialized);
     char *const start = line.data();
     char *out = writeName(start, record.post);
     *out++ = '\t';
     out = writeName(out, record.backup);
     *out++ = '\t';
-    out = writeVersion(out, record.before);
+    out = record.replaced.writeText(out);
     *out++ = '\t';
-    out = writeVersion(out, record.after);
+    out = writeVersion(out, record.written);
     const int checked = int(out - start);
     *out++ = '\t';
     out = writeCheck(out, start, checked);
@@ -149,7 +150,8 @@ bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record)
         return false;
     record.post = QByteArray::fromPercentEncoding(fields.at(0));
     record.backup = QByteArray::fromPercentEncoding(fields.at(1));
-    return versionOf(fields, 2, record.before) && versionOf(fields, 6, record.after);
+    return ContentDigest::fromText(QString::fromLatin1(fields.at(2)), record.replaced)
+           && versionOf(fields, 3, record.written);
 }
 
 struct RewriteJournal::Folder

@@ -29,15 +29,15 @@ struct FileVersion
 };
 
 /// One rewrite of a post by this program: the post's name in its folder, the
-/// name of the numbered backup in "bak" that keeps the version it replaced
-/// (empty for an empty post, which gets none), that version and the one
+/// name of the numbered backup in "bak" that keeps the content it replaced
+/// (empty for an empty post, which gets none), that content, and the version
 /// written.
 struct RewriteRecord
 {
     QByteArray post;
     QByteArray backup;
-    FileVersion before;
-    FileVersion after;
+    ContentDigest replaced;
+    FileVersion written;
 };
 
 /// The name of the journal in a backup folder.
@@ -46,8 +46,8 @@ constexpr char kJournalName[] = "postpark.journal";
 /// The journal line of `record`, line feed included. The journal is the
 /// record of what this program wrote, kept where the next run finds it: one
 /// line a rewrite, appended, in the order they were made; tab-separated fields
-/// post, backup, then device, inode, modification time and digest (see
-/// ContentDigest::text) of the version replaced and of the version written,
+/// post, backup, the digest (see ContentDigest::text) of the content replaced,
+/// then device, inode, modification time and digest of the version written,
 /// and last a check, the 16 hex digits of the XXH3 hash of everything before
 /// the tab that precedes it. Names are their bytes with "%", tab, line breaks
 /// and other control characters written as "%XX". Lines that start with "#"

@@ -22,9 +22,9 @@ struct StartupBytesFound
 };
 
 // The record, among `records` (oldest first), of the rewrite that replaced the
-// start-up bytes `startup`, followed only by rewrites of what the one before
-// wrote, the last of them having written `current`; null when there is none.
-// Whoever changed the post in between keeps the change.
+// start-up bytes `startup`, followed only by rewrites of the very content the
+// one before wrote, the last of them having written `current`; null when there
+// is none. Whoever changed the post in between keeps the change.
 const RewriteRecord *rewriteOfStartupBytes(const QVector<RewriteRecord> &records, const FileVersion &current,
                                            const ContentDigest &startup, RewriteOutcome::StartupBytes &why)
 {
@@ -33,16 +33,16 @@ const RewriteRecord *rewriteOfStartupBytes(const QVector<RewriteRecord> &records
         return nullptr;
     }
     why = RewriteOutcome::ChangedSinceWritten;
-    if (records.constLast().after != current)
+    if (records.constLast().written != current)
         return nullptr;
     for (int i = records.size() - 1; i >= 0; --i) {
-        if (records.at(i).before.content == startup)
+        if (records.at(i).replaced == startup)
             return &records.at(i);
         if (i == 0) {
             why = RewriteOutcome::NotRecorded;
             break;
         }
-        if (records.at(i).before != records.at(i - 1).after)
+        if (records.at(i).replaced != records.at(i - 1).written.content)
             break;
     }
     return nullptr;

@@ -4,12 +4,23 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+std::uint64_t xxh3WithAvx2(const void *data, std::size_t size);
 
 namespace {
 
 const QLatin1String kTag("xxh3:");
 constexpr int kHashDigits = 16;
+
+// XXH3 gives the same hash whichever instructions compute it.
+quint64 xxh3(const char *data, size_t size)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? xxh3WithAvx2(data, size) : XXH3_64bits(data, size);
+}
 
 } // namespace
 
@@ -17,7 +28,7 @@ ContentDigest ContentDigest::of(const QByteArray &bytes)
 {
     ContentDigest digest;
     digest.size = bytes.size();
-    digest.hash = XXH3_64bits(bytes.constData(), size_t(bytes.size()));
+    digest.hash = xxh3(bytes.constData(), size_t(bytes.size()));
     return digest;
 }
 

@@ -106,9 +106,8 @@ void TestRestore::journalLinesReadBack()
     QFETCH(QByteArray, post);
     QFETCH(QByteArray, damage);
     QFETCH(bool, read);
-    const RewriteRecord written{post, post + ".bak.7",
-                                {7, 70, 1700000000123456789, ContentDigest::of("before")},
-                                {7, 71, -1, ContentDigest::of("after")}};
+    const RewriteRecord written{post, post + ".bak.7", ContentDigest::of("before"),
+                                {7, 71, 1700000000123456789, ContentDigest::of("after")}};
     QByteArray line = journalLine(written);
     QVERIFY(line.endsWith('\n') && line.count('\n') == 1);
     line.chop(1);
@@ -122,8 +121,8 @@ void TestRestore::journalLinesReadBack()
     if (read) {
         QCOMPARE(back.post, written.post);
         QCOMPARE(back.backup, written.backup);
-        QVERIFY(back.before == written.before);
-        QVERIFY(back.after == written.after);
+        QCOMPARE(back.replaced, written.replaced);
+        QVERIFY(back.written == written.written);
     }
 }
 
