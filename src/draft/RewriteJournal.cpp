@@ -113,6 +113,28 @@ QByteArray journalPath()
     return QByteArray(kBackupFolderName) + '/' + kJournalName;
 }
 
+// Opens the journal in the backup folder of the open folder `folder` to
+// append to it, made when missing and then begun with the header. Made by the
+// superuser, it gets the backup folder's owner and group, so that the user
+// whose site it is can still append to it.
+Descriptor openForAppending(int folder)
+{
+    Descriptor journal(::openat(folder, journalPath().constData(),
+                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    struct stat status;
+    if (!journal.isValid() || ::fstat(journal.get(), &status) != 0 || status.st_size != 0)
+        return journal;
+    struct stat backups;
+    if (::geteuid() == 0 && ::fstatat(folder, kBackupFolderName, &backups, 0) == 0
+        && (backups.st_uid != status.st_uid || backups.st_gid != status.st_gid)
+        && ::fchown(journal.get(), backups.st_uid, backups.st_gid) != 0) {
+        // A file system without owners: the file is everyone's anyway.
+    }
+    // Another run may write the header too: a comment more says nothing.
+    writeAll(journal.get(), kHeader);
+    return journal;
+}
+
 } // namespace
 
 QByteArray journalLine(const RewriteRecord &record)
@@ -182,14 +204,8 @@ RewriteJournal::Folder &RewriteJournal::folderOf(const FileOrigin &file)
 bool RewriteJournal::note(const FileOrigin &file, const RewriteRecord &record)
 {
     Folder &folder = folderOf(file);
-    if (!folder.writer.isValid()) {
-        folder.writer.reset(::openat(file.folder(), journalPath().constData(),
-                                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-        struct stat status;
-        // Another run may write the header too: a comment more says nothing.
-        if (folder.writer.isValid() && ::fstat(folder.writer.get(), &status) == 0 && status.st_size == 0)
-            writeAll(folder.writer.get(), kHeader);
-    }
+    if (!folder.writer.isValid())
+        folder.writer = openForAppending(file.folder());
     // One write a record: appends of other runs cannot come between its bytes.
     if (!folder.writer.isValid() || !writeAll(folder.writer.get(), journalLine(record)))
         return false;

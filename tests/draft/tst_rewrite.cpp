@@ -334,8 +334,8 @@ void TestRewrite::hardLinkedPostIsBackedUpByCopy()
 
 void TestRewrite::newBackupFolderBelongsToTheSiteOwner()
 {
-    // A park by root in a user's site: the "bak" folder it makes must stay
-    // writable for that user's own later parks.
+    // A park by root in a user's site: the "bak" folder it makes, and the
+    // journal in it, must stay writable for that user's own later parks.
     if (::geteuid() != 0)
         QSKIP("only root can lay out a site of another owner");
     const QString site = m_dir->filePath("site");
@@ -346,9 +346,11 @@ void TestRewrite::newBackupFolderBelongsToTheSiteOwner()
 
     QCOMPARE(rewriteFrontMatter(post, Park, kDefaultDetection).result, RewriteOutcome::Written);
     struct stat info;
-    QVERIFY(::stat(QFile::encodeName(site + QStringLiteral("/bak")).constData(), &info) == 0);
-    QCOMPARE(info.st_uid, uid_t(4321));
-    QCOMPARE(info.st_gid, gid_t(4322));
+    for (const char *made : {"/bak", "/bak/postpark.journal"}) {
+        QVERIFY(::stat(QFile::encodeName(site + QLatin1String(made)).constData(), &info) == 0);
+        QCOMPARE(info.st_uid, uid_t(4321));
+        QCOMPARE(info.st_gid, gid_t(4322));
+    }
 }
 
 void TestRewrite::linkToAFileOfAnotherOwnerIsLeftAlone_data()
