@@ -19,7 +19,8 @@ const QByteArray kHeader("# postpark rewrite journal 1\n");
 constexpr int kFields = 8;
 constexpr int kCheckDigits = 16;
 
-// The longest field of a version: a number of 20 digits or a digest.
+// The longest version written: three numbers of up to 20 digits, each with
+// its tab, and a digest.
 constexpr int kMaxVersionSize = 3 * (20 + 1) + ContentDigest::kMaxTextSize;
 
 const char kHexDigits[] = "0123456789abcdef";

@@ -63,7 +63,8 @@ StartupBytesFound findStartupBytes(const TextFile &file, const ContentDigest &st
     StartupBytesFound found;
     const FileStamp &stamp = file.origin.stamp();
     const FileVersion current{stamp.device, stamp.inode, stamp.modified, file.content};
-    const RewriteRecord *rewrite = rewriteOfStartupBytes(journal.recordsOf(file.origin), current, startup, found.state);
+    const QVector<RewriteRecord> records = journal.recordsOf(file.origin);
+    const RewriteRecord *rewrite = rewriteOfStartupBytes(records, current, startup, found.state);
     if (!rewrite)
         return found;
     // The bytes are checked, not trusted: a backup may have been edited,
