@@ -45,6 +45,9 @@ void DraftSession::addResultLines(const QStringList &lines)
 
 void DraftSession::addFileContents(const QVector<FileContent> &contents)
 {
+    // Only a snapshot keeps them.
+    if (m_snapshotHeld)
+        return;
     QHash<QString, ContentDigest> byPath;
     byPath.reserve(contents.size());
     for (const FileContent &file : contents)

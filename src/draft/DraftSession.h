@@ -26,8 +26,8 @@ public:
     /// Takes result lines of the running search, in the order it gave them.
     void addResultLines(const QStringList &lines);
     /// Takes what the files of the running search held when it read them,
-    /// after their result lines: the snapshot keeps it, so that a restore can
-    /// give each post these very bytes back.
+    /// after their result lines: a snapshot the search takes keeps it, so
+    /// that a restore can give each post these very bytes back.
     void addFileContents(const QVector<FileContent> &contents);
     /// The search has ended, run out or stopped: its records become the
     /// start-up snapshot when none is held. True when they did.
