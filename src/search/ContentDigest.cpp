@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef POSTPARK_XXH3_AVX2
 std::uint64_t xxh3WithAvx2(const void *data, std::size_t size);
+#endif
 
 namespace {
 
@@ -18,8 +20,12 @@ constexpr int kHashDigits = 16;
 // XXH3 gives the same hash whichever instructions compute it.
 quint64 xxh3(const char *data, size_t size)
 {
+#ifdef POSTPARK_XXH3_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? xxh3WithAvx2(data, size) : XXH3_64bits(data, size);
+    if (avx2)
+        return xxh3WithAvx2(data, size);
+#endif
+    return XXH3_64bits(data, size);
 }
 
 } // namespace
