@@ -11,7 +11,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
 PACKAGES = build-essential cmake qtbase5-dev qtbase5-dev-tools \
-           fonts-ipafont-gothic qttranslations5-l10n python3 \
+           fonts-ipafont-gothic qttranslations5-l10n python3 groff-base man-db \
            libxxhash-dev pkg-config
 
 # Only for `make screenshots`: a virtual screen, a way to drive it, a camera.

@@ -76,14 +76,16 @@ hits = sum(len(v) for v in engine_groups.values())
 problems = []
 if pane_groups != engine_groups:
     problems.append("file groups differ")
-expected = ["-" * 49, f"該当ファイル数 {len(engine_groups)} / {len(engine_groups)}", f"該当行数 {hits}"]
-if pane_tail[:3] != expected:
-    problems.append(f"summary {pane_tail[:3]} instead of {expected}")
-if len(pane_tail) < 5 or not re.fullmatch(r"処理時間: \d+\.\d\d 秒", pane_tail[3]) or pane_tail[4] != "":
-    problems.append(f"time line {pane_tail[3:5]}")
+with_hits = sum(1 for v in engine_groups.values() if v)
+expected = ["-" * 49, f"該当ファイル数 {len(engine_groups)} / {len(engine_groups)}", f"該当行数 {hits}",
+            f"該当行のあるファイル数 {with_hits}"]
+if pane_tail[:4] != expected:
+    problems.append(f"summary {pane_tail[:4]} instead of {expected}")
+if len(pane_tail) < 6 or not re.fullmatch(r"処理時間: \d+\.\d\d 秒", pane_tail[4]) or pane_tail[5] != "":
+    problems.append(f"time line {pane_tail[4:6]}")
 want_errors = ["---------- Read Error File ------------"] + errors if errors else []
-if sorted(pane_tail[5:]) != sorted(want_errors):
-    problems.append(f"read errors {pane_tail[5:]} instead of {want_errors}")
+if sorted(pane_tail[6:]) != sorted(want_errors):
+    problems.append(f"read errors {pane_tail[6:]} instead of {want_errors}")
 print(f"result pane: {len(pane_groups)} files, {hits} hit lines: "
       + ("same as the engine" if not problems else "; ".join(problems)), file=sys.stderr)
 sys.exit(1 if problems else 0)

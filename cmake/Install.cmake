@@ -10,6 +10,8 @@
 #   PREFIX/bin/postpark-cli                   a link to the command line
 #   PREFIX/share/applications/postpark.desktop
 #   PREFIX/share/icons/hicolor/64x64/apps/postpark.png
+#   PREFIX/share/man/man1/postpark-cli.1                 the command line's manual page
+#   PREFIX/share/bash-completion/completions/postpark-cli  its completion in bash
 set(POSTPARK_PROGRAM_DIR lib/postpark)
 
 install(TARGETS postpark postpark-cli RUNTIME DESTINATION ${POSTPARK_PROGRAM_DIR})
@@ -24,6 +26,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/postpark.qss
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/brindletools.png
   DESTINATION share/icons/hicolor/64x64/apps
   RENAME postpark.png)
+install(FILES ${CMAKE_BINARY_DIR}/man/postpark-cli.1 DESTINATION share/man/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/src/cli/postpark-cli.bash-completion
+  DESTINATION share/bash-completion/completions
+  RENAME postpark-cli)
 
 # The link and the menu entry name the install prefix, which is known only when
 # installing (cmake --install --prefix).

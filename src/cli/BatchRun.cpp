@@ -1,14 +1,15 @@
 #include "BatchRun.h"
 
+#include "Diagnostics.h"
 #include "ProgressLine.h"
 #include "RewriteBatch.h"
 #include "TextOutput.h"
 
 #include <QString>
 
-int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, TextOutput &errors)
+int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &diagnostics)
 {
-    ProgressLine progress;
+    ProgressLine progress(!diagnostics.quiet(), ProgressLine::Meanwhile::Lines);
     while (!batch.atEnd()) {
         const RewriteOutcome outcome = batch.runNext();
         const RewriteJob &job = batch.lastJob();
@@ -21,12 +22,13 @@ int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, TextOutput &er
         const QString reason = reasonFor(outcome);
         if (!reason.isEmpty()) {
             progress.clear();
-            errors.writeLine(reason + QLatin1Char('\t') + job.path);
-            errors.flush();
+            out.flush(); // the posts before it first, for a reader of both streams
+            diagnostics.line(reason + QLatin1Char('\t') + job.path);
         }
     }
     progress.clear();
-    out.writeLine(batch.tallyText());
+    out.flush();
+    diagnostics.note(batch.tallyText());
     const RewriteTally &tally = batch.tally();
     return tally.refused + tally.failed + tally.lineOnly == 0 ? 0 : 1;
 }

@@ -1,44 +1,61 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QVector>
 
 namespace {
 
+using Command = CliRequest::Command;
+
 struct CommandName
 {
     const char *name;
-    CliRequest::Command command;
+    Command command;
 };
 
 const CommandName kCommands[] = {
-    {"search", CliRequest::Command::Search},
-    {"park", CliRequest::Command::Park},
-    {"snapshot", CliRequest::Command::Snapshot},
-    {"restore", CliRequest::Command::Restore},
+    {"search", Command::Search},
+    {"park", Command::Park},
+    {"snapshot", Command::Snapshot},
+    {"restore", Command::Restore},
 };
 
-// The options, each taken only by the commands it names.
+// The options, each taken only by the commands it names (none: every command).
 struct Option
 {
     QCommandLineOption option;
-    QVector<CliRequest::Command> commands;
+    QVector<Command> commands;
 };
+
+QCommandLineOption withValue(const QStringList &names, const char *valueName)
+{
+    return QCommandLineOption(names, QString(), QLatin1String(valueName));
+}
 
 QVector<Option> options()
 {
-    using C = CliRequest::Command;
+    const auto names = [](std::initializer_list<const char *> list) {
+        QStringList result;
+        for (const char *name : list)
+            result << QLatin1String(name);
+        return result;
+    };
     return {
-        {QCommandLineOption(QStringLiteral("no-subdirs")), {C::Search}},
-        {QCommandLineOption(QStringLiteral("keep"), QString(), QStringLiteral("PATH")), {C::Park}},
-        {QCommandLineOption(QStringLiteral("keep-from"), QString(), QStringLiteral("FILE")), {C::Park}},
-        {QCommandLineOption(QStringLiteral("dry-run")), {C::Park, C::Restore}},
-        {QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
-                            QStringLiteral("FILE")),
-         {C::Snapshot}},
-        {QCommandLineOption(QStringLiteral("snapshot"), QString(), QStringLiteral("FILE")), {C::Restore}},
-        {QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}), {}},
-        {QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}), {}},
+        {QCommandLineOption(QStringLiteral("no-subdirs")), {Command::Search}},
+        {QCommandLineOption(QStringLiteral("json")), {Command::Search}},
+        {withValue(names({"keep"}), "PATH"), {Command::Park}},
+        {withValue(names({"keep-from"}), "FILE"), {Command::Park}},
+        {QCommandLineOption(names({"z", "null"})), {Command::Park}},
+        {QCommandLineOption(QStringLiteral("dry-run")), {Command::Park, Command::Restore}},
+        {QCommandLineOption(QStringLiteral("force")), {Command::Park, Command::Snapshot}},
+        {withValue(names({"o", "output"}), "FILE"), {Command::Snapshot}},
+        {withValue(names({"snapshot"}), "FILE"), {Command::Restore}},
+        {QCommandLineOption(names({"q", "quiet"})), {}},
+        {QCommandLineOption(names({"h", "help"})), {}},
+        {QCommandLineOption(names({"v", "version"})), {}},
     };
 }
 
@@ -47,28 +64,39 @@ QString dashed(const QString &name)
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
+bool commandNamed(const QString &name, Command &command)
+{
+    for (const CommandName &entry : kCommands) {
+        if (name == QLatin1String(entry.name)) {
+            command = entry.command;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether `count` folders suit `command`; `error` says why not.
-bool folderCountFits(CliRequest::Command command, int count, QString &error)
+bool folderCountFits(Command command, int count, QString &error)
 {
     switch (command) {
-    case CliRequest::Command::Search:
+    case Command::Search:
         if (count > 0)
             return true;
         error = QStringLiteral("検索するフォルダを指定してください");
         return false;
-    case CliRequest::Command::Park:
-    case CliRequest::Command::Snapshot:
+    case Command::Park:
+    case Command::Snapshot:
         if (count == 1)
             return true;
         error = QStringLiteral("フォルダを 1 つ指定してください");
         return false;
-    case CliRequest::Command::Restore:
+    case Command::Restore:
         if (count == 0)
             return true;
         error = QStringLiteral("restore にフォルダは指定しません（--snapshot FILE で指定します）");
         return false;
-    case CliRequest::Command::Help:
-    case CliRequest::Command::Version:
+    case Command::Help:
+    case Command::Version:
         break;
     }
     return true;
@@ -76,73 +104,153 @@ bool folderCountFits(CliRequest::Command command, int count, QString &error)
 
 } // namespace
 
+bool installParserTranslation()
+{
+    // The program speaks Japanese whatever the locale, and so do the
+    // toolkit's parser messages (a missing value, a value after a switch).
+    static QTranslator translator;
+    return translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))
+           && QCoreApplication::installTranslator(&translator);
+}
+
 bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString &error)
 {
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // Short options as in grep: "-oFILE" is -o with its value, "-zq" two switches.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     const QVector<Option> known = options();
     for (const Option &option : known)
         parser.addOption(option.option);
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
-        error = unknown.isEmpty() ? QStringLiteral("オプションの値がありません: %1").arg(parser.errorText())
+        error = unknown.isEmpty() ? parser.errorText()
                                   : QStringLiteral("知らないオプションです: %1").arg(dashed(unknown.first()));
         return false;
     }
+    QStringList positional = parser.positionalArguments();
+    Command named = Command::Help;
+    const bool commandGiven = !positional.isEmpty() && commandNamed(positional.first(), named);
     if (parser.isSet(QStringLiteral("help"))) {
-        request.command = CliRequest::Command::Help;
+        request.command = Command::Help;
+        request.helpOn = named;
         return true;
     }
     if (parser.isSet(QStringLiteral("version"))) {
-        request.command = CliRequest::Command::Version;
+        request.command = Command::Version;
         return true;
     }
-
-    QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
         error = QStringLiteral("コマンド（search、park、snapshot、restore）を指定してください");
         return false;
     }
     const QString name = positional.takeFirst();
-    bool found = false;
-    for (const CommandName &command : kCommands) {
-        if (name == QLatin1String(command.name)) {
-            request.command = command.command;
-            found = true;
-        }
-    }
-    if (!found) {
+    if (!commandGiven) {
         error = QStringLiteral("知らないコマンドです: %1").arg(name);
         return false;
     }
+    request.command = named;
     for (const Option &option : known) {
         const QString optionName = option.option.names().constLast();
-        if (parser.isSet(optionName) && !option.commands.contains(request.command)) {
+        if (parser.isSet(optionName) && !option.commands.isEmpty() && !option.commands.contains(named)) {
             error = QStringLiteral("%1 では %2 は使えません").arg(name, dashed(optionName));
             return false;
         }
     }
-    if (!folderCountFits(request.command, positional.size(), error))
+    if (!folderCountFits(named, positional.size(), error))
         return false;
 
     request.folders = positional;
     request.subdirs = !parser.isSet(QStringLiteral("no-subdirs"));
     request.keeps = parser.values(QStringLiteral("keep"));
     request.keepFrom = parser.value(QStringLiteral("keep-from"));
+    request.nulSeparated = parser.isSet(QStringLiteral("null"));
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
-    request.snapshotFile = request.command == CliRequest::Command::Snapshot ? parser.value(QStringLiteral("output"))
-                                                                           : parser.value(QStringLiteral("snapshot"));
-    if ((request.command == CliRequest::Command::Snapshot || request.command == CliRequest::Command::Restore)
-        && request.snapshotFile.isEmpty()) {
-        error = request.command == CliRequest::Command::Snapshot
-                    ? QStringLiteral("保存先を -o FILE で指定してください")
-                    : QStringLiteral("スナップショットファイルを --snapshot FILE で指定してください");
+    request.force = parser.isSet(QStringLiteral("force"));
+    request.quiet = parser.isSet(QStringLiteral("quiet"));
+    request.json = parser.isSet(QStringLiteral("json"));
+    request.snapshotFile = named == Command::Snapshot ? parser.value(QStringLiteral("output"))
+                                                      : parser.value(QStringLiteral("snapshot"));
+    if (request.nulSeparated && request.keepFrom.isEmpty()) {
+        error = QStringLiteral("-z は --keep-from FILE と使います");
+        return false;
+    }
+    if ((named == Command::Snapshot || named == Command::Restore) && request.snapshotFile.isEmpty()) {
+        error = named == Command::Snapshot ? QStringLiteral("保存先を -o FILE で指定してください")
+                                           : QStringLiteral("スナップショットファイルを --snapshot FILE で指定してください");
         return false;
     }
     return true;
 }
 
-QString helpText()
+namespace {
+
+QString commonOptions()
+{
+    return QStringLiteral("  -q, --quiet       標準エラーにはエラーだけを出します（件数や進み具合を出しません）\n"
+                          "  -h, --help        この説明を表示します\n");
+}
+
+QString searchHelp()
+{
+    return QStringLiteral(
+        "使い方: postpark-cli search [--no-subdirs] [--json] DIR|FILE...\n"
+        "\n"
+        "DIR の *.md を検索し、検索結果の行（::パス と該当行）を UTF-8 で出力します。\n"
+        "記事はパスの順（バイト単位の比較）に出します。FILE は、その記事だけのフォルダとして扱います。\n"
+        "\n"
+        "オプション:\n"
+        "  --no-subdirs      サブフォルダを検索しません\n"
+        "  --json            1 記事を 1 行の JSON（JSON Lines）で出します\n");
+}
+
+QString parkHelp()
+{
+    return QStringLiteral(
+        "使い方: postpark-cli park DIR|FILE [--keep PATH]... [--keep-from FILE [-z]] [--dry-run] [--force]\n"
+        "\n"
+        "DIR を検索し、ウィンドウの「draft:park実行」と同じく書き換えます。--keep の記事は\n"
+        "draft 行を削除し、ほかは draft:park にします（--keep がなければすべて削除）。\n"
+        "どの記事とも一致しない --keep はエラーで、何も書き換えません。\n"
+        "\n"
+        "オプション:\n"
+        "  --keep PATH       残す記事（何度でも指定できます）\n"
+        "  --keep-from FILE  残す記事を 1 行に 1 つ書いたファイル（- は標準入力）。# で始まる行は\n"
+        "                    コメントです。NUL を含む行はエラーです\n"
+        "  -z, --null        --keep-from のファイルを NUL 区切りで読みます（find -print0 の出力）\n"
+        "  --dry-run         何も書き換えず、書き換える内容だけを出します\n"
+        "  --force           読めない記事があっても書き換えます（終了ステータスは 2 のままです）\n");
+}
+
+QString snapshotHelp()
+{
+    return QStringLiteral(
+        "使い方: postpark-cli snapshot DIR|FILE -o FILE [--force]\n"
+        "\n"
+        "DIR を検索し、記事ごとの draft の状態と内容（起動時のdraft）を FILE に保存します。\n"
+        "\n"
+        "オプション:\n"
+        "  -o, --output FILE 保存先（- は標準出力）。通常のファイルは一時ファイルに書いてから\n"
+        "                    置き換えます。FIFO やデバイスにはそのまま書き込みます\n"
+        "  --force           読めない記事があっても保存します（終了ステータスは 2 のままです）\n");
+}
+
+QString restoreHelp()
+{
+    return QStringLiteral(
+        "使い方: postpark-cli restore --snapshot FILE [--dry-run]\n"
+        "\n"
+        "記事を FILE を保存したときの内容に 1 バイトも違わず戻します（ウィンドウの\n"
+        "「起動時のdraftに戻す」と同じ）。postpark が最後に書いたあとでほかのプログラムが\n"
+        "変えた記事、書き換えの記録（bak/postpark.journal）やバックアップがない記事は、\n"
+        "draft 行だけを戻し、理由とともに標準エラーに出します（終了ステータスは 1）。\n"
+        "内容の列がない FILE（以前の版で保存したもの）では draft 行だけを戻します。\n"
+        "\n"
+        "オプション:\n"
+        "  --snapshot FILE   snapshot で保存したファイル（- は標準入力）\n"
+        "  --dry-run         何も書き換えず、書き換える内容だけを出します\n");
+}
+
+QString overallHelp()
 {
     return QStringLiteral(
         "使い方: postpark-cli COMMAND [OPTION]...\n"
@@ -151,31 +259,44 @@ QString helpText()
         "記事の読み方、書き換え方、バックアップはウィンドウとまったく同じです。\n"
         "\n"
         "コマンド:\n"
-        "  search [--no-subdirs] DIR...\n"
-        "      DIR の *.md を検索し、検索結果の行（::パス と該当行）を UTF-8 で出力します。\n"
-        "      読めなかったファイルは標準エラーに出します。\n"
-        "      終了ステータス: 記事があれば 0、なければ 1、エラーは 2。\n"
-        "  park DIR [--keep PATH]... [--keep-from FILE] [--dry-run]\n"
-        "      DIR を検索し、ウィンドウの「draft:park実行」と同じく書き換えます。--keep の記事は\n"
-        "      draft 行を削除し、ほかは draft:park にします（--keep がなければすべて削除）。\n"
-        "      --keep-from は 1 行に 1 つのパスを書いたファイルです（選択リストと同じ）。\n"
-        "      どの記事とも一致しない --keep はエラーで、何も書き換えません。\n"
-        "  snapshot DIR -o FILE\n"
-        "      DIR を検索し、記事ごとの draft の状態と内容（起動時のdraft）を FILE に保存します。\n"
-        "      FILE が - なら標準出力に出します。\n"
+        "  search [--no-subdirs] [--json] DIR|FILE...\n"
+        "      検索結果の行（::パス と該当行）を出します。\n"
+        "  park DIR|FILE [--keep PATH]... [--keep-from FILE [-z]] [--dry-run] [--force]\n"
+        "      --keep の記事の draft 行を削除し、ほかを draft:park にします。\n"
+        "  snapshot DIR|FILE -o FILE [--force]\n"
+        "      記事ごとの draft の状態と内容（起動時のdraft）を FILE に保存します。\n"
         "  restore --snapshot FILE [--dry-run]\n"
-        "      記事を FILE を保存したときの内容に 1 バイトも違わず戻します（ウィンドウの\n"
-        "      「起動時のdraftに戻す」と同じ）。postpark が最後に書いたあとでほかのプログラムが\n"
-        "      変えた記事、書き換えの記録（bak/postpark.journal）やバックアップがない記事は、\n"
-        "      draft 行だけを戻し、理由とともに標準エラーに出します。内容の列がない FILE\n"
-        "      （以前の版で保存したもの）では draft 行だけを戻します。\n"
+        "      記事を FILE を保存したときの内容に戻します。\n"
         "\n"
-        "park と restore は 1 記事 1 行（結果<TAB>パス）を出し、最後に件数を出します。\n"
-        "書き換えなかった記事と draft 行だけを戻した記事は、理由とともに標準エラーに出します。\n"
-        "--dry-run は同じ行を出し、何も書き換えません。終了ステータス: すべて書き換えたか不要\n"
-        "なら 0、書き換えなかった記事か draft 行だけを戻した記事があれば 1、使い方の誤りは 2。\n"
+        "標準出力には記事ごとの行だけを出します（park と restore は 結果<TAB>パス）。件数、\n"
+        "進み具合、読めなかったファイルは標準エラーに出します。\n"
+        "\n"
+        "終了ステータス（grep と同じ）: search は記事があれば 0、なければ 1。park、snapshot、\n"
+        "restore はすべて書き換えたか不要なら 0、書き換えなかった記事（restore では draft 行\n"
+        "だけを戻した記事も）があれば 1。読めない記事やフォルダ、使い方の誤りは 2。\n"
+        "\n"
+        "コマンドごとのオプションは postpark-cli COMMAND --help で表示します。\n"
         "\n"
         "オプション:\n"
-        "  -h, --help       この説明を表示します\n"
-        "  -v, --version    バージョンを表示します\n");
+        "  -v, --version     バージョンを表示します\n");
+}
+
+} // namespace
+
+QString helpText(CliRequest::Command command)
+{
+    switch (command) {
+    case Command::Search:
+        return searchHelp() + commonOptions();
+    case Command::Park:
+        return parkHelp() + commonOptions();
+    case Command::Snapshot:
+        return snapshotHelp() + commonOptions();
+    case Command::Restore:
+        return restoreHelp() + commonOptions();
+    case Command::Help:
+    case Command::Version:
+        break;
+    }
+    return overallHelp() + commonOptions();
 }

@@ -3,29 +3,46 @@
 #include <QString>
 #include <QStringList>
 
-class QCommandLineParser;
-
 /// What the command line asks for.
 struct CliRequest
 {
     enum class Command { Help, Version, Search, Park, Snapshot, Restore };
     Command command = Command::Help;
-    /// The folders to search: any number for search, one for park and snapshot.
+    /// With Help: the command whose options are asked for (Help itself: all
+    /// the commands).
+    Command helpOn = Command::Help;
+    /// The folders to search: any number for search, one for park and
+    /// snapshot. A post stands for a folder holding only that post.
     QStringList folders;
     bool subdirs = true;
     /// The posts to keep out of a park, in the order given: every --keep,
-    /// then the lines of the file of --keep-from.
+    /// then the entries of the file of --keep-from ("-": standard input).
     QStringList keeps;
     QString keepFrom;
+    /// The --keep-from file is NUL-separated (find -print0), not line by line.
+    bool nulSeparated = false;
     bool dryRun = false;
-    /// The snapshot file a snapshot writes ("-": standard output) or a
-    /// restore reads.
+    /// Rewrite or save even though the search could not read some posts.
+    bool force = false;
+    /// Standard error tells errors only: no counts, no progress.
+    bool quiet = false;
+    /// The search prints one JSON object a post instead of the result lines.
+    bool json = false;
+    /// The snapshot file a snapshot writes or a restore reads ("-": standard
+    /// output or input).
     QString snapshotFile;
 };
 
 /// Reads the program's arguments (the program's name first). False when
 /// they do not form a request: `error` then says why, in the user's words.
+/// The toolkit's parser messages are in Japanese once its translation is
+/// installed (installParserTranslation).
 bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString &error);
 
-/// The text of --help.
-QString helpText();
+/// Installs the toolkit's Japanese translation, which words the parser's own
+/// messages; false when it is missing.
+bool installParserTranslation();
+
+/// The text of --help: for `command`, its usage and options; for Help, every
+/// command.
+QString helpText(CliRequest::Command command);

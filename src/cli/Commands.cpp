@@ -2,35 +2,32 @@
 
 #include "BatchRun.h"
 #include "CommandLine.h"
+#include "Diagnostics.h"
 #include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FolderSearch.h"
-#include "SearchMessages.h"
+#include "InputFiles.h"
+#include "OutputFile.h"
+#include "PostJson.h"
+#include "ResultText.h"
 #include "SearchOptions.h"
-#include "SearchSession.h"
 #include "SnapshotFile.h"
 #include "TextOutput.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace {
 
-// Says `message` on standard error as the program's own; returns the status
-// of an error in what was asked.
-int usageError(const QString &message)
-{
-    TextOutput(stderr).writeLine(QStringLiteral("postpark-cli: ") + message);
-    return 2;
-}
+// The status of an error: in what was asked, or in reading the posts.
+constexpr int kErrorStatus = 2;
 
-// Whether `path` names a folder, read as the search will read it.
-bool isFolder(const QString &path)
+// Says that `typed` names neither a folder nor a post.
+int missingTarget(Diagnostics &diagnostics, const QString &typed)
 {
-    return QFileInfo(normalizedSearchPath(path)).isDir();
+    diagnostics.error(QStringLiteral("フォルダも記事もありません: %1").arg(typed));
+    return kErrorStatus;
 }
 
 // A path as the search would print it, for comparing paths written by hand
@@ -40,17 +37,42 @@ QString comparablePath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// Searches `folder` into `drafts`, its read errors on standard error.
-FolderSearchSummary searchIntoDrafts(const QString &folder, bool subdirs, const SearchOptions &options,
-                                     DraftSession &drafts)
+// Tells what the search could not search: errors always, the files passed
+// over on purpose as notes.
+void tellUnsearched(const FolderSearchResult &result, Diagnostics &diagnostics)
 {
-    drafts.beginSearch(folder);
-    const FolderSearchSummary summary =
-        searchFolder(folder, subdirs, options, [&drafts](const QStringList &lines) { drafts.addResultLines(lines); });
-    drafts.addFileContents(summary.hitFileContents);
+    for (const UnsearchedEntry &entry : result.unsearched) {
+        const QString text = entry.path + QStringLiteral(": ") + entry.reason;
+        if (entry.isError)
+            diagnostics.error(text);
+        else
+            diagnostics.note(QStringLiteral("postpark-cli: ") + text);
+    }
+}
+
+// Searches `target` into `drafts` and tells what it could not search; true
+// when it missed posts it could not read.
+bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, Diagnostics &diagnostics,
+                      DraftSession &drafts)
+{
+    const FolderSearchResult result = searchTarget(target, options, diagnostics.quiet());
+    drafts.beginSearch(target.folder, target.subdirs);
+    drafts.addResultLines(result.posts.allLines());
+    drafts.addFileContents(result.hitFileContents);
     drafts.endSearch();
-    TextOutput(stderr).writeLines(summary.readErrors);
-    return summary;
+    tellUnsearched(result, diagnostics);
+    return result.missedPosts();
+}
+
+// Whether a command that writes may go on after its search; says why not.
+bool mayWriteAfterSearch(bool missedPosts, const CliRequest &request, Diagnostics &diagnostics)
+{
+    if (!missedPosts || request.force)
+        return true;
+    diagnostics.error(request.command == CliRequest::Command::Snapshot
+                          ? QStringLiteral("読めない記事があるため、何も保存していません（--force で読めた記事だけ保存します）")
+                          : QStringLiteral("読めない記事があるため、何も書き換えていません（--force で読めた記事だけ書き換えます）"));
+    return false;
 }
 
 // The paths of the --keep options and the --keep-from file, as the selection
@@ -59,17 +81,21 @@ bool keptPaths(const CliRequest &request, QStringList &paths, QString &error)
 {
     QStringList lines = request.keeps;
     if (!request.keepFrom.isEmpty()) {
-        QFile file(request.keepFrom);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("--keep-from のファイルを読めません: %1").arg(request.keepFrom);
+        QByteArray bytes;
+        QStringList entries;
+        QString why;
+        if (!readInputFile(request.keepFrom, bytes, why)) {
+            error = QStringLiteral("--keep-from のファイルを読めません: %1（%2）").arg(request.keepFrom, why);
             return false;
         }
-        const QString text = QString::fromUtf8(file.readAll());
-        for (QString line : text.split(QLatin1Char('\n'))) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            lines.append(line);
+        if (!keepEntriesOf(bytes, request.nulSeparated, entries, why)) {
+            const QString source = request.keepFrom == QLatin1String("-")
+                                       ? QStringLiteral("標準入力")
+                                       : QStringLiteral("--keep-from のファイル %1 ").arg(request.keepFrom);
+            error = QStringLiteral("%1の %2。何も書き換えていません").arg(source, why);
+            return false;
         }
+        lines += entries;
     }
     paths = exceptionListFrom(lines);
     return true;
@@ -88,21 +114,20 @@ QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &hi
     return paths;
 }
 
-int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOptions &options, const char *trace)
+int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOptions &options, const char *trace,
+             Diagnostics &diagnostics)
 {
     RewriteBatch batch(std::move(jobs), options.detection, trace,
                        request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts);
     TextOutput out(stdout);
-    TextOutput errors(stderr);
-    const int status = runBatchTellingEachPost(batch, out, errors);
+    const int status = runBatchTellingEachPost(batch, out, diagnostics);
     if (request.dryRun)
-        errors.writeLine(QStringLiteral("（--dry-run のため、何も書き換えていません）"));
+        diagnostics.note(QStringLiteral("（--dry-run のため、何も書き換えていません）"));
     return status;
 }
 
-QString snapshotSummary(const QList<DraftRecord> &snapshot, const QString &file)
+QString snapshotSummary(const DraftStateCounts &counts, const QString &file)
 {
-    const DraftStateCounts counts = countDraftStates(snapshot);
     return QStringLiteral("%1 に保存しました：draft: %2 件、draft:park %3 件、draft 行なし %4 件")
         .arg(file)
         .arg(counts.drafted)
@@ -110,85 +135,120 @@ QString snapshotSummary(const QList<DraftRecord> &snapshot, const QString &file)
         .arg(counts.undrafted);
 }
 
+// Prints the posts of `result` as JSON Lines.
+void writeJsonLines(const FolderSearchResult &result, const SearchOptions &options, TextOutput &out)
+{
+    DraftSession drafts;
+    drafts.addResultLines(result.posts.allLines());
+    QHash<QString, QString> draftLines;
+    for (const DraftRecord &record : drafts.latestRecords())
+        draftLines.insert(record.file, record.draftLine);
+    for (int i = 0; i < result.posts.count(); ++i) {
+        const QStringList lines = result.posts.linesOf(i);
+        const QString draftLine = draftLines.value(resulttext::pathOfFileLine(lines.first()));
+        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine), options.detection));
+    }
+}
+
 } // namespace
 
 int runSearchCommand(const CliRequest &request, const SearchOptions &options)
 {
     TextOutput out(stdout);
-    TextOutput errors(stderr);
+    Diagnostics diagnostics(request.quiet);
     bool anyListed = false;
     bool failed = false;
     for (const QString &folder : request.folders) {
-        if (!isFolder(folder)) {
-            errors.writeLine(QStringLiteral("postpark-cli: フォルダがありません: %1").arg(folder));
+        SearchTarget target;
+        if (!searchTargetOf(folder, request.subdirs, target)) {
+            missingTarget(diagnostics, folder);
             failed = true;
             continue;
         }
-        const FolderSearchSummary summary =
-            searchFolder(folder, request.subdirs, options, [&out](const QStringList &lines) { out.writeLines(lines); });
-        anyListed = anyListed || summary.listedFiles > 0;
+        const FolderSearchResult result = searchTarget(target, options, request.quiet);
+        anyListed = anyListed || result.posts.count() > 0;
+        if (request.json)
+            writeJsonLines(result, options, out);
+        else
+            result.posts.writeTo(out);
         out.flush();
-        errors.writeLines(summary.readErrors);
-        errors.flush();
-        for (const QString &error : summary.readErrors)
-            failed = failed || isOpenFailure(error);
+        tellUnsearched(result, diagnostics);
+        failed = failed || result.missedPosts();
     }
-    if (!out.flush())
-        return usageError(QStringLiteral("標準出力に書き込めません"));
-    return failed ? 2 : anyListed ? 0 : 1;
+    if (!out.flush()) {
+        diagnostics.error(QStringLiteral("標準出力に書き込めません"));
+        return kErrorStatus;
+    }
+    return failed ? kErrorStatus : anyListed ? 0 : 1;
 }
 
 int runParkCommand(const CliRequest &request, const SearchOptions &options)
 {
-    const QString &folder = request.folders.first();
-    if (!isFolder(folder))
-        return usageError(QStringLiteral("フォルダがありません: %1").arg(folder));
+    Diagnostics diagnostics(request.quiet);
+    SearchTarget target;
+    if (!searchTargetOf(request.folders.first(), true, target))
+        return missingTarget(diagnostics, request.folders.first());
     QStringList kept;
     QString error;
-    if (!keptPaths(request, kept, error))
-        return usageError(error);
+    if (!keptPaths(request, kept, error)) {
+        diagnostics.error(error);
+        return kErrorStatus;
+    }
 
     DraftSession drafts;
-    searchIntoDrafts(folder, request.subdirs, options, drafts);
+    const bool missedPosts = searchIntoDrafts(target, options, diagnostics, drafts);
+    if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
+        return kErrorStatus;
     const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.hitFiles());
     const QStringList unmatched = drafts.unmatchedExceptions(keptAsPrinted);
-    if (!unmatched.isEmpty())
-        return usageError(QStringLiteral("次のパスは、park で書き換えるどの記事とも一致しません。何も書き換えていません。\n  ")
+    if (!unmatched.isEmpty()) {
+        diagnostics.error(QStringLiteral("次のパスは、park で書き換えるどの記事とも一致しません。何も書き換えていません。\n  ")
                           + unmatched.join(QStringLiteral("\n  ")));
-    return runBatch(drafts.parkJobs(keptAsPrinted), request, options, "replace_start");
+        return kErrorStatus;
+    }
+    const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, "replace_start", diagnostics);
+    return missedPosts ? kErrorStatus : status;
 }
 
 int runSnapshotCommand(const CliRequest &request, const SearchOptions &options)
 {
-    const QString &folder = request.folders.first();
-    if (!isFolder(folder))
-        return usageError(QStringLiteral("フォルダがありません: %1").arg(folder));
+    Diagnostics diagnostics(request.quiet);
+    SearchTarget target;
+    if (!searchTargetOf(request.folders.first(), true, target))
+        return missingTarget(diagnostics, request.folders.first());
     DraftSession drafts;
-    searchIntoDrafts(folder, request.subdirs, options, drafts);
-    const QByteArray text = snapshotFileText(drafts.snapshot(), comparablePath(normalizedSearchPath(folder)));
+    const bool missedPosts = searchIntoDrafts(target, options, diagnostics, drafts);
+    if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
+        return kErrorStatus;
+    const QString searched = target.post.isEmpty() ? target.folder : target.post;
+    const QByteArray text = snapshotFileText(drafts.snapshot(), comparablePath(searched));
 
-    if (request.snapshotFile == QLatin1String("-")) {
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        return std::fflush(stdout) == 0 ? 0 : usageError(QStringLiteral("標準出力に書き込めません"));
+    QString why;
+    if (!writeOutputFile(request.snapshotFile, text, why)) {
+        diagnostics.error(QStringLiteral("スナップショットを保存できません: %1（%2）").arg(request.snapshotFile, why));
+        return kErrorStatus;
     }
-    // Whole or not at all: a snapshot cut short would restore only some posts.
-    QSaveFile file(request.snapshotFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return usageError(QStringLiteral("スナップショットを保存できません: %1").arg(request.snapshotFile));
-    TextOutput(stdout).writeLine(snapshotSummary(drafts.snapshot(), request.snapshotFile));
-    return 0;
+    if (request.snapshotFile != QLatin1String("-"))
+        diagnostics.note(snapshotSummary(drafts.snapshotCounts(), request.snapshotFile));
+    return missedPosts ? kErrorStatus : 0;
 }
 
 int runRestoreCommand(const CliRequest &request, const SearchOptions &options)
 {
-    QFile file(request.snapshotFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return usageError(QStringLiteral("スナップショットファイルを読めません: %1").arg(request.snapshotFile));
+    Diagnostics diagnostics(request.quiet);
+    QByteArray text;
+    QString why;
+    if (!readInputFile(request.snapshotFile, text, why)) {
+        diagnostics.error(QStringLiteral("スナップショットファイルを読めません: %1（%2）").arg(request.snapshotFile, why));
+        return kErrorStatus;
+    }
     QVector<RewriteJob> jobs;
     int badLine = 0;
-    if (!restoreJobsOfSnapshotFile(file.readAll(), jobs, badLine))
-        return usageError(QStringLiteral("スナップショットファイル %1 の %2 行目を読めません")
+    if (!restoreJobsOfSnapshotFile(text, jobs, badLine)) {
+        diagnostics.error(QStringLiteral("スナップショットファイル %1 の %2 行目を読めません")
                               .arg(request.snapshotFile)
                               .arg(badLine));
-    return runBatch(jobs, request, options, "on_btnOriginal_clicked");
+        return kErrorStatus;
+    }
+    return runBatch(jobs, request, options, "on_btnOriginal_clicked", diagnostics);
 }

@@ -4,16 +4,46 @@
 #include "SearchSession.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 
-FolderSearchSummary searchFolder(const QString &folder, bool subdirs, const SearchOptions &options,
-                                 const std::function<void(const QStringList &)> &takeLines)
+bool searchTargetOf(const QString &typed, bool subdirs, SearchTarget &target)
 {
+    QString path = normalizedSearchPath(typed);
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        target = {path, QString(), subdirs};
+        return true;
+    }
+    path.chop(1); // the "/" the search path ends with
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return false;
+    // The post's own folder, without its other posts or its subfolders,
+    // spelt as the search prints the paths in a folder: absolute.
+    target.folder = normalizedSearchPath(file.absolutePath());
+    target.post = target.folder + file.fileName();
+    target.subdirs = false;
+    return true;
+}
+
+bool FolderSearchResult::missedPosts() const
+{
+    for (const UnsearchedEntry &entry : unsearched) {
+        if (entry.isError)
+            return true;
+    }
+    return false;
+}
+
+FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, bool quiet)
+{
+    FolderSearchResult result;
     SearchSession session;
     QEventLoop loop;
-    ProgressLine progress;
-    // Everything queued is taken at each look: lines are written out as the
-    // search goes instead of piling up in memory.
-    const auto drain = [&] { session.takeAllLines(takeLines); };
+    ProgressLine progress(!quiet, ProgressLine::Meanwhile::Nothing);
+    // Everything queued is taken at each look: the spool's lines move into
+    // the result as the search goes instead of piling up twice.
+    const auto drain = [&] { session.takeAllLines([&](const QStringList &lines) { result.posts.add(lines); }); };
     QObject::connect(&session, &SearchSession::drainDue, &loop, [&] {
         drain();
         progress.show(QStringLiteral("検索中… %1 ファイル").arg(session.searchedFileCount()));
@@ -22,14 +52,18 @@ FolderSearchSummary searchFolder(const QString &folder, bool subdirs, const Sear
         drain();
         loop.quit();
     });
-    session.start(normalizedSearchPath(folder), subdirs, options);
+    session.start(target.folder, target.subdirs, options);
     loop.exec();
     progress.clear();
 
-    FolderSearchSummary summary;
-    summary.listedFiles = session.resultFileCount();
-    summary.readErrors = session.readErrors();
-    summary.hitFileContents = session.hitFileContents();
+    for (const QString &message : session.readErrors()) {
+        const UnsearchedEntry entry = unsearchedEntryOf(message);
+        if (target.post.isEmpty() || entry.path == target.post || entry.path == target.folder)
+            result.unsearched.append(entry);
+    }
+    result.hitFileContents = session.hitFileContents();
     session.tearDown();
-    return summary;
+    if (!target.post.isEmpty())
+        result.posts.keepOnly(target.post);
+    return result;
 }

@@ -1,25 +1,38 @@
 #pragma once
 
 #include "ContentDigest.h"
+#include "PathOrderedPosts.h"
+#include "UnsearchedEntry.h"
 
 #include <QString>
-#include <QStringList>
 #include <QVector>
-
-#include <functional>
 
 struct SearchOptions;
 
-/// What a search of one folder found besides its result lines.
-struct FolderSearchSummary
+/// What the command line searches: a folder, or a single post, searched as a
+/// folder holding only that post.
+struct SearchTarget
 {
-    int listedFiles = 0;    // file lines in the result
-    QStringList readErrors; // the files and folders it could not search, in arrival order
-    QVector<FileContent> hitFileContents; // what each file with hits held when it was read
+    QString folder;   // as the search is given it (normalizedSearchPath)
+    QString post;     // the post as the search prints it; empty for a folder
+    bool subdirs = true;
 };
 
-/// Runs the window's search of `folder` (with its subfolders when `subdirs`)
-/// to its end, handing its result lines to `takeLines` as they come, a batch
-/// at a time and in order. A progress line on a terminal says how far it is.
-FolderSearchSummary searchFolder(const QString &folder, bool subdirs, const SearchOptions &options,
-                                 const std::function<void(const QStringList &)> &takeLines);
+/// The target `typed` names (a folder or a file); false when it names
+/// neither.
+bool searchTargetOf(const QString &typed, bool subdirs, SearchTarget &target);
+
+/// What a search found: its posts in path order and what it could not search.
+struct FolderSearchResult
+{
+    PathOrderedPosts posts;
+    QVector<UnsearchedEntry> unsearched; // in arrival order
+    QVector<FileContent> hitFileContents; // what each post with hits held when it was read
+    /// True when some post could not be read.
+    bool missedPosts() const;
+};
+
+/// Runs the window's search of `target` to its end. A progress line on a
+/// terminal says how far it is, unless `quiet`: nothing is printed before the
+/// end, when the posts are in order.
+FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, bool quiet);

@@ -16,10 +16,11 @@ constexpr char kWipe[] = "\r\x1b[K";
 
 } // namespace
 
-ProgressLine::ProgressLine()
+ProgressLine::ProgressLine(bool wanted, Meanwhile output)
     // Lines written to a terminal show the progress themselves, and a line
     // of progress between them would only be in the way.
-    : m_terminal(::isatty(STDERR_FILENO) == 1 && ::isatty(STDOUT_FILENO) != 1)
+    : m_terminal(wanted && ::isatty(STDERR_FILENO) == 1
+                 && (output == Meanwhile::Nothing || ::isatty(STDOUT_FILENO) != 1))
 {
     m_sinceStart.start();
 }

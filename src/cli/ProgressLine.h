@@ -5,13 +5,19 @@
 class QString;
 
 /// A line on standard error that tells how far long work has got: shown only
-/// when standard error is a terminal (and the output goes elsewhere) and the
-/// work has taken longer than a second, updated at most ten times a second,
-/// and wiped at the end.
+/// when standard error is a terminal and the work has taken longer than a
+/// second, updated at most ten times a second, and wiped at the end.
 class ProgressLine
 {
 public:
-    ProgressLine();
+    /// What standard output gets while the work runs.
+    enum class Meanwhile {
+        Lines,   // a line at a time: on a terminal they show the progress themselves
+        Nothing, // nothing until the end
+    };
+
+    /// Never shows anything unless `wanted`.
+    ProgressLine(bool wanted, Meanwhile output);
     /// Wipes the line.
     ~ProgressLine();
 

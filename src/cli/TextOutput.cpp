@@ -1,6 +1,5 @@
 #include "TextOutput.h"
 
-#include <QString>
 #include <QStringList>
 
 namespace {
@@ -12,7 +11,8 @@ constexpr int kBufferSize = 1 << 16;
 TextOutput::TextOutput(FILE *stream)
     : m_stream(stream)
 {
-    m_buffer.reserve(kBufferSize * 2);
+    m_pending.reserve(kBufferSize);
+    m_buffer.reserve(kBufferSize * 4);
 }
 
 TextOutput::~TextOutput()
@@ -22,18 +22,33 @@ TextOutput::~TextOutput()
 
 void TextOutput::writeLine(const QString &line)
 {
-    m_buffer += line.toUtf8();
-    m_buffer += '\n';
-    writeWhenFull();
+    m_pending += line;
+    m_pending += QLatin1Char('\n');
+    if (m_pending.size() >= kBufferSize) {
+        encodePending();
+        writeWhenFull();
+    }
 }
 
 void TextOutput::writeLines(const QStringList &lines)
 {
-    if (lines.isEmpty())
-        return;
-    m_buffer += lines.join(QLatin1Char('\n')).toUtf8();
-    m_buffer += '\n';
+    for (const QString &line : lines)
+        writeLine(line);
+}
+
+void TextOutput::writeBytes(const QByteArray &bytes)
+{
+    encodePending();
+    m_buffer += bytes;
     writeWhenFull();
+}
+
+void TextOutput::encodePending()
+{
+    if (m_pending.isEmpty())
+        return;
+    m_buffer += m_pending.toUtf8();
+    m_pending.resize(0); // keeps its room
 }
 
 void TextOutput::writeWhenFull()
@@ -44,9 +59,10 @@ void TextOutput::writeWhenFull()
 
 bool TextOutput::flush()
 {
+    encodePending();
     if (!m_buffer.isEmpty() && !m_failed)
         m_failed = std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), m_stream) != size_t(m_buffer.size());
-    m_buffer.clear();
+    m_buffer.resize(0);
     m_failed = std::fflush(m_stream) != 0 || m_failed;
     return !m_failed;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdio>
 
-class QString;
 class QStringList;
 
 /// Lines of text written to a stream in UTF-8, each ended by a line feed,
@@ -22,13 +22,20 @@ public:
 
     void writeLine(const QString &line);
     void writeLines(const QStringList &lines);
+    /// Writes `bytes` as they are: lines already in UTF-8, each ended.
+    void writeBytes(const QByteArray &bytes);
     /// Writes what the buffer holds; false once a write has failed.
     bool flush();
 
 private:
+    void encodePending();
     void writeWhenFull();
 
     FILE *m_stream;
+    // Lines gather as text and are turned into UTF-8 a large piece at a
+    // time: one conversion per line would cost more than the search's own
+    // formatting of it.
+    QString m_pending;
     QByteArray m_buffer;
     bool m_failed = false;
 };

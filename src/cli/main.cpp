@@ -21,6 +21,8 @@ int main(int argc, char *argv[])
     // The traces of the rewrite are for a debugger; standard error is the user's.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
+    installParserTranslation();
+
     CliRequest request;
     QString error;
     if (!parseCommandLine(app.arguments(), request, error)) {
@@ -32,7 +34,7 @@ int main(int argc, char *argv[])
     const auto options = [] { return searchOptionsIn(settingsFolder()); };
     switch (request.command) {
     case CliRequest::Command::Help:
-        TextOutput(stdout).writeLine(helpText());
+        TextOutput(stdout).writeLine(helpText(request.helpOn));
         return 0;
     case CliRequest::Command::Version:
         TextOutput(stdout).writeLine(QStringLiteral("postpark-cli " POSTPARK_VERSION));

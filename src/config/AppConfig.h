@@ -110,6 +110,8 @@ public:
     QColor paletteHighlightedText;
 
     bool subdir = false;
+    // The result pane shows only the posts with hit lines.
+    bool hitPostsOnly = false;
     bool caseInsensitive = false;
     bool chkPathmask = false;
     bool searchRegexp = false;

@@ -1,5 +1,7 @@
 #include "IniDocument.h"
 
+#include "IniToolkitForm.h"
+
 #include <algorithm>
 
 namespace {
@@ -65,14 +67,15 @@ IniDocument::Line IniDocument::parseLine(const QByteArray &bytes, const QString 
         if (close < 0)
             close = trimmed.size();
         const QString section = QString::fromUtf8(trimmed.mid(1, close - 1)).trimmed();
-        line.group = section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? QString() : section;
+        line.group = section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? QString()
+                                                                                          : toolkitReadKey(section);
         line.header = true;
         return line;
     }
     const int equals = bytes.indexOf('=');
     if (trimmed.startsWith(';') || trimmed.startsWith('#') || equals < 0)
         return line;
-    line.name = QString::fromUtf8(withoutBlanks(bytes.left(equals)));
+    line.name = toolkitReadKey(QString::fromUtf8(withoutBlanks(bytes.left(equals))));
     line.valueStart = equals + 1;
     return line;
 }

@@ -10,7 +10,8 @@
 /// not know, a value as the user wrote it) comes back byte for byte.
 ///
 /// A key is "group/name" for a key in the section [group], or "name" for one
-/// in [General] or above the first section. A line "name=value" holds a key;
+/// in [General] or above the first section, both named as the toolkit reads
+/// them ("c%2B%2B" is "c++"). A line "name=value" holds a key;
 /// its value is the text after the first "=", blanks and tabs around it taken
 /// off. Lines starting with ";" or "#" are comments.
 class IniDocument

@@ -1,13 +1,11 @@
 #include "IniValue.h"
 
+#include "IniToolkitForm.h"
+
 #include <QByteArray>
 #include <QPoint>
-#include <QRegularExpression>
 #include <QSize>
-
-#include <algorithm>
-#include <cstring>
-#include <iterator>
+#include <QVariant>
 
 namespace {
 
@@ -35,11 +33,6 @@ int skipBlanks(const QString &text, int from)
     while (from < text.size() && isBlank(text.at(from)))
         ++from;
     return from;
-}
-
-bool hasControlCharacter(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 /// The index of the quote that closes the quoted text opening at `open`, or -1.
@@ -100,26 +93,6 @@ QString unescaped(const QString &inner)
     return text;
 }
 
-QString quoted(const QString &text)
-{
-    QString written(kQuote);
-    for (const QChar c : text) {
-        if (c == kQuote || c == kBackslash)
-            written += kBackslash + QString(c);
-        else if (c == QLatin1Char('\n'))
-            written += QLatin1String("\\n");
-        else if (c == QLatin1Char('\r'))
-            written += QLatin1String("\\r");
-        else if (c == QLatin1Char('\t'))
-            written += QLatin1String("\\t");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            written += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            written += c;
-    }
-    return written + kQuote;
-}
-
 /// Whether `value` is the quoted form: it opens with a quote and its first
 /// unescaped quote after that ends it.
 bool isQuotedForm(const QString &value)
@@ -127,67 +100,15 @@ bool isQuotedForm(const QString &value)
     return value.startsWith(kQuote) && closingQuote(value, 0) == value.size() - 1;
 }
 
-/// The text the toolkit's INI reader makes of `written`: its quotes and
-/// escapes undone; none when it would read a list (an unquoted comma).
-std::optional<QString> toolkitText(const QString &written)
+/// The text a value the toolkit did not write stands for.
+QString handWrittenText(const QString &value)
 {
-    static const char escapes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
-                                      {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
-                                      {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
-    QString text;
-    bool inQuotes = false;
-    for (int i = 0; i < written.size(); ++i) {
-        const QChar c = written.at(i);
-        if (c == kQuote) {
-            inQuotes = !inQuotes;
-        } else if (c == QLatin1Char(',') && !inQuotes) {
-            return std::nullopt;
-        } else if (c != kBackslash) {
-            text += c;
-        } else if (++i < written.size()) {
-            const char escape = written.at(i).toLatin1();
-            const auto known = std::find_if(std::begin(escapes), std::end(escapes),
-                                            [escape](const char *pair) { return pair[0] == escape; });
-            if (known != std::end(escapes)) {
-                text += QLatin1Char((*known)[1]);
-            } else if (escape == 'x' || (escape >= '0' && escape <= '7')) {
-                // As many digits as follow: the writer escapes a digit that
-                // would otherwise join the number.
-                const int base = escape == 'x' ? 16 : 8;
-                uint code = escape == 'x' ? 0 : uint(escape - '0');
-                int digit = 0;
-                while (i + 1 < written.size() && (digit = hexDigit(written.at(i + 1))) >= 0 && digit < base) {
-                    code = code * uint(base) + uint(digit);
-                    ++i;
-                }
-                text += QChar(char16_t(code));
-            }
-            // Any other escaped character is dropped, as the toolkit drops it.
-        }
-    }
-    return text;
-}
-
-} // namespace
-
-QString readIniText(const QString &written)
-{
-    const QString value = withoutBlanks(written);
     return isQuotedForm(value) ? unescaped(value.mid(1, value.size() - 2)) : value;
 }
 
-QString writeIniText(const QString &text)
+/// The items of a list the toolkit did not write.
+QStringList handWrittenList(const QString &value)
 {
-    if (!hasControlCharacter(text) && readIniText(text) == text)
-        return text;
-    return quoted(text);
-}
-
-QStringList readIniTextList(const QString &written)
-{
-    const QString value = withoutBlanks(written);
-    if (value.isEmpty() || value == QLatin1String("@Invalid()"))
-        return {};
     QStringList items;
     int from = 0;
     for (;;) {
@@ -211,14 +132,60 @@ QStringList readIniTextList(const QString &written)
     }
 }
 
+/// The one value `written` stands for in the toolkit's form; none when it is
+/// not in that form or is a list.
+std::optional<QVariant> toolkitValue(const QString &written)
+{
+    const std::optional<ToolkitItems> read = toolkitItems(written);
+    if (!read || read->isList)
+        return std::nullopt;
+    return toolkitVariant(read->items.first());
+}
+
+template <typename Value>
+std::optional<Value> toolkitValueOf(const QString &written)
+{
+    const std::optional<QVariant> value = toolkitValue(withoutBlanks(written));
+    if (!value || value->userType() != qMetaTypeId<Value>())
+        return std::nullopt;
+    return value->value<Value>();
+}
+
+} // namespace
+
+QString readIniText(const QString &written)
+{
+    const QString value = withoutBlanks(written);
+    if (const std::optional<QVariant> read = toolkitValue(value))
+        return read->toString();
+    return handWrittenText(value);
+}
+
+QString writeIniText(const QString &text)
+{
+    return toolkitWrittenText(text);
+}
+
+QStringList readIniTextList(const QString &written)
+{
+    const QString value = withoutBlanks(written);
+    // Earlier versions wrote the empty list so; the toolkit reads one empty text.
+    if (value.isEmpty())
+        return {};
+    const std::optional<ToolkitItems> read = toolkitItems(value);
+    if (!read)
+        return handWrittenList(value);
+    if (!read->isList)
+        return toolkitVariant(read->items.first()).toStringList();
+    QStringList items;
+    for (const QString &item : read->items)
+        items.append(toolkitVariant(item).toString());
+    return items;
+}
+
 QString writeIniTextList(const QStringList &texts)
 {
-    QStringList written;
-    for (const QString &text : texts) {
-        const bool asItIs = !hasControlCharacter(text) && readIniTextList(text) == QStringList{text};
-        written.append(asItIs ? text : quoted(text));
-    }
-    return written.join(QLatin1String(", "));
+    return toolkitWrittenList(texts);
 }
 
 std::optional<bool> readIniBool(const QString &written)
@@ -252,11 +219,7 @@ QString writeIniInt(int value)
 
 std::optional<QPoint> readIniPoint(const QString &written)
 {
-    static const QRegularExpression form(QStringLiteral("^@Point\\((-?\\d+) (-?\\d+)\\)$"));
-    const QRegularExpressionMatch match = form.match(readIniText(written));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+    return toolkitValueOf<QPoint>(written);
 }
 
 QString writeIniPoint(const QPoint &point)
@@ -266,11 +229,7 @@ QString writeIniPoint(const QPoint &point)
 
 std::optional<QSize> readIniSize(const QString &written)
 {
-    static const QRegularExpression form(QStringLiteral("^@Size\\((-?\\d+) (-?\\d+)\\)$"));
-    const QRegularExpressionMatch match = form.match(readIniText(written));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    return toolkitValueOf<QSize>(written);
 }
 
 QString writeIniSize(const QSize &size)
@@ -280,44 +239,10 @@ QString writeIniSize(const QSize &size)
 
 std::optional<QByteArray> readIniByteArray(const QString &written)
 {
-    const std::optional<QString> text = toolkitText(withoutBlanks(written));
-    const QLatin1String open("@ByteArray(");
-    if (!text || !text->startsWith(open) || !text->endsWith(QLatin1Char(')')))
-        return std::nullopt;
-    return text->mid(open.size(), text->size() - open.size() - 1).toLatin1();
+    return toolkitValueOf<QByteArray>(written);
 }
 
 QString writeIniByteArray(const QByteArray &bytes)
 {
-    // The toolkit's escapes, so that its INI reader takes the bytes back.
-    QString written = QStringLiteral("@ByteArray(");
-    bool needsQuotes = false;
-    bool escapeDigit = false;
-    for (const char byte : bytes) {
-        const uchar c = uchar(byte);
-        needsQuotes = needsQuotes || c == ';' || c == ',' || c == '=';
-        if (escapeDigit && hexDigit(QLatin1Char(char(c))) >= 0) {
-            written += QStringLiteral("\\x%1").arg(c, 0, 16);
-            continue;
-        }
-        escapeDigit = false;
-        static const char controls[] = "\a\b\f\n\r\t\v";
-        static const char controlLetters[] = "abfnrtv";
-        const char *control = c ? std::strchr(controls, c) : nullptr;
-        if (c == 0) {
-            written += QLatin1String("\\0");
-            escapeDigit = true;
-        } else if (control) {
-            written += kBackslash + QLatin1Char(controlLetters[control - controls]);
-        } else if (c == '"' || c == '\\') {
-            written += kBackslash + QLatin1Char(char(c));
-        } else if (c <= 0x1F || c >= 0x7F) {
-            written += QStringLiteral("\\x%1").arg(c, 0, 16);
-            escapeDigit = true;
-        } else {
-            written += QLatin1Char(char(c));
-        }
-    }
-    written += QLatin1Char(')');
-    return needsQuotes ? QString(kQuote) + written + kQuote : written;
+    return toolkitWrittenByteArray(bytes);
 }

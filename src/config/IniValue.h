@@ -9,30 +9,27 @@ class QByteArray;
 class QPoint;
 class QSize;
 
-// How values are written in the settings file, which people edit by hand.
+// How values are written in the settings file, which the toolkit's INI
+// format (QSettings) wrote in earlier versions and people edit by hand.
 //
-// Text is taken exactly as written: double quotes, commas, backslashes,
-// semicolons and blanks inside it are part of it, so an editor's argument line
-// such as "%f" +%l reaches the editor as it stands; only the blanks around a
-// value are dropped. The one exception is the quoted form, a value that opens
-// with a double quote and ends with the first one not escaped by a backslash:
-// it stands for the text between them, in which \" \\ \n \r \t and \xHH (two
-// hex digits) are a quote, a backslash, line feed, carriage return, tab and
-// any other control character; every other backslash is itself. The program
-// writes text that way only when it would not read back as written (blanks at
-// either end, a line break, text in the quoted form itself).
+// A value the toolkit could have written is read as the toolkit reads it (see
+// IniToolkitForm.h): its escapes undone, its quotes taken off, a comma
+// outside quotes dividing a list. Any other value was written by hand and is
+// taken as written: double quotes, commas, backslashes, semicolons and blanks
+// inside it are part of it, so "%f" +%l reaches the editor as it stands and
+// C:\Program Files\ed.exe keeps its backslashes; only the blanks around it
+// are dropped. A hand-written value wholly in one pair of double quotes
+// stands for the text between them, in which \" \\ \n \r \t and \xHH are
+// escapes. A hand-written list is its items separated by commas, an item in
+// quotes holding commas. An empty value is an empty list, as earlier versions
+// wrote it.
 //
-// A list is its items separated by commas, each item taken like text but
-// without its commas; an item in quotes may hold commas. An empty value is an
-// empty list ("@Invalid()", the toolkit's form, too).
-//
-// The other kinds are written in the toolkit's own forms (true, 12,
-// @Size(800 600), @ByteArray(...)), so that files written by it read alike.
-// A reader gives no value for text that is not of its kind.
+// Every value is written in the toolkit's form, so that it reads back alike
+// here and in the toolkit. A reader gives no value for text not of its kind.
 
 /// The text that `written` stands for.
 QString readIniText(const QString &written);
-/// The written form of `text`: `text` itself unless it would read back otherwise.
+/// The toolkit's written form of `text`.
 QString writeIniText(const QString &text);
 
 QStringList readIniTextList(const QString &written);

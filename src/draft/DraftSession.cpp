@@ -1,32 +1,35 @@
 #include "DraftSession.h"
 
-#include "DraftSnapshot.h"
 #include "FrontMatter.h"
 #include "ResultText.h"
 
 #include <QHash>
 #include <QSet>
 
-bool DraftSession::searchWouldDropSnapshot(const QString &folder) const
+bool DraftSession::searchWouldDropSnapshot(const QString &folder, bool subdirs) const
 {
-    return m_snapshotHeld && folder != m_snapshotFolder;
+    return m_snapshotHeld && (folder != m_snapshotFolder || (subdirs && !m_snapshotSubdirs));
 }
 
-void DraftSession::beginSearch(const QString &folder)
+void DraftSession::beginSearch(const QString &folder, bool subdirs)
 {
-    if (searchWouldDropSnapshot(folder)) {
+    if (searchWouldDropSnapshot(folder, subdirs)) {
         m_snapshotHeld = false;
         m_snapshot.clear();
     }
     m_searchFolder = folder;
+    m_searchSubdirs = subdirs;
     m_latest.clear();
     m_fileWithoutHits.clear();
+    m_filesWithoutHits.clear();
 }
 
 void DraftSession::addResultLines(const QStringList &lines)
 {
     for (const QString &line : lines) {
         if (resulttext::isFileLine(line)) {
+            if (!m_fileWithoutHits.isEmpty())
+                m_filesWithoutHits.insert(m_fileWithoutHits);
             m_fileWithoutHits = resulttext::pathOfFileLine(line);
             continue;
         }
@@ -43,10 +46,15 @@ void DraftSession::addResultLines(const QStringList &lines)
     }
 }
 
+bool DraftSession::searchMayTakeSnapshot() const
+{
+    return !m_snapshotHeld || (!m_snapshotComplete && m_searchSubdirs == m_snapshotSubdirs);
+}
+
 void DraftSession::addFileContents(const QVector<FileContent> &contents)
 {
     // Only a snapshot keeps them.
-    if (m_snapshotHeld)
+    if (!searchMayTakeSnapshot())
         return;
     QHash<QString, ContentDigest> byPath;
     byPath.reserve(contents.size());
@@ -56,14 +64,33 @@ void DraftSession::addFileContents(const QVector<FileContent> &contents)
         record.content = byPath.value(record.file, record.content);
 }
 
-bool DraftSession::endSearch()
+bool DraftSession::endSearch(bool ranToEnd)
 {
+    if (!m_fileWithoutHits.isEmpty())
+        m_filesWithoutHits.insert(m_fileWithoutHits);
     m_fileWithoutHits.clear();
-    if (m_snapshotHeld)
+    if (!m_snapshotHeld) {
+        m_snapshot = m_latest;
+        m_snapshotWithoutHits = m_filesWithoutHits.size();
+        m_snapshotFolder = m_searchFolder;
+        m_snapshotSubdirs = m_searchSubdirs;
+        m_snapshotComplete = ranToEnd;
+        m_snapshotHeld = true;
+        return true;
+    }
+    if (!searchMayTakeSnapshot() || !ranToEnd)
         return false;
-    m_snapshot = m_latest;
-    m_snapshotFolder = m_searchFolder;
-    m_snapshotHeld = true;
+    // A park since the stopped search rewrote only posts it had reached:
+    // those keep the state it found, the others are as they were at the start.
+    QSet<QString> known;
+    for (const DraftRecord &record : qAsConst(m_snapshot))
+        known.insert(record.file);
+    for (const DraftRecord &record : qAsConst(m_latest)) {
+        if (!known.contains(record.file))
+            m_snapshot.append(record);
+    }
+    m_snapshotWithoutHits = m_filesWithoutHits.size();
+    m_snapshotComplete = true;
     return true;
 }
 
@@ -76,14 +103,31 @@ QStringList DraftSession::hitFiles() const
     return files;
 }
 
+DraftStateCounts DraftSession::snapshotCounts() const
+{
+    DraftStateCounts counts = countDraftStates(m_snapshot);
+    counts.undrafted += m_snapshotWithoutHits;
+    return counts;
+}
+
 bool DraftSession::canRestore() const
 {
-    return hasDraftLine(m_snapshot);
+    return !m_snapshot.isEmpty();
 }
 
 QStringList DraftSession::unmatchedExceptions(const QStringList &exceptions) const
 {
     return ::unmatchedExceptions(exceptions, hitFiles());
+}
+
+QStringList DraftSession::listedWithoutHits(const QStringList &paths) const
+{
+    QStringList listed;
+    for (const QString &path : paths) {
+        if (m_filesWithoutHits.contains(path))
+            listed.append(path);
+    }
+    return listed;
 }
 
 QVector<RewriteJob> DraftSession::parkJobs(const QStringList &exceptions) const

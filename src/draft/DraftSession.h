@@ -2,9 +2,11 @@
 
 #include "ContentDigest.h"
 #include "DraftRecord.h"
+#include "DraftSnapshot.h"
 #include "RewriteBatch.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -17,46 +19,74 @@
 class DraftSession
 {
 public:
-    /// True when a search of `folder` would drop the start-up snapshot: one is
-    /// held, taken in another folder. The user is asked first.
-    bool searchWouldDropSnapshot(const QString &folder) const;
+    /// True when a search of `folder` (with its subfolders when `subdirs`)
+    /// would drop the start-up snapshot: one is held, taken in another folder,
+    /// or without the subfolders this search would list. The user is asked
+    /// first.
+    bool searchWouldDropSnapshot(const QString &folder, bool subdirs = true) const;
     /// A search of `folder` starts: the records of the latest search are
-    /// forgotten, and a snapshot of another folder is dropped.
-    void beginSearch(const QString &folder);
+    /// forgotten, and a snapshot that would not cover it is dropped.
+    void beginSearch(const QString &folder, bool subdirs = true);
     /// Takes result lines of the running search, in the order it gave them.
     void addResultLines(const QStringList &lines);
     /// Takes what the files of the running search held when it read them,
-    /// after their result lines: a snapshot the search takes keeps it, so
-    /// that a restore can give each post these very bytes back.
+    /// after their result lines: a snapshot the search takes or completes
+    /// keeps it, so that a restore can give each post these very bytes back.
     void addFileContents(const QVector<FileContent> &contents);
-    /// The search has ended, run out or stopped: its records become the
-    /// start-up snapshot when none is held. True when they did.
-    bool endSearch();
+    /// The search has ended, run out (`ranToEnd`) or stopped. Its records
+    /// become the start-up snapshot when none is held; when the one held was
+    /// taken by a search that was stopped, a search of its folder that runs
+    /// to its end adds the posts it missed, each in the state this search
+    /// finds (no park has touched them). True when the snapshot changed.
+    bool endSearch(bool ranToEnd = true);
 
     /// The records of the latest search, one per file with hits, in the order
     /// the search reported them.
     const QList<DraftRecord> &latestRecords() const { return m_latest; }
     /// The files with hits of the latest search: those a park rewrites.
     QStringList hitFiles() const;
+    /// How many posts the latest search listed, with hit lines or without.
+    int listedFileCount() const { return m_latest.size() + m_filesWithoutHits.size(); }
     const QList<DraftRecord> &snapshot() const { return m_snapshot; }
-    /// True when the snapshot has a draft line to give back.
+    /// The draft states of the snapshot's posts; those listed without hit
+    /// lines count as having no draft line.
+    DraftStateCounts snapshotCounts() const;
+    /// False when the search that took the snapshot was stopped before its
+    /// end: posts it did not reach are missing from it.
+    bool snapshotComplete() const { return m_snapshotComplete; }
+    /// True when the snapshot lists a post a park may have rewritten: a
+    /// restore gives each its start-up bytes or draft line back, and writes
+    /// none that is as it was.
     bool canRestore() const;
 
     /// The entries of `exceptions` that name none of the latest search's files.
     QStringList unmatchedExceptions(const QStringList &exceptions) const;
+    /// The entries of `paths` that name a post the latest search listed
+    /// without any hit line: a park leaves it as it is.
+    QStringList listedWithoutHits(const QStringList &paths) const;
     /// The park of the latest search's files keeping `exceptions`.
     QVector<RewriteJob> parkJobs(const QStringList &exceptions) const;
     /// The restore of the snapshot.
     QVector<RewriteJob> restoreJobs() const;
 
 private:
+    /// The running search takes the snapshot, or may complete the one a
+    /// stopped search took: one as wide, with none complete held.
+    bool searchMayTakeSnapshot() const;
+
     QList<DraftRecord> m_latest;
     // The latest line was a file line, and its file has no record yet.
     QString m_fileWithoutHits;
+    // The latest search's files listed without any hit line.
+    QSet<QString> m_filesWithoutHits;
     QList<DraftRecord> m_snapshot;
+    int m_snapshotWithoutHits = 0;
     QString m_snapshotFolder;
+    bool m_snapshotSubdirs = true;
+    bool m_snapshotComplete = true;
     bool m_snapshotHeld = false;
     QString m_searchFolder;
+    bool m_searchSubdirs = true;
 };
 
 /// The paths the selection list's lines name: every non-empty line, a file

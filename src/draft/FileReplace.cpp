@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QVector>
 
 #include <cerrno>
 #include <csignal>
@@ -16,7 +17,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -573,10 +576,97 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
     return replaceKeeping(file, content, TemporaryFile::Named, atMoment, keep);
 }
 
-bool hasRoomForBackupName(const FileOrigin &file)
+namespace {
+
+// Whether this process may make and remove names in the open folder
+// `folder`, judged by its effective ids and capabilities as the calls that
+// would do it are.
+bool mayWriteIn(int folder)
 {
-    const long longest = ::fpathconf(file.folder(), _PC_NAME_MAX);
-    return longest <= 0 || numberedBackupName(file.name(), 1).size() <= longest;
+    return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Whether this process holds CAP_CHOWN, which gives a file to anyone.
+bool mayGiveFilesAway()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    // The C library has no wrapper for this call without libcap.
+    return ::syscall(SYS_capget, &header, data) == 0 && (data[0].effective & (1u << CAP_CHOWN)) != 0;
+}
+
+// Whether a file this process makes in the open folder `folder` can be given
+// the owner and group of `old`, as TemporaryFile::fill gives them: it gets
+// this process's user, and its group or the folder's (set-group-id folder).
+bool mayKeepOwner(const FileStamp &old, int folder)
+{
+    FileStamp folderStamp;
+    if (!FileStamp::ofOpenFile(folder, folderStamp))
+        return false;
+    const gid_t madeGroup = (folderStamp.mode & S_ISGID) ? folderStamp.group : ::getegid();
+    if (old.owner == ::geteuid() && (old.group == madeGroup || old.group == ::getegid()))
+        return true;
+    if (mayGiveFilesAway())
+        return true;
+    if (old.owner != ::geteuid())
+        return false;
+    // Its owner may give a file any group of its own.
+    const int count = ::getgroups(0, nullptr);
+    QVector<gid_t> groups(qMax(count, 0));
+    return count > 0 && ::getgroups(count, groups.data()) == count && groups.contains(gid_t(old.group));
+}
+
+// The first number N whose name `<name>.bak.N` is not taken in the open
+// backup folder `backups`, as the links of a replace find it.
+int firstUntakenBackupNumber(int backups, const QByteArray &name)
+{
+    int number = 1;
+    struct stat info;
+    while (::fstatat(backups, numberedBackupName(name, number).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        ++number;
+    return number;
+}
+
+} // namespace
+
+ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file)
+{
+    ReplaceOutcome outcome;
+    if (!file.isOpen() || !S_ISREG(file.stamp().mode))
+        return outcome;
+    if (file.isLinkOfOtherOwner()) {
+        outcome.result = ReplaceOutcome::LinkOfOtherOwner;
+        return outcome;
+    }
+    if (file.fileFolder() < 0) {
+        outcome.result = ReplaceOutcome::ChangedSinceRead;
+        return outcome;
+    }
+    // The steps of replaceKeeping, in its order: the new file beside the
+    // old one, its owner, then the backup.
+    if (!mayWriteIn(file.fileFolder()))
+        return outcome;
+    if (!mayKeepOwner(file.stamp(), file.fileFolder())) {
+        outcome.result = ReplaceOutcome::OwnerNotKept;
+        return outcome;
+    }
+    outcome.result = ReplaceOutcome::Replaced;
+    if (file.stamp().size == 0)
+        return outcome;
+    const QString base = backupBaseOf(file.path());
+    const Descriptor backups = openBackupFolder(file.folder());
+    const bool missing = !backups.isValid() && errno == ENOENT;
+    const int number = backups.isValid() ? firstUntakenBackupNumber(backups.get(), file.name()) : 1;
+    outcome.backupPath = numberedBackupPath(base, number);
+    if (backups.isValid() ? !mayWriteIn(backups.get()) : !(missing && mayWriteIn(file.folder()))) {
+        outcome.result = ReplaceOutcome::BackupFailed;
+        return outcome;
+    }
+    // A folder made for the backup allows the names its parent does.
+    const long longest = ::fpathconf(backups.isValid() ? backups.get() : file.folder(), _PC_NAME_MAX);
+    if (longest > 0 && numberedBackupName(file.name(), number).size() > longest)
+        outcome.result = ReplaceOutcome::NameTooLong;
+    return outcome;
 }
 
 QString renameFailureMessage(const QString &path, const QString &backupPath)

@@ -60,10 +60,15 @@ ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &conte
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
                                          const ReplaceMomentHook &atMoment = {});
 
-/// Whether the name of the first numbered backup of `file` (`<name>.bak.1`)
-/// fits the longest name its folder allows: replaceWithNumberedBackup leaves a
-/// post alone as NameTooLong otherwise.
-bool hasRoomForBackupName(const FileOrigin &file);
+/// What replaceWithNumberedBackup would come to with `file`, as far as it
+/// can be told without writing anything, found in the replace's own order:
+/// a link of another owner; a new file that could not be made beside the old
+/// one (WriteFailed) or given its owner; a backup that could not go into
+/// "bak" (a folder this process may write in, or made where missing), with
+/// the path it would have had; a backup name too long. Replaced when nothing
+/// stands in the way: another program changing the file meanwhile, or a disk
+/// that fills up, is found by the replace alone.
+ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file);
 
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).

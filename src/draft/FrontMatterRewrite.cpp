@@ -37,12 +37,12 @@ PreparedRewrite prepareRewrite(const TextFile &file, int mode)
     }
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
     const QString rewritten = rewriteDraftLine(file.text, lineBreak, mode);
-    if (rewritten == file.text) {
+    // Apart from the draft line, a rewrite can only add one line break at the
+    // end: a post whose draft line stays is not written for that alone.
+    if (rewritten == file.text || rewritten == file.text + lineBreak) {
         outcome.result = RewriteOutcome::Unchanged;
         return prepared;
     }
-    // Apart from the draft line, a rewrite can only add one line break at the end.
-    outcome.draftLineChanged = rewritten != file.text + lineBreak;
     prepared.content = encodeText(rewritten, file.codeSet, file.bom);
     prepared.toWrite = true;
     return prepared;
@@ -77,16 +77,17 @@ RewriteOutcome planReadPost(const TextFile &file, int mode)
 {
     PreparedRewrite prepared = prepareRewrite(file, mode);
     RewriteOutcome &outcome = prepared.outcome;
-    if (prepared.toWrite)
-        outcome.result = plannedReplaceOf(file);
+    if (!prepared.toWrite)
+        return outcome;
+    return plannedReplaceOf(file);
     return outcome;
 }
 
-RewriteOutcome::Result plannedReplaceOf(const TextFile &file)
+RewriteOutcome plannedReplaceOf(const TextFile &file)
 {
-    if (file.origin.isLinkOfOtherOwner())
-        return RewriteOutcome::LinkOfOtherOwner;
-    if (!hasRoomForBackupName(file.origin))
-        return RewriteOutcome::NameTooLong;
-    return RewriteOutcome::Written;
+    RewriteOutcome outcome;
+    const ReplaceOutcome foreseen = foreseeNumberedReplace(file.origin);
+    outcome.backupPath = foreseen.backupPath;
+    outcome.result = rewriteResultOf(foreseen.result);
+    return outcome;
 }

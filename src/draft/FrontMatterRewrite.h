@@ -12,7 +12,7 @@ struct RewriteOutcome
 {
     enum Result {
         Written,          // the file holds the new content; its old content is in backupPath (none when it was empty)
-        Unchanged,        // the new content would be the text read: nothing written, no backup made
+        Unchanged,        // the draft line needs no change: nothing written, no backup made
         Unreadable,       // the file could not be read whole, or looks binary
         Refused,          // its bytes would not survive decoding and encoding again; left alone
         BackupFailed,     // no backup could be made under backupPath; the file is untouched
@@ -33,8 +33,6 @@ struct RewriteOutcome
 
     Result result = Unreadable;
     QString backupPath;
-    // Written: the draft line changed, not only the end of the text.
-    bool draftLineChanged = false;
     StartupBytes startupBytes = NotSought;
 
     /// The post was left alone on purpose, to keep it safe, rather than for
@@ -54,8 +52,9 @@ struct RewriteOutcome
 /// post detects them, after keeping the old file as the next numbered
 /// backup in "bak" beside it. Nothing is written when the post's bytes would
 /// not come back unchanged from its decoded text, nor when the rewrite would
-/// not change its text, nor when the file is no longer the one read by the
-/// time it would be replaced.
+/// not change its draft line (a line break at its end alone is no reason),
+/// nor when the file is no longer the one read by the time it would be
+/// replaced.
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings);
 
 /// rewriteFrontMatter within a batch: `numbers` keeps the backup numbers seen
@@ -71,11 +70,12 @@ RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &nu
 RewriteOutcome planReadPost(const TextFile &file, int mode);
 
 /// Whether the post read as `file` could be replaced, as far as that can be
-/// told without writing: Written, or why not.
-RewriteOutcome::Result plannedReplaceOf(const TextFile &file);
+/// told without writing (see foreseeNumberedReplace): Written, or why not,
+/// with the backup it would get.
+RewriteOutcome plannedReplaceOf(const TextFile &file);
 
 /// What rewriteFrontMatter would do with the post `path`, as far as that can
-/// be told without writing: Written when it would be rewritten. Another
-/// program changing the post meanwhile, an owner that cannot be kept and a
-/// write that fails are found only by the rewrite itself.
+/// be told without writing (see foreseeNumberedReplace): Written when it
+/// would be rewritten. Another program changing the post meanwhile and a
+/// disk that fills up are found only by the rewrite itself.
 RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings);

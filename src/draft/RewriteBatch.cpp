@@ -12,38 +12,42 @@ namespace {
 // A longer list would not fit on the screen; the count says the rest.
 constexpr int kListedFailures = 20;
 
-// The words of every outcome, in one place: what the tally and the command
-// line call what became of a post, why a post was left alone, and why a
-// restore gave a post its draft line only.
+// The words of every outcome, in one place: what the tally, the plan and the
+// command line call what became of a post, why a post was left alone, and
+// why a restore gave a post its draft line only.
 struct EffectWords
 {
     RewriteEffect effect;
-    const char *label;
+    const char *label;   // none for a post left alone
+    const char *counted; // before a count in the tally; %1: the label
 };
 
 const EffectWords kEffectWords[] = {
-    {RewriteEffect::Restored, "起動時の内容"},
-    {RewriteEffect::Parked, "draft:park"},
-    {RewriteEffect::Drafted, "draft:"},
-    {RewriteEffect::Undrafted, "draft 行を削除"},
-    {RewriteEffect::AsItWas, "そのまま"},
+    {RewriteEffect::Restored, "起動時の内容", "%1に"},
+    {RewriteEffect::Parked, "draft:park", "%1 に"},
+    {RewriteEffect::Drafted, "draft:", "%1 に"},
+    {RewriteEffect::Undrafted, "draft 行を削除", "%1"},
+    {RewriteEffect::AsItWas, "そのまま", "%1"},
+    {RewriteEffect::Refused, "", "書き換えず"},
+    {RewriteEffect::Failed, "", "書き換えず"},
 };
 
 struct LeftAloneWords
 {
     RewriteOutcome::Result result;
-    const char *reason; // %1: the backup that could not be made
+    const char *kind;   // the same for every post
+    const char *reason; // for one post, when it says more than the kind; %1: the backup that could not be made
 };
 
 const LeftAloneWords kLeftAloneWords[] = {
-    {RewriteOutcome::Unreadable, "読み込めません"},
-    {RewriteOutcome::Refused, "文字コードを保てないため書き換えません"},
-    {RewriteOutcome::BackupFailed, "%1 にリネームできません"},
-    {RewriteOutcome::WriteFailed, "書き込めません"},
-    {RewriteOutcome::ChangedSinceRead, "読み込み後に変更されたため書き換えません"},
-    {RewriteOutcome::LinkOfOtherOwner, "リンク先の所有者がリンクと異なるため書き換えません"},
-    {RewriteOutcome::OwnerNotKept, "所有者を保てないため書き換えません"},
-    {RewriteOutcome::NameTooLong, "名前が長すぎてバックアップを作れないため書き換えません"},
+    {RewriteOutcome::Unreadable, "読み込めません", nullptr},
+    {RewriteOutcome::Refused, "文字コードを保てないため書き換えません", nullptr},
+    {RewriteOutcome::BackupFailed, "バックアップを作れません", "%1 にリネームできません"},
+    {RewriteOutcome::WriteFailed, "書き込めません", nullptr},
+    {RewriteOutcome::ChangedSinceRead, "読み込み後に変更されたため書き換えません", nullptr},
+    {RewriteOutcome::LinkOfOtherOwner, "リンク先の所有者がリンクと異なるため書き換えません", nullptr},
+    {RewriteOutcome::OwnerNotKept, "所有者を保てないため書き換えません", nullptr},
+    {RewriteOutcome::NameTooLong, "名前が長すぎてバックアップを作れないため書き換えません", nullptr},
 };
 
 struct LineOnlyWords
@@ -58,6 +62,24 @@ const LineOnlyWords kLineOnlyWords[] = {
     {RewriteOutcome::BackupNotMatching, "起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました"},
 };
 
+const LeftAloneWords *leftAloneWordsOf(RewriteOutcome::Result result)
+{
+    for (const LeftAloneWords &words : kLeftAloneWords) {
+        if (words.result == result)
+            return &words;
+    }
+    return nullptr;
+}
+
+const EffectWords &effectWordsOf(RewriteEffect effect)
+{
+    for (const EffectWords &words : kEffectWords) {
+        if (words.effect == effect)
+            return words;
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace
 
 QString reasonFor(const RewriteOutcome &outcome)
@@ -68,23 +90,26 @@ QString reasonFor(const RewriteOutcome &outcome)
                 return QString::fromUtf8(words.reason);
         }
     }
-    for (const LeftAloneWords &words : kLeftAloneWords) {
-        if (words.result == outcome.result) {
-            const QString reason = QString::fromUtf8(words.reason);
-            return outcome.result == RewriteOutcome::BackupFailed ? reason.arg(outcome.backupPath) : reason;
-        }
-    }
-    return QString();
+    const LeftAloneWords *words = leftAloneWordsOf(outcome.result);
+    if (words && words->reason)
+        return QString::fromUtf8(words->reason).arg(outcome.backupPath);
+    return reasonKindOf(outcome.result);
+}
+
+QString reasonKindOf(RewriteOutcome::Result result)
+{
+    const LeftAloneWords *words = leftAloneWordsOf(result);
+    return words ? QString::fromUtf8(words->kind) : QString();
 }
 
 RewriteEffect effectOf(int mode, const RewriteOutcome &outcome)
 {
     if (outcome.isRefusal())
         return RewriteEffect::Refused;
-    if (outcome.result != RewriteOutcome::Written && outcome.result != RewriteOutcome::Unchanged)
-        return RewriteEffect::Failed;
-    if (!outcome.draftLineChanged)
+    if (outcome.result == RewriteOutcome::Unchanged)
         return RewriteEffect::AsItWas;
+    if (outcome.result != RewriteOutcome::Written)
+        return RewriteEffect::Failed;
     if (outcome.startupBytes == RewriteOutcome::GivenBack)
         return RewriteEffect::Restored;
     if (mode == Undraft)
@@ -94,11 +119,14 @@ RewriteEffect effectOf(int mode, const RewriteOutcome &outcome)
 
 QString labelOf(RewriteEffect effect)
 {
-    for (const EffectWords &words : kEffectWords) {
-        if (words.effect == effect)
-            return QString::fromUtf8(words.label);
-    }
-    return QString();
+    return QString::fromUtf8(effectWordsOf(effect).label);
+}
+
+QString countedAs(RewriteEffect effect)
+{
+    const EffectWords &words = effectWordsOf(effect);
+    const QString counted = QString::fromUtf8(words.counted);
+    return *words.label ? counted.arg(QString::fromUtf8(words.label)) : counted;
 }
 
 namespace {
@@ -151,6 +179,7 @@ RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &se
     , m_trace(trace)
     , m_writing(writing)
 {
+    m_effects.reserve(m_jobs.size());
     m_givesDraftKey = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
                                   [](const RewriteJob &job) { return job.mode == RestoreDraft; });
     m_givesStartupBytes = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
@@ -170,7 +199,9 @@ RewriteOutcome RewriteBatch::runNext()
         outcome = writes ? rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers, m_journal)
                          : planFrontMatterRewrite(job.path, job.mode, m_settings);
     }
-    m_tally.count(effectOf(job.mode, outcome));
+    const RewriteEffect effect = effectOf(job.mode, outcome);
+    m_tally.count(effect);
+    m_effects.append(effect);
     if (outcome.result == RewriteOutcome::Written)
         ++m_tally.written;
     else if (outcome.result != RewriteOutcome::Unchanged)
@@ -186,16 +217,17 @@ QString RewriteBatch::tallyText() const
 {
     QString text;
     if (m_givesStartupBytes)
-        text += QStringLiteral("%1に %2 件、").arg(labelOf(RewriteEffect::Restored)).arg(m_tally.restored);
-    text += QStringLiteral("%1 に %2 件、").arg(labelOf(RewriteEffect::Parked)).arg(m_tally.parked);
+        text += QStringLiteral("%1 %2 件、").arg(countedAs(RewriteEffect::Restored)).arg(m_tally.restored);
+    text += QStringLiteral("%1 %2 件、").arg(countedAs(RewriteEffect::Parked)).arg(m_tally.parked);
     if (m_givesDraftKey)
-        text += QStringLiteral("%1 に %2 件、").arg(labelOf(RewriteEffect::Drafted)).arg(m_tally.drafted);
+        text += QStringLiteral("%1 %2 件、").arg(countedAs(RewriteEffect::Drafted)).arg(m_tally.drafted);
     return text
-           + QStringLiteral("%1 %2 件、%3 %4 件、書き換えず %5 件")
-                 .arg(labelOf(RewriteEffect::Undrafted))
+           + QStringLiteral("%1 %2 件、%3 %4 件、%5 %6 件")
+                 .arg(countedAs(RewriteEffect::Undrafted))
                  .arg(m_tally.undrafted)
-                 .arg(labelOf(RewriteEffect::AsItWas))
+                 .arg(countedAs(RewriteEffect::AsItWas))
                  .arg(m_tally.asTheyWere)
+                 .arg(countedAs(RewriteEffect::Failed))
                  .arg(m_tally.refused + m_tally.failed)
            + (m_tally.lineOnly > 0 ? QStringLiteral("（draft 行だけ戻したもの %1 件）").arg(m_tally.lineOnly) : QString());
 }

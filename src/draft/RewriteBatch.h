@@ -38,7 +38,7 @@ enum class RewriteEffect {
     Parked,    // got "draft:park" as its draft line
     Drafted,   // got "draft:" as its draft line
     Undrafted, // lost its draft line
-    AsItWas,   // kept its draft line as it was (its end may have gained a line break)
+    AsItWas,   // kept its draft line as it was, and was not written
     Refused,   // left alone on purpose
     Failed,    // could not be read, backed up or written
 };
@@ -51,10 +51,19 @@ RewriteEffect effectOf(int mode, const RewriteOutcome &outcome);
 /// left alone.
 QString labelOf(RewriteEffect effect);
 
+/// The words the tally puts before a count of posts of `effect`: its label
+/// with "に" where the post got what the label names ("draft:park に"), and
+/// "書き換えず" for a post left alone.
+QString countedAs(RewriteEffect effect);
+
 /// Why `outcome` did not give its post what was asked, in the user's words:
 /// why it was left as it was, or why a restore gave it its draft line only;
 /// empty when the post got what was asked or needed nothing.
 QString reasonFor(const RewriteOutcome &outcome);
+
+/// The kind of reason of an outcome of `result`, the same words for every
+/// post (reasonFor names a failed backup's path too).
+QString reasonKindOf(RewriteOutcome::Result result);
 
 /// How the posts of a batch have come out so far, by what became of their
 /// draft line.
@@ -97,6 +106,9 @@ public:
     RewriteOutcome runNext();
     /// The post and mode runNext() handled last.
     const RewriteJob &lastJob() const { return m_jobs.at(m_done - 1); }
+    /// The posts, the first done() of them handled, and what became of each of those.
+    const QVector<RewriteJob> &jobs() const { return m_jobs; }
+    const QVector<RewriteEffect> &effects() const { return m_effects; }
 
     const QVector<RewriteFailure> &failures() const { return m_failures; }
     /// The posts a restore gave their draft line only, with why.
@@ -124,6 +136,7 @@ private:
     bool m_givesStartupBytes = false;
     QVector<RewriteFailure> m_failures;
     QVector<RewriteFailure> m_lineOnly;
+    QVector<RewriteEffect> m_effects;
     RewriteTally m_tally;
     BackupNumbers m_backupNumbers;
     RewriteJournal m_journal;

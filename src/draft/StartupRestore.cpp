@@ -111,7 +111,6 @@ RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &s
     const ReplaceOutcome replaced = replaceNoted(file, found.bytes, numbers, journal);
     outcome.result = rewriteResultOf(replaced.result);
     outcome.backupPath = replaced.backupPath;
-    outcome.draftLineChanged = true;
     outcome.startupBytes = found.state;
     return outcome;
 }
@@ -129,8 +128,7 @@ RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &star
         outcome.startupBytes = found.state;
         return outcome;
     }
-    outcome.result = plannedReplaceOf(file);
-    outcome.draftLineChanged = true;
+    outcome = plannedReplaceOf(file);
     outcome.startupBytes = found.state;
     return outcome;
 }

@@ -7,13 +7,17 @@
 #include <QString>
 #include <QTextCodec>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
-// True when code set `codeSet` reads the bytes without a fault: every byte
-// decodes, and the text encodes back to the same bytes. The legacy codecs
-// give U+FFFD for a byte they cannot read and drop a character cut off by the
-// end, and UTF-8 text can hold U+FFFD itself: coming back the same tells both.
-bool readsStrictly(int codeSet, const uchar *bytes, quint32 length)
+// The text of the bytes in code set `codeSet` when it reads them without a
+// fault: every byte decodes, and the text encodes back to the same bytes. The
+// legacy codecs give U+FFFD for a byte they cannot read and drop a character
+// cut off by the end, and UTF-8 text can hold U+FFFD itself: coming back the
+// same tells both.
+std::optional<QString> strictText(int codeSet, const uchar *bytes, quint32 length)
 {
     QTextCodec *codec = codecForCodeSet(codeSet);
     const char *data = reinterpret_cast<const char *>(bytes);
@@ -22,9 +26,40 @@ bool readsStrictly(int codeSet, const uchar *bytes, quint32 length)
     // ISO 2022-JP spells its switches in more than one way, and its encoder
     // may leave the last one out: its text need only decode.
     if (codeSet == kIso2022Jp)
-        return !text.contains(QChar::ReplacementCharacter);
+        return text.contains(QChar::ReplacementCharacter) ? std::nullopt : std::optional<QString>(text);
     QTextCodec::ConverterState encoding(QTextCodec::IgnoreHeader);
-    return codec->fromUnicode(text.constData(), text.size(), &encoding) == QByteArray::fromRawData(data, int(length));
+    if (codec->fromUnicode(text.constData(), text.size(), &encoding) != QByteArray::fromRawData(data, int(length)))
+        return std::nullopt;
+    return text;
+}
+
+bool readsStrictly(int codeSet, const uchar *bytes, quint32 length)
+{
+    return strictText(codeSet, bytes, length).has_value();
+}
+
+// Hiragana and full-width katakana, the commonest characters of Japanese.
+int kanaCount(const QString &text)
+{
+    return int(std::count_if(text.begin(), text.end(),
+                             [](QChar c) { return c.unicode() >= 0x3041 && c.unicode() <= 0x30FF; }));
+}
+
+// Whether a short file the sample took for Shift-JIS untested is Shift-JIS
+// after all, though the rules over it say `rules`: Shift-JIS reads it, and
+// the rules' answer does not, or reads fewer kana. Only the UTF-8 test is
+// sure of itself; EUC-JP's finds no byte that EUC-JP lacks, which
+// half-width katakana in Shift-JIS pass as well (and EUC-JP kana read as
+// them), so the two readings are weighed by their kana.
+bool staysShiftJis(int rules, const uchar *bytes, quint32 length)
+{
+    if (rules == kUtf8)
+        return false;
+    const std::optional<QString> shiftJis = strictText(kShiftJis, bytes, length);
+    if (!shiftJis)
+        return false;
+    const std::optional<QString> other = strictText(rules, bytes, length);
+    return !other || kanaCount(*other) <= kanaCount(*shiftJis);
 }
 
 // Where the last character of the first `length` bytes of UTF-8 text starts:
@@ -62,9 +97,11 @@ int confirmNarrowGuess(int guess, const NarrowTraits &sample, const uchar *bytes
     if (rules == guess)
         return guess;
 
+    if (untested && staysShiftJis(rules, bytes, length))
+        return guess;
     // A sample that only defaulted (7-bit text without ESC, or a short one
-    // taken for Shift-JIS untested) gives way to the rules' answer, found in
-    // the file's own bytes as it is for a file that is all sample.
+    // whose guess does not read the file) gives way to the rules' answer,
+    // found in the file's own bytes as it is for a file that is all sample.
     if (!madeBySample)
         return rules;
     // The sample's bytes said one thing, the rest another: the one that reads

@@ -5,6 +5,7 @@
 #include "FileReplace.h"
 #include "GrepEditor.h"
 #include "Highlighter.h"
+#include "LineDecoding.h"
 #include "SettingsFile.h"
 #include "TextFile.h"
 
@@ -21,12 +22,13 @@ QString lineBreakOf(int lineBreak)
     return QString::fromLatin1(lineBreakText(lineBreak));
 }
 
-/// The file's text with its line breaks as the editor's "\n".
+/// The file's text with its line breaks as the editor's "\n", its lines cut
+/// where the search cuts them, so that a hit's line number is the editor's.
 QString displayText(const QString &fileText, int lineBreak)
 {
-    if (lineBreak == LF)
-        return fileText;
-    return QString(fileText).replace(lineBreakOf(lineBreak), QStringLiteral("\n"));
+    const LineEnds ends(lineBreak);
+    QString display = QString(fileText).remove(QLatin1Char(ends.dropped));
+    return ends.cut == '\n' ? display : display.replace(QLatin1Char(ends.cut), QLatin1Char('\n'));
 }
 
 /// The editor's text with the file's line breaks.
@@ -76,8 +78,9 @@ FilePreview::Shown FilePreview::show(const QString &path)
     const QString display = displayText(file.text, lineBreak);
     editor->setPlainText(display);
     // Editable only when saving the unedited text gives the file's bytes:
-    // the decode must be exact, every line must end alike, and the editor
-    // must hold the text as given (a lone carriage return splits a line).
+    // the decode must be exact, every line must end alike (no break of the
+    // other kind dropped), and the editor must hold the text as given (a
+    // paragraph separator would split a line).
     const bool writesBack = file.roundTrips && fileText(display, lineBreak) == file.text
                             && editor->lines().join(QLatin1Char('\n')) == display;
     editor->setReadOnly(!writesBack);

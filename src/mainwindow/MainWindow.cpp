@@ -5,6 +5,7 @@
 #include "DraftSession.h"
 #include "FilePreview.h"
 #include "GrepEditor.h"
+#include "HitPostFilter.h"
 #include "RewriteRun.h"
 #include "SearchSession.h"
 #include "SettingsFolder.h"
@@ -15,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextDocument>
+#include <QHBoxLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -121,13 +124,21 @@ static void styleEditor(GrepEditor *editor, const QString &styleSheet, const QFo
     editor->setFont(font);
 }
 
-// A caption above an editor, both in a container of their own for the splitter.
-static QWidget *captioned(QLabel *caption, GrepEditor *editor, QWidget *parent)
+// A caption above an editor, both in a container of their own for the
+// splitter; `beside`, if given, at the caption's right end.
+static QWidget *captioned(QLabel *caption, GrepEditor *editor, QWidget *parent, QWidget *beside = nullptr)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption);
+    if (beside) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(caption, 1);
+        row->addWidget(beside);
+        layout->addLayout(row);
+    } else {
+        layout->addWidget(caption);
+    }
     layout->addWidget(editor);
     return box;
 }
@@ -165,7 +176,17 @@ void MainWindow::buildPanes()
     previewLabel = new QLabel(tr("プレビュー"), this);
     resultLabel->setObjectName(QStringLiteral("resultLabel"));
     previewLabel->setObjectName(QStringLiteral("previewLabel"));
-    splitter->addWidget(captioned(resultLabel, resultEdit, this));
+    // On a site where few posts have hit lines, their lines are hard to find
+    // among the lone file lines of all the others.
+    hitPostsOnlyBox = new QCheckBox(tr("draft 行のある記事だけ表示"), this);
+    hitPostsOnlyBox->setObjectName(QStringLiteral("chk_hitpostsonly"));
+    hitPostsOnlyBox->setChecked(config.hitPostsOnly);
+    connect(hitPostsOnlyBox, &QCheckBox::toggled, this, [this](bool only) {
+        AppConfig::instance().hitPostsOnly = only;
+        showOnlyPostsWithHits(resultEdit->document(), only);
+        resultEdit->ensureCursorVisible();
+    });
+    splitter->addWidget(captioned(resultLabel, resultEdit, this, hitPostsOnlyBox));
     splitter->addWidget(captioned(previewLabel, previewEdit, this));
     // The preview takes what the window gains in height.
     splitter->setStretchFactor(1, 1);

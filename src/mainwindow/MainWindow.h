@@ -10,6 +10,7 @@ class GrepEditor;
 class FilePreview;
 class QAbstractItemView;
 class QAction;
+class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QCompleter;
@@ -85,6 +86,9 @@ private:
     /// Puts the completion chosen in the path box's pop-up into the box and
     /// closes the pop-up.
     void takeChosenCompletion();
+    /// Puts `folder` at the top of the path history, of the path box's
+    /// drop-down and of its completer.
+    void rememberSearchedFolder(const QString &folder);
     /// Puts lines of the running search into the pane and the draft records.
     void takeSearchLines(const QStringList &lines);
     void appendResultLines(const QStringList &lines);
@@ -96,12 +100,16 @@ private:
     bool keepUnsavedPreview();
     /// Shows which drafted and parked posts the start-up snapshot holds.
     void reportSnapshot();
-    /// Asks whether to park when selection lines in `unmatched` name none of
-    /// the posts; true when there are none or the user goes ahead.
-    bool confirmUnmatchedExceptions(const QStringList &unmatched);
+    /// Shows what the park keeping `exceptions` will do, as `plan` (run to
+    /// its end without writing) found, with what the selection list's lines
+    /// that name no post do; true when the user goes ahead.
+    bool confirmParkPlan(const RewriteBatch &plan, const QStringList &exceptions);
     /// Parks the files of the latest search, keeping `exceptions`.
     void parkFiles(const QStringList &exceptions);
-    // Runs a park or restore batch with `button` showing "中止" meanwhile.
+    /// Runs `batch` with `button` showing "中止" meanwhile, which stops it,
+    /// and the status bar `doing` and how far it has got.
+    void runStoppable(RewriteBatch &batch, QPushButton *button, const QString &doing);
+    // Runs a park or restore batch as runStoppable does, then tells how it went.
     void runDraftCommand(RewriteBatch &batch, QPushButton *button);
     /// Says in the preview's caption whether the file shown takes edits.
     void captionPreview(bool readOnly);
@@ -114,6 +122,7 @@ private:
     GrepEditor *previewEdit = nullptr;
     QLabel *resultLabel = nullptr;
     QLabel *previewLabel = nullptr;
+    QCheckBox *hitPostsOnlyBox = nullptr;
     QAction *actExit = nullptr;
     QAction *actHelp = nullptr;
     QAction *actVersion = nullptr;

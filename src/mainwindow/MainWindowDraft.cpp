@@ -9,6 +9,7 @@
 #include "DraftSnapshot.h"
 #include "FilePreview.h"
 #include "GrepEditor.h"
+#include "ParkPlan.h"
 #include "RewriteBatch.h"
 #include "RewriteRun.h"
 #include "SearchSession.h"
@@ -41,10 +42,15 @@ void MainWindow::reportSnapshot()
 {
     const QString message = snapshotReport(drafts->snapshot());
     if (!message.isEmpty()) {
-        QMessageBox box(QMessageBox::Information, tr("起動時のdraft"), message, QMessageBox::Ok, this);
+        // A stopped search did not reach every post: the restore would miss those.
+        const QString missing = drafts->snapshotComplete()
+                                    ? QString()
+                                    : tr("\n\n検索を中止したため、まだ見ていない記事は含まれていません。"
+                                         "同じフォルダを最後まで検索すると、その記事も起動時のdraftに加えます。");
+        QMessageBox box(QMessageBox::Information, tr("起動時のdraft"), message + missing, QMessageBox::Ok, this);
         const DraftStateCounts counts = countDraftStates(drafts->snapshot());
         if (counts.drafted + counts.parked > kListedPaths) {
-            box.setText(snapshotSummary(counts));
+            box.setText(snapshotSummary(counts) + missing);
             box.setDetailedText(message);
         }
         // The box comes up at the end of a search, not at the user's bidding:
@@ -73,36 +79,42 @@ void MainWindow::on_btnPostpark_clicked()
     case Phase::Searched:
         break;
     }
-    const QStringList exceptions = exceptionListFrom(ui->noPostparkEdit->lines());
-    if (!confirmUnmatchedExceptions(drafts->unmatchedExceptions(exceptions)))
-        return;
-    // The batch would drop unsaved preview edits: they are offered first, and
-    // Cancel gives up the command.
+    // The plan reads the posts as they are: unsaved preview edits, which
+    // the batch would drop, are offered first, and Cancel gives up the command.
     if (!askSavePreview())
+        return;
+    const QStringList exceptions = exceptionListFrom(ui->noPostparkEdit->lines());
+    RewriteBatch plan(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start",
+                      RewriteBatch::Writing::Nothing);
+    runStoppable(plan, ui->btnPostpark, tr("書き換える記事を調べています"));
+    if (closeWhenBatchStops) {
+        closeWhenBatchStops = false;
+        close();
+        return;
+    }
+    if (!plan.atEnd()) {
+        ui->statusBar->showMessage(tr("中止しました：何も書き換えていません"));
+        return;
+    }
+    if (!confirmParkPlan(plan, exceptions))
         return;
     parkFiles(exceptions);
 }
 
-bool MainWindow::confirmUnmatchedExceptions(const QStringList &unmatched)
+bool MainWindow::confirmParkPlan(const RewriteBatch &plan, const QStringList &exceptions)
 {
-    if (unmatched.isEmpty())
-        return true;
-    // Brackets show the blanks a line may end in.
-    QStringList listed;
-    for (const QString &path : unmatched.mid(0, kListedPaths))
-        listed << QStringLiteral("「%1」").arg(path);
-    if (unmatched.size() > kListedPaths)
-        listed << tr("ほか %1 行").arg(unmatched.size() - kListedPaths);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("postpark"),
-                    tr("選択リストの次の %1 行は、直前の検索で見つかったどのファイルとも一致しません。\n"
-                       "この行では何も残りません。残すつもりだったファイルも、ほかのファイルと同じく "
-                       "draft:park になります。\n\n%2\n\n"
-                       "このまま実行しますか？")
-                        .arg(unmatched.size())
-                        .arg(listed.join(QLatin1Char('\n'))),
+    const QStringList unmatched = drafts->unmatchedExceptions(exceptions);
+    const QStringList withoutHits = drafts->listedWithoutHits(unmatched);
+    QStringList notListed;
+    for (const QString &line : unmatched) {
+        if (!withoutHits.contains(line))
+            notListed.append(line);
+    }
+    const ParkPlan told = parkPlanOf(plan, exceptions.isEmpty(), notListed, withoutHits);
+    QMessageBox box(told.cancelFirst ? QMessageBox::Warning : QMessageBox::Question, tr("draft:park実行"), told.text,
                     QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setDetailedText(unmatched.join(QLatin1Char('\n')));
+    box.setDefaultButton(told.cancelFirst ? QMessageBox::Cancel : QMessageBox::Ok);
+    box.setDetailedText(told.details);
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -130,11 +142,12 @@ void MainWindow::on_btnOriginal_clicked()
     runDraftCommand(batch, ui->btnOriginal);
 }
 
-void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
+void MainWindow::runStoppable(RewriteBatch &batch, QPushButton *button, const QString &doing)
 {
     // Meanwhile the command's own button reads "中止", and nothing else that
     // rewrites posts or searches can be started, nor a dialog opened: its own
-    // event loop would hold the batch until it closed.
+    // event loop would hold the batch until it closed. The preview takes no
+    // edits: the batch would lose them.
     QPushButton *otherCommand = button == ui->btnPostpark ? ui->btnOriginal : ui->btnPostpark;
     const bool otherCommandEnabled = otherCommand->isEnabled();
     const QString label = button->text();
@@ -143,35 +156,39 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
     ui->pb_path->setEnabled(false);
     menuHelp->menuAction()->setEnabled(false);
     button->setText(tr("中止"));
-    // The batch rewrites the posts under the preview, whose edits the user
-    // has declined to save; the post it showed is shown again as it is now, at
-    // the same line, so that it never shows a draft line the file no longer has.
-    // Until then it takes no edits: they would be lost.
-    const QString shown = preview->file();
-    const int shownLine = previewEdit->textCursor().blockNumber() + 1;
     const bool previewReadOnly = previewEdit->isReadOnly();
-    preview->forgetFile();
     previewEdit->setReadOnly(true);
 
     const Phase before = phase;
-    RewriteRun run(batch, ui->statusBar);
+    RewriteRun run(batch, ui->statusBar, doing);
     rewriteRun = &run;
     phase = Phase::Rewriting;
     run.run();
     phase = before;
     rewriteRun = nullptr;
 
-    previewEdit->document()->setModified(false);
     previewEdit->setReadOnly(previewReadOnly);
-    if (!shown.isEmpty()) {
-        captionPreview(preview->show(shown) == FilePreview::ReadOnly);
-        preview->moveToLine(shownLine);
-    }
     button->setText(label);
     otherCommand->setEnabled(otherCommandEnabled);
     ui->pushButton->setEnabled(true);
     ui->pb_path->setEnabled(true);
     menuHelp->menuAction()->setEnabled(true);
+}
+
+void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
+{
+    // The batch rewrites the posts under the preview, whose edits the user
+    // has declined to save; the post it showed is shown again as it is now, at
+    // the same line, so that it never shows a draft line the file no longer has.
+    const QString shown = preview->file();
+    const int shownLine = previewEdit->textCursor().blockNumber() + 1;
+    preview->forgetFile();
+    runStoppable(batch, button, tr("ファイルを書き換えています"));
+    previewEdit->document()->setModified(false);
+    if (!shown.isEmpty()) {
+        captionPreview(preview->show(shown) == FilePreview::ReadOnly);
+        preview->moveToLine(shownLine);
+    }
     // A window closed during the batch closes now, without a box to answer.
     if (closeWhenBatchStops) {
         closeWhenBatchStops = false;

@@ -1,6 +1,6 @@
 // The window's side of a search: the search button, its progress in the
-// status bar, the result pane's lines, the folder chooser and the completer
-// of the path box. The search itself runs in a SearchSession.
+// status bar, the result pane's lines, the folder chooser and the path box's
+// history and completer. The search itself runs in a SearchSession.
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
@@ -9,6 +9,8 @@
 #include "FilePreview.h"
 #include "GrepEditor.h"
 #include "Highlighter.h"
+#include "HitPostFilter.h"
+#include "PathHistory.h"
 #include "SearchOptions.h"
 #include "SearchReportText.h"
 #include "SearchSession.h"
@@ -18,6 +20,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringListModel>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -54,7 +57,8 @@ void MainWindow::on_pushButton_clicked()
 bool MainWindow::startSearch(const QString &typed)
 {
     const QString path = normalizedSearchPath(typed);
-    if (drafts->searchWouldDropSnapshot(path)) {
+    const bool subdirs = ui->chk_subdir->isChecked();
+    if (drafts->searchWouldDropSnapshot(path, subdirs)) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("postpark"),
                         tr("起動時のDraft情報が消えますが、よろしいですか？"),
                         QMessageBox::Yes | QMessageBox::No, this);
@@ -62,7 +66,8 @@ bool MainWindow::startSearch(const QString &typed)
         if (box.exec() != QMessageBox::Yes)
             return false;
     }
-    drafts->beginSearch(path);
+    drafts->beginSearch(path, subdirs);
+    rememberSearchedFolder(path);
 
     setWindowTitle(SearchSession::keyword + QStringLiteral(" -- postpark"));
     resultEdit->clear();
@@ -74,7 +79,7 @@ bool MainWindow::startSearch(const QString &typed)
     phase = Phase::Searching;
     lastPreviewedLine = -1;
 
-    session->start(path, ui->chk_subdir->isChecked(), AppConfig::instance().searchOptions());
+    session->start(path, subdirs, AppConfig::instance().searchOptions());
     // The sibling search tool, started from either pane, looks where we looked.
     resultEdit->setSearchPath(path);
     previewEdit->setSearchPath(path);
@@ -108,6 +113,8 @@ void MainWindow::appendResultLines(const QStringList &lines)
     // quiet so that no preview runs.
     const bool wasBlocked = resultEdit->blockSignals(true);
     QTextDocument *document = resultEdit->document();
+    // The last line so far may be a file line whose hit lines come now.
+    const int lastBefore = document->blockCount() - 1;
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
@@ -115,6 +122,8 @@ void MainWindow::appendResultLines(const QStringList &lines)
         end.insertBlock();
     end.insertText(lines.join(QLatin1Char('\n')));
     end.endEditBlock();
+    if (AppConfig::instance().hitPostsOnly)
+        showOnlyPostsWithHits(document, true, lastBefore);
     resultEdit->blockSignals(wasBlocked);
 }
 
@@ -142,10 +151,10 @@ void MainWindow::searchFinished(bool aborted)
         takeSearchLines(slice);
     });
     appendResultLines(closingLines(aborted, reportedFiles, session->searchedFileCount(), hitLines,
-                                   session->elapsed()));
+                                   int(drafts->latestRecords().size()), session->elapsed()));
 
     drafts->addFileContents(session->hitFileContents());
-    if (drafts->endSearch())
+    if (drafts->endSearch(!aborted))
         reportSnapshot();
     showThreadReport();
     showReadErrors();
@@ -184,6 +193,19 @@ void MainWindow::on_pb_path_clicked()
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!folder.isEmpty())
         ui->le_pathmask->setEditText(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+void MainWindow::rememberSearchedFolder(const QString &folder)
+{
+    AppConfig &config = AppConfig::instance();
+    config.pathHistory = withFolderOnTop(config.pathHistory, folder);
+    // Refilling the drop-down clears the box, which holds the path as typed.
+    const QString typed = ui->le_pathmask->currentText();
+    ui->le_pathmask->clear();
+    ui->le_pathmask->addItems(config.pathHistory);
+    ui->le_pathmask->setEditText(typed);
+    if (auto *completions = qobject_cast<QStringListModel *>(ui->le_pathmask->completer()->model()))
+        completions->setStringList(config.pathHistory);
 }
 
 void MainWindow::SetCompleter(QComboBox *le_keyword, QCompleter *completer)

@@ -32,9 +32,10 @@ QString headlineOf(const RewriteBatch &batch)
 
 } // namespace
 
-RewriteRun::RewriteRun(RewriteBatch &batch, QStatusBar *statusBar)
+RewriteRun::RewriteRun(RewriteBatch &batch, QStatusBar *statusBar, const QString &doing)
     : m_batch(batch)
     , m_statusBar(statusBar)
+    , m_doing(doing)
 {
 }
 
@@ -55,8 +56,7 @@ void RewriteRun::run()
 
 void RewriteRun::showProgress()
 {
-    m_statusBar->showMessage(
-        QObject::tr("ファイルを書き換えています… %1 / %2").arg(m_batch.done()).arg(m_batch.total()));
+    m_statusBar->showMessage(QStringLiteral("%1… %2 / %3").arg(m_doing).arg(m_batch.done()).arg(m_batch.total()));
 }
 
 void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget *window)

@@ -1,17 +1,20 @@
 #pragma once
 
+#include <QString>
+
 class QStatusBar;
 class QWidget;
 class RewriteBatch;
 
-/// Runs a park or restore batch on the GUI thread. Between two posts it lets
-/// the window handle its events, so that the window stays painted and the
-/// command's button, which reads "中止" meanwhile, can stop the batch there,
-/// never within a post. The status bar says how far it has got.
+/// Runs a park or restore batch, or the plan of a park, on the GUI thread.
+/// Between two posts it lets the window handle its events, so that the window
+/// stays painted and the command's button, which reads "中止" meanwhile, can
+/// stop the batch there, never within a post. The status bar says how far it
+/// has got, after `doing`.
 class RewriteRun
 {
 public:
-    RewriteRun(RewriteBatch &batch, QStatusBar *statusBar);
+    RewriteRun(RewriteBatch &batch, QStatusBar *statusBar, const QString &doing);
 
     /// Rewrites the posts until the last one or until stop() is called.
     void run();
@@ -23,6 +26,7 @@ private:
 
     RewriteBatch &m_batch;
     QStatusBar *m_statusBar;
+    QString m_doing;
     bool m_stopRequested = false;
 };
 

@@ -9,6 +9,7 @@ class QWidget;
 /// also while a dialog is open: `beforeClosing` runs first (to tell the window
 /// that nobody is there to answer a question), then every open dialog and menu
 /// is closed as its Cancel button or Escape would close it, then the window.
+/// A signal the process was started with ignored (nohup) stays ignored.
 /// Call once the window exists.
 void closeOnTerminationSignals(QWidget *window, std::function<void()> beforeClosing = {});
 

@@ -15,10 +15,12 @@ constexpr QLatin1String kFolderOpenError("Error Folder Open:");
 constexpr QLatin1String kExcludedFolderWarning("Warning exclution folder:");
 constexpr QLatin1String kExcludedFileWarning("Warning exclution file:");
 
-/// True for the message of a file or folder that could not be opened: a
-/// failure, where the other errors name files left out on purpose (binary,
-/// too large, a name that cannot be turned back into the file's bytes).
-inline bool isOpenFailure(const QString &message)
+/// True for the message of a file or folder whose posts the search could not
+/// read: one that could not be opened, or whose name cannot be turned back into
+/// the file's bytes. The other errors name files passed over on purpose, as
+/// grep passes over a binary file (binary, too large).
+inline bool isReadFailure(const QString &message)
 {
-    return message.startsWith(kFileOpenError) || message.startsWith(kFolderOpenError);
+    return message.startsWith(kFileOpenError) || message.startsWith(kFolderOpenError)
+           || message.startsWith(kFileNameError);
 }

@@ -11,6 +11,7 @@
 QString threadReportText(const QMap<int, int> &counts);
 
 /// The lines that close the result pane: the end line (the abort line when
-/// `aborted`), the file and hit-line summary, the time and an empty line.
-QStringList closingLines(bool aborted, int reportedFiles, int searchedFiles, int hitLines,
+/// `aborted`), the file and hit-line summary, the number of files with hit
+/// lines, the time and an empty line.
+QStringList closingLines(bool aborted, int reportedFiles, int searchedFiles, int hitLines, int filesWithHits,
                          qint64 elapsedMs);

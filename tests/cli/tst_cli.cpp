@@ -10,11 +10,18 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,16 +38,24 @@ struct CliRun
 /// window in the tests has).
 QString g_cli;
 
-/// Runs postpark-cli with `arguments`, as from a terminal without a desktop:
-/// no display, no platform for windows.
-CliRun runCli(const QStringList &arguments)
+/// Starts postpark-cli with `arguments`, as from a terminal without a
+/// desktop: no display, no platform for windows.
+void startCli(QProcess &process, const QStringList &arguments)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
     process.setProcessEnvironment(environment);
     process.start(g_cli, arguments);
+}
+
+/// Runs postpark-cli with `arguments` and `input` on its standard input.
+CliRun runCli(const QStringList &arguments, const QByteArray &input = QByteArray())
+{
+    QProcess process;
+    startCli(process, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     CliRun run;
     if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -97,6 +112,30 @@ QString plainDraftedPost(const QList<ManifestEntry> &posts, const QStringList &b
     return QString();
 }
 
+/// The paths of the file lines of `lines`, in their order.
+QStringList filePathsOf(const QStringList &lines)
+{
+    QStringList paths;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("::")))
+            paths << line.mid(2);
+    }
+    return paths;
+}
+
+/// `paths` in the order of their UTF-8 bytes, as `LC_ALL=C sort` orders them.
+QStringList inByteOrder(QStringList paths)
+{
+    std::sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+    return paths;
+}
+
+/// The item after the prefix of a search's message "Error ...:<path>".
+QString pathOfReadError(const QString &message)
+{
+    return message.mid(message.indexOf(QLatin1Char(':')) + 1);
+}
+
 /// Two posts of the manifest that the park would rewrite, to keep.
 QStringList twoPostsToKeep(const QList<ManifestEntry> &posts)
 {
@@ -121,12 +160,19 @@ private slots:
     void init();
 
     void searchPrintsTheResultPaneOfTheWindow();
+    void everyCommandPrintsTheSameOrderEachTime();
+    void jsonLinesCarryTheHitsOfTheText();
     void parkEqualsTheWindowsParkByteForByte();
     void dryRunTellsTheSameAndChangesNothing();
     void snapshotParksRestoreGiveTheTreeBackByteForByte();
     void olderSnapshotFileRestoresTheDraftLines();
     void exitStatusesAndMessages_data();
     void exitStatusesAndMessages();
+    void snapshotIntoFifoIsWrittenInPlace();
+    void snapshotOntoDeviceNodeLeavesTheDevice();
+    void postWithoutReadPermissionIsAnError();
+    void manualPageRendersWithoutWarnings();
+    void completionLoadsInBashWithEachCommandsOptions();
     void startsWithoutAnyGuiLibrary();
 
 private:
@@ -167,16 +213,91 @@ void TestCli::searchPrintsTheResultPaneOfTheWindow()
     QVERIFY(pane.wellFormed);
     const QString errorsHeading = QStringLiteral("---------- Read Error File ------------");
     const QStringList paneErrors = pane.tail.mid(pane.tail.indexOf(errorsHeading) + 1);
+    QVERIFY(!paneErrors.isEmpty());
 
     const CliRun run = runCli({QStringLiteral("search"), site});
+    // Files passed over as binary are no error, as in grep.
     QCOMPARE(run.exitCode, 0);
-    const ResultPane printed = readResultLines(linesOf(run.out));
+    const QStringList lines = linesOf(run.out);
+    const ResultPane printed = readResultLines(lines);
     QVERIFY2(printed.wellFormed && printed.tail.isEmpty(), "standard output holds only result lines");
-    // The files come in the order the search's threads finish them; each
-    // file's lines in its own order.
     QCOMPARE(printed.hitsByFile, pane.hitsByFile);
-    QCOMPARE(linesOf(run.err), paneErrors);
-    QVERIFY(!paneErrors.isEmpty());
+    const QStringList printedPaths = filePathsOf(lines);
+    QCOMPARE(printedPaths, inByteOrder(printedPaths));
+    // Each file the window lists as unread is named on standard error, with the reason.
+    const QStringList errors = linesOf(run.err);
+    QCOMPARE(errors.size(), paneErrors.size());
+    for (const QString &error : paneErrors) {
+        const QString named = QStringLiteral("postpark-cli: %1: ").arg(pathOfReadError(error));
+        QVERIFY2(std::any_of(errors.begin(), errors.end(), [&](const QString &line) { return line.startsWith(named); }),
+                 qPrintable(named));
+    }
+}
+
+void TestCli::everyCommandPrintsTheSameOrderEachTime()
+{
+    const QString site = newSite(QStringLiteral("order"));
+    const QList<QStringList> commands = {
+        {QStringLiteral("search"), site},
+        {QStringLiteral("snapshot"), site, QStringLiteral("-o"), QStringLiteral("-")},
+        {QStringLiteral("park"), site, QStringLiteral("--dry-run")},
+    };
+    for (const QStringList &command : commands) {
+        const CliRun first = runCli(command);
+        QVERIFY(first.out.size() > 1000);
+        for (int run = 0; run < 2; ++run)
+            QCOMPARE(runCli(command).out, first.out);
+    }
+    // A park tells its posts in the order the search prints them.
+    QStringList parked;
+    for (const QString &line : linesOf(runCli(commands.last()).out))
+        parked << line.section(QLatin1Char('\t'), 1);
+    QCOMPARE(parked, inByteOrder(parked));
+}
+
+void TestCli::jsonLinesCarryTheHitsOfTheText()
+{
+    const QString site = newSite(QStringLiteral("json"));
+    const ResultPane text = readResultLines(linesOf(runCli({QStringLiteral("search"), site}).out));
+    const CliRun run = runCli({QStringLiteral("search"), QStringLiteral("--json"), site});
+    QCOMPARE(run.exitCode, 0);
+
+    QMap<QString, ManifestEntry> manifest;
+    for (const ManifestEntry &post : readManifest(site))
+        manifest.insert(post.path, post);
+    QMap<QString, QStringList> hitsByFile;
+    QStringList paths;
+    int formsCompared = 0;
+    for (const QString &line : linesOf(run.out)) {
+        QJsonParseError error;
+        const QJsonObject post = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
+        const QString path = post.value(QStringLiteral("path")).toString();
+        paths << path;
+        QStringList hits;
+        for (const QJsonValue &hit : post.value(QStringLiteral("hits")).toArray()) {
+            const QJsonObject fields = hit.toObject();
+            hits << hitLine(fields.value(QStringLiteral("line")).toInt(), fields.value(QStringLiteral("column")).toInt(),
+                            fields.value(QStringLiteral("text")).toString());
+        }
+        hitsByFile.insert(path, hits);
+
+        // The generator's manifest leaves out the posts of the folders the
+        // window's settings would exclude; these settings exclude none.
+        const ManifestEntry expected = manifest.value(path);
+        if (expected.path.isEmpty())
+            continue;
+        ++formsCompared;
+        const QTextCodec *codec = QTextCodec::codecForName(post.value(QStringLiteral("encoding")).toString().toLatin1());
+        QVERIFY2(codec && codec == QTextCodec::codecForName(expected.encoding.toLatin1()), qPrintable(line));
+        QCOMPARE(post.value(QStringLiteral("lineBreak")).toString(), expected.lineBreak);
+        QCOMPARE(post.value(QStringLiteral("bom")).toBool(), expected.bom);
+        if (!hits.isEmpty())
+            QCOMPARE(post.value(QStringLiteral("draft")).toString(), expected.draftState);
+    }
+    QCOMPARE(hitsByFile, text.hitsByFile);
+    QCOMPARE(paths, inByteOrder(paths));
+    QVERIFY(formsCompared > 200);
 }
 
 void TestCli::parkEqualsTheWindowsParkByteForByte()
@@ -219,12 +340,9 @@ void TestCli::dryRunTellsTheSameAndChangesNothing()
 
     const CliRun real = runCli(park);
     QCOMPARE(real.exitCode, dry.exitCode);
-    QStringList told = linesOf(dry.out);
-    QStringList done = linesOf(real.out);
+    const QStringList told = linesOf(dry.out);
     QVERIFY(told.size() > 100);
-    told.sort();
-    done.sort();
-    QCOMPARE(told, done);
+    QCOMPARE(linesOf(real.out), told);
     QVERIFY(!fixture::differences(stampsOf(site), before).isEmpty());
 }
 
@@ -253,8 +371,8 @@ void TestCli::snapshotParksRestoreGiveTheTreeBackByteForByte()
 
     const CliRun restore = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot});
     QCOMPARE(restore.exitCode, 1);
-    // Named in the order of the snapshot, which is the search's.
-    QStringList named = linesOf(restore.err);
+    // Named with why, beside the counts.
+    QStringList named = linesOf(restore.err).filter(QStringLiteral("\t"));
     named.sort();
     QCOMPARE(named, (QStringList{QStringLiteral("パーク後に変更されていたため draft 行だけ戻しました\t") + editedPath,
                                  QStringLiteral("起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました\t")
@@ -287,7 +405,7 @@ void TestCli::olderSnapshotFileRestoresTheDraftLines()
     QVERIFY(searchedStates() != start);
     const CliRun restore = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot});
     QCOMPARE(restore.exitCode, 0);
-    QVERIFY(restore.err.isEmpty());
+    QVERIFY2(!restore.err.contains(QLatin1Char('\t')), qPrintable(restore.err)); // no post named, only the counts
     QVERIFY(restore.out.contains(QStringLiteral("draft:\t")));
     QVERIFY(!restore.out.contains(QStringLiteral("起動時の内容")));
     QCOMPARE(searchedStates(), start);
@@ -295,70 +413,274 @@ void TestCli::olderSnapshotFileRestoresTheDraftLines()
 
 void TestCli::exitStatusesAndMessages_data()
 {
-    QTest::addColumn<QStringList>("arguments"); // "SITE" stands for a folder with one post of each kind
+    // "SITE" stands for a folder with one post of each kind, "BAD" for one
+    // with a post that the search cannot read.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input"); // standard input
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");  // what standard output starts with; empty: nothing
     QTest::addColumn<QString>("err");  // what standard error holds; empty: nothing
-    QTest::addColumn<bool>("written"); // whether a file of the folder changed
+    QTest::addColumn<bool>("written"); // whether a file of either folder changed
 
-    QTest::newRow("search finds posts") << QStringList{"search", "SITE"} << 0 << "::" << "" << false;
+    const QByteArray none;
+    const QString parkedFirst = QStringLiteral("draft:park\tSITE/below/sub/deep.md\ndraft 行を削除\tSITE/drafted.md\n");
+    const QString bothKept = QStringLiteral("draft 行を削除\tSITE/below/sub/deep.md\ndraft 行を削除\tSITE/drafted.md\n");
+    const QByteArray nulList = QByteArrayLiteral("SITE/drafted.md\0SITE/below/sub/deep.md\0");
+    const QString unreadable = QStringLiteral("名前をシステムの文字コードで読めないため開けません");
+
+    QTest::newRow("search finds posts") << QStringList{"search", "SITE"} << none << 0 << "::" << "" << false;
     QTest::newRow("search of a folder without posts")
-        << QStringList{"search", "SITE/empty"} << 1 << "" << "" << false;
+        << QStringList{"search", "SITE/empty"} << none << 1 << "" << "" << false;
     QTest::newRow("search of a folder whose post lies below it")
-        << QStringList{"search", "SITE/below"} << 0 << "::SITE/below/sub/deep.md\n" << "" << false;
+        << QStringList{"search", "SITE/below"} << none << 0 << "::SITE/below/sub/deep.md\n" << "" << false;
     QTest::newRow("the same search without subfolders")
-        << QStringList{"search", "--no-subdirs", "SITE/below"} << 1 << "" << "" << false;
+        << QStringList{"search", "--no-subdirs", "SITE/below"} << none << 1 << "" << "" << false;
+    QTest::newRow("search of a single post")
+        << QStringList{"search", "SITE/drafted.md"} << none << 0 << "::SITE/drafted.md\n      2:    1:draft: true\n"
+        << "" << false;
     QTest::newRow("search of a missing folder")
-        << QStringList{"search", "SITE/missing"} << 2 << "" << "フォルダがありません: SITE/missing" << false;
+        << QStringList{"search", "SITE/missing"} << none << 2 << "" << "フォルダも記事もありません: SITE/missing" << false;
+    QTest::newRow("search of a folder with a post it cannot read")
+        << QStringList{"search", "BAD"} << none << 2 << "::BAD/ok.md\n" << unreadable << false;
     QTest::newRow("an option no command knows")
-        << QStringList{"search", "--fast", "SITE"} << 2 << "" << "知らないオプションです: --fast" << false;
+        << QStringList{"search", "--fast", "SITE"} << none << 2 << "" << "知らないオプションです: --fast" << false;
     QTest::newRow("an option of another command")
-        << QStringList{"search", "--dry-run", "SITE"} << 2 << "" << "search では --dry-run は使えません" << false;
-    QTest::newRow("no command") << QStringList{} << 2 << "" << "コマンド" << false;
+        << QStringList{"search", "--dry-run", "SITE"} << none << 2 << "" << "search では --dry-run は使えません" << false;
+    QTest::newRow("an option without its value")
+        << QStringList{"park", "SITE", "--keep"} << none << 2 << "" << "'--keep' の後の値が欠けています" << false;
+    QTest::newRow("a value given to a switch")
+        << QStringList{"search", "--json=yes", "SITE"} << none << 2 << "" << "'--json' の後が予期せぬ値です" << false;
+    QTest::newRow("no command") << QStringList{} << none << 2 << "" << "コマンド" << false;
+
     QTest::newRow("park of a missing folder")
-        << QStringList{"park", "SITE/missing"} << 2 << "" << "フォルダがありません" << false;
+        << QStringList{"park", "SITE/missing"} << none << 2 << "" << "フォルダも記事もありません" << false;
     QTest::newRow("a kept path that names no post")
-        << QStringList{"park", "SITE", "--keep", "SITE/drafted.md", "--keep", "SITE/typo.md"} << 2 << ""
+        << QStringList{"park", "SITE", "--keep", "SITE/drafted.md", "--keep", "SITE/typo.md"} << none << 2 << ""
         << "どの記事とも一致しません。何も書き換えていません。\n  SITE/typo.md" << false;
     QTest::newRow("park with a post left alone")
-        << QStringList{"park", "SITE"} << 1 << "draft 行を削除\t"
+        << QStringList{"park", "SITE"} << none << 1 << "draft 行を削除\tSITE/below/sub/deep.md\n"
         << "文字コードを保てないため書き換えません\tSITE/mixed.md" << true;
-    QTest::newRow("restore from a missing snapshot")
-        << QStringList{"restore", "--snapshot", "SITE/none.tsv"} << 2 << ""
-        << "スナップショットファイルを読めません: SITE/none.tsv" << false;
-    QTest::newRow("restore from a file that is no snapshot")
-        << QStringList{"restore", "--snapshot", "SITE/drafted.md"} << 2 << "" << "SITE/drafted.md の 1 行目を読めません"
+    QTest::newRow("a kept path attached to its option")
+        << QStringList{"park", "SITE", "--keep=SITE/drafted.md", "--dry-run"} << none << 1 << parkedFirst
+        << "（--dry-run のため、何も書き換えていません）" << false;
+    QTest::newRow("a keep list on standard input, with a comment")
+        << QStringList{"park", "SITE", "--keep-from", "-", "--dry-run"} << QByteArray("# 残す記事\nSITE/drafted.md\n")
+        << 1 << parkedFirst << "文字コードを保てないため書き換えません\tSITE/mixed.md" << false;
+    QTest::newRow("a keep list holding a NUL")
+        << QStringList{"park", "SITE", "--keep-from", "-"} << nulList << 2 << ""
+        << "1 行目に NUL があります（NUL 区切りのファイルには -z を付けます）" << false;
+    QTest::newRow("a NUL-separated keep list read with -z")
+        << QStringList{"park", "SITE", "-z", "--keep-from", "-", "--dry-run"} << nulList << 1 << bothKept
+        << "文字コードを保てないため書き換えません\tSITE/mixed.md" << false;
+    QTest::newRow("park of a folder with a post it cannot read")
+        << QStringList{"park", "BAD"} << none << 2 << "" << "読めない記事があるため、何も書き換えていません" << false;
+    QTest::newRow("the same park with --force")
+        << QStringList{"park", "BAD", "--force"} << none << 2 << "draft 行を削除\tBAD/ok.md\n" << unreadable << true;
+    QTest::newRow("park of a single post")
+        << QStringList{"park", "SITE/drafted.md"} << none << 0 << "draft 行を削除\tSITE/drafted.md\n"
+        << "draft:park に 0 件、draft 行を削除 1 件" << true;
+    QTest::newRow("the same park, quiet")
+        << QStringList{"park", "-q", "SITE/drafted.md"} << none << 0 << "draft 行を削除\tSITE/drafted.md\n" << ""
+        << true;
+
+    QTest::newRow("snapshot into a file named with its option")
+        << QStringList{"snapshot", "SITE", "-oSITE/start.tsv"} << none << 0 << ""
+        << "SITE/start.tsv に保存しました：draft: 3 件" << true;
+    QTest::newRow("snapshot to standard output")
+        << QStringList{"snapshot", "SITE", "-o", "-"} << none << 0 << "# postpark: 起動時のdraft（SITE）\n" << ""
         << false;
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "postpark-cli " POSTPARK_VERSION "\n" << "" << false;
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "使い方: postpark-cli" << "" << false;
+    QTest::newRow("snapshot through /dev/stdout onto a pipe")
+        << QStringList{"snapshot", "SITE", "-q", "-o", "/dev/stdout"} << none << 0
+        << "# postpark: 起動時のdraft（SITE）\n" << "" << false;
+    QTest::newRow("snapshot onto a folder")
+        << QStringList{"snapshot", "SITE", "-o", "SITE/empty"} << none << 2 << ""
+        << "スナップショットを保存できません: SITE/empty（フォルダです）" << false;
+    QTest::newRow("snapshot of a folder with a post it cannot read")
+        << QStringList{"snapshot", "BAD", "-o", "BAD/start.tsv"} << none << 2 << ""
+        << "読めない記事があるため、何も保存していません" << false;
+
+    QTest::newRow("restore from standard input")
+        << QStringList{"restore", "--snapshot", "-"} << QByteArray("# 起動時のdraft\ndraft:\tSITE/drafted.md\n") << 0
+        << "draft:\tSITE/drafted.md\n" << "draft: に 1 件" << true;
+    // Start-up bytes that no rewrite recorded: the draft line only, named, and the status says so.
+    QTest::newRow("restore from standard input, the content column unrecorded")
+        << QStringList{"restore", "--snapshot", "-"}
+        << QByteArray("draft:\tSITE/drafted.md\txxh3:0123456789abcdef:15\n") << 1 << "draft:\tSITE/drafted.md\n"
+        << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました\tSITE/drafted.md" << true;
+    QTest::newRow("restore from a missing snapshot")
+        << QStringList{"restore", "--snapshot", "SITE/none.tsv"} << none << 2 << ""
+        << "スナップショットファイルを読めません: SITE/none.tsv（ありません）" << false;
+    QTest::newRow("restore from a file that is no snapshot")
+        << QStringList{"restore", "--snapshot", "SITE/drafted.md"} << none << 2 << ""
+        << "SITE/drafted.md の 1 行目を読めません" << false;
+
+    QTest::newRow("version") << QStringList{"--version"} << none << 0 << "postpark-cli " POSTPARK_VERSION "\n" << ""
+                             << false;
+    QTest::newRow("help") << QStringList{"--help"} << none << 0 << "使い方: postpark-cli COMMAND" << "" << false;
+    QTest::newRow("help of one command")
+        << QStringList{"snapshot", "--help"} << none << 0 << "使い方: postpark-cli snapshot" << "" << false;
 }
 
 void TestCli::exitStatusesAndMessages()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
     QFETCH(bool, written);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString site = dir.path();
+    const QString site = dir.filePath(QStringLiteral("site"));
+    const QString bad = dir.filePath(QStringLiteral("bad"));
+    QVERIFY(QDir().mkpath(site) && QDir().mkpath(bad));
     QVERIFY(fixture::writeFile(site + QStringLiteral("/drafted.md"), "---\ndraft: true\n---\n"));
     // UTF-8 and EUC-JP in one post: no encoding reads it whole.
     QVERIFY(fixture::writeFile(site + QStringLiteral("/mixed.md"), "---\ndraft:\n\xE6\x97\xA5 \xC6\xFC\n"));
     QVERIFY(QDir().mkpath(site + QStringLiteral("/empty")));
     QVERIFY(QDir().mkpath(site + QStringLiteral("/below/sub")));
     QVERIFY(fixture::writeFile(site + QStringLiteral("/below/sub/deep.md"), "---\ndraft: true\n---\n"));
-    const QMap<QString, QByteArray> before = stampsOf(site);
+    // A name with a line break cannot be printed as a path that names it
+    // again: the search does not read that post, whoever runs it.
+    QVERIFY(fixture::writeFile(bad + QStringLiteral("/ok.md"), "---\ndraft: true\n---\n"));
+    QVERIFY(fixture::writeFile(bad + QStringLiteral("/line\nbreak.md"), "---\ndraft: true\n---\n"));
+    const QMap<QString, QByteArray> before = stampsOf(dir.path());
 
-    arguments.replaceInStrings(QStringLiteral("SITE"), site);
-    const CliRun run = runCli(arguments);
+    const auto placed = [&](QString text) {
+        return text.replace(QStringLiteral("SITE"), site).replace(QStringLiteral("BAD"), bad);
+    };
+    for (QString &argument : arguments)
+        argument = placed(argument);
+    input.replace("SITE", site.toUtf8());
+    const CliRun run = runCli(arguments, input);
     QCOMPARE(run.exitCode, exitCode);
-    out.replace(QStringLiteral("SITE"), site);
-    err.replace(QStringLiteral("SITE"), site);
+    out = placed(out);
+    err = placed(err);
     QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.startsWith(out), qPrintable(run.out));
     QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.contains(err), qPrintable(run.err));
-    QCOMPARE(fixture::differences(stampsOf(site), before).isEmpty(), !written);
+    QCOMPARE(fixture::differences(stampsOf(dir.path()), before).isEmpty(), !written);
+}
+
+void TestCli::snapshotIntoFifoIsWrittenInPlace()
+{
+    const QString site = newSite(QStringLiteral("fifo"));
+    const QString fifo = m_dir.filePath(QStringLiteral("snapshot.fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+
+    QProcess cli;
+    startCli(cli, {QStringLiteral("snapshot"), site, QStringLiteral("-o"), fifo});
+    // Opens once the command opens its end, after its search.
+    QFile reader(fifo);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    const QByteArray snapshot = reader.readAll();
+    QVERIFY(cli.waitForFinished(300000));
+    QCOMPARE(cli.exitCode(), 0);
+
+    QVERIFY(snapshot.startsWith("# postpark: "));
+    QCOMPARE(snapshot, runCli({QStringLiteral("snapshot"), site, QStringLiteral("-o"), QStringLiteral("-")}).out.toUtf8());
+    struct stat info;
+    QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &info) == 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+}
+
+void TestCli::snapshotOntoDeviceNodeLeavesTheDevice()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can make a device node");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && QDir(dir.path()).mkdir(QStringLiteral("site")));
+    QVERIFY(fixture::writeFile(dir.filePath(QStringLiteral("site/a.md")), "---\ndraft: true\n---\n"));
+    // The device of /dev/null: it takes every write.
+    const QString device = dir.filePath(QStringLiteral("null"));
+    QVERIFY(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0);
+
+    const CliRun run =
+        runCli({QStringLiteral("snapshot"), dir.filePath(QStringLiteral("site")), QStringLiteral("-o"), device});
+    QCOMPARE(run.exitCode, 0);
+    struct stat info;
+    QVERIFY(::lstat(QFile::encodeName(device).constData(), &info) == 0);
+    QVERIFY(S_ISCHR(info.st_mode));
+    QCOMPARE(info.st_rdev, makedev(1, 3));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("null"), QStringLiteral("site")}));
+}
+
+void TestCli::postWithoutReadPermissionIsAnError()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every file");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString readable = dir.filePath(QStringLiteral("a.md"));
+    const QString closed = dir.filePath(QStringLiteral("b.md"));
+    QVERIFY(fixture::writeFile(readable, "---\ndraft: true\n---\n"));
+    QVERIFY(fixture::writeFile(closed, "---\ndraft: true\n---\n"));
+    QVERIFY(QFile::setPermissions(closed, QFileDevice::WriteOwner));
+
+    const CliRun search = runCli({QStringLiteral("search"), dir.path()});
+    QCOMPARE(search.exitCode, 2);
+    QVERIFY(search.out.startsWith(QStringLiteral("::%1\n").arg(readable)));
+    QCOMPARE(search.err, QStringLiteral("postpark-cli: %1: 開けません（権限がありません）\n").arg(closed));
+    const CliRun park = runCli({QStringLiteral("park"), dir.path()});
+    QCOMPARE(park.exitCode, 2);
+    QVERIFY(park.out.isEmpty());
+    QCOMPARE(fixture::contentOf(readable), QByteArray("---\ndraft: true\n---\n"));
+}
+
+void TestCli::manualPageRendersWithoutWarnings()
+{
+    QProcess groff;
+    groff.start(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
+                                          QStringLiteral("-k"), QStringLiteral("-z"), QStringLiteral(POSTPARK_MAN_PAGE)});
+    QVERIFY2(groff.waitForFinished(60000), "groff (package groff-base) runs");
+    QCOMPARE(groff.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(groff.readAllStandardError()), QString());
+
+    QProcess man;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    man.setProcessEnvironment(environment);
+    man.start(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), QStringLiteral(POSTPARK_MAN_PAGE)});
+    QVERIFY2(man.waitForFinished(60000), "man (package man-db) runs");
+    QCOMPARE(man.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(man.readAllStandardError()), QString());
+    const QString page = QString::fromUtf8(man.readAllStandardOutput());
+    for (const char *heading : {"POSTPARK-CLI(1)", "終了ステータス", "--keep-from", "--json"})
+        QVERIFY2(page.contains(QString::fromUtf8(heading)), heading);
+}
+
+void TestCli::completionLoadsInBashWithEachCommandsOptions()
+{
+    // The words bash offers after `line` (the last word is the one completed).
+    const auto completions = [](const QString &line) {
+        QProcess bash;
+        bash.start(QStringLiteral("bash"),
+                   {QStringLiteral("--norc"), QStringLiteral("-c"),
+                    QStringLiteral("source \"$0\" && COMP_WORDS=($1) && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && "
+                                   "complete -p postpark-cli >&2 && _postpark_cli && printf '%s\\n' \"${COMPREPLY[@]}\""),
+                    QStringLiteral(POSTPARK_COMPLETION), line});
+        bash.waitForFinished(60000);
+        const QString declared = QString::fromUtf8(bash.readAllStandardError());
+        QStringList words = linesOf(QString::fromUtf8(bash.readAllStandardOutput()));
+        if (bash.exitCode() != 0 || declared != QLatin1String("complete -F _postpark_cli postpark-cli\n"))
+            words = QStringList{QStringLiteral("(failed) ") + declared};
+        words.sort();
+        return words;
+    };
+    QCOMPARE(completions(QStringLiteral("postpark-cli s")), QStringList({"search", "snapshot"}));
+    // Every long option of a command's own help, and none other.
+    const QRegularExpression longOption(QStringLiteral("--[a-z][a-z-]*"));
+    for (const QString command : {"search", "park", "snapshot", "restore"}) {
+        QStringList documented;
+        const QString help = runCli({command, QStringLiteral("--help")}).out;
+        for (auto it = longOption.globalMatch(help.section(QStringLiteral("オプション:"), 1)); it.hasNext();)
+            documented << it.next().captured();
+        documented.removeDuplicates();
+        documented.sort();
+        QVERIFY(documented.size() >= 3);
+        QCOMPARE(completions(QStringLiteral("postpark-cli %1 --").arg(command)), documented);
+    }
 }
 
 void TestCli::startsWithoutAnyGuiLibrary()

@@ -9,11 +9,106 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
+#include <algorithm>
 
 namespace {
 
 const QByteArray kMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+/// The value `written` stands for, read as a value of `kind`'s type; an
+/// invalid value when it is not of that kind.
+QVariant readAs(const QString &kind, const QString &written)
+{
+    const auto asVariant = [](const auto &value) { return value ? QVariant::fromValue(*value) : QVariant(); };
+    if (kind == "text")
+        return readIniText(written);
+    if (kind == "list")
+        return readIniTextList(written);
+    if (kind == "bool")
+        return asVariant(readIniBool(written));
+    if (kind == "int")
+        return asVariant(readIniInt(written));
+    if (kind == "point")
+        return asVariant(readIniPoint(written));
+    if (kind == "size")
+        return asVariant(readIniSize(written));
+    return asVariant(readIniByteArray(written));
+}
+
+QString writtenAs(const QString &kind, const QVariant &value)
+{
+    if (kind == "text")
+        return writeIniText(value.toString());
+    if (kind == "list")
+        return writeIniTextList(value.toStringList());
+    if (kind == "bool")
+        return writeIniBool(value.toBool());
+    if (kind == "int")
+        return writeIniInt(value.toInt());
+    if (kind == "point")
+        return writeIniPoint(value.toPoint());
+    if (kind == "size")
+        return writeIniSize(value.toSize());
+    return writeIniByteArray(value.toByteArray());
+}
+
+/// How the toolkit hands back a value of `kind`.
+QVariant toolkitAs(const QString &kind, const QVariant &stored)
+{
+    if (kind == "text")
+        return stored.toString();
+    if (kind == "list")
+        return stored.toStringList();
+    if (kind == "bool")
+        return stored.toBool();
+    if (kind == "int")
+        return stored.toInt();
+    return stored;
+}
+
+bool beyond16Bits(const QVariant &value)
+{
+    const QString text = value.toStringList().join(QString());
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+/// A value of every kind the settings hold, with the characters that need
+/// care in the toolkit's form.
+void addValueRows(bool withListOfOneEmptyText)
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariant>("value");
+
+    const char *texts[] = {"plain", "日本語の記事", "𠮷野家 😀", "a, b", "x;y", "k=v", "\"q", "\"%f\" -j%l",
+                           "C:\\Program Files\\Quill\\quill.exe", "C:\\temp\\my;site,x", "tab\there",
+                           "line\nbreak\r\n", " lead", "trail ", "@at", "@@two", "@Invalid()", "", "bell\a\x01\x7f",
+                           "a\\", "100%", "\\x30b4", "é ü", "\"%f\" +%l"};
+    for (const char *text : texts)
+        QTest::newRow(qPrintable("text " + QString::fromUtf8(text))) << "text" << QVariant(QString::fromUtf8(text));
+    QTest::newRow("text with a zero") << "text" << QVariant(QString("a") + QChar(0) + "1");
+
+    QVector<QStringList> lists = {{},
+                                  {"a"},
+                                  {"", ""},
+                                  {"bak", ".git"},
+                                  {"/a, b", "\"q", "@x", "日本", "𠮷", " x ", "C:\\dir\\", "semi;colon", ""}};
+    if (withListOfOneEmptyText)
+        lists.append(QStringList{""});
+    for (const QStringList &list : lists)
+        QTest::newRow(qPrintable("list [" + list.join("|") + "]")) << "list" << QVariant(list);
+
+    QTest::newRow("true") << "bool" << QVariant(true);
+    QTest::newRow("false") << "bool" << QVariant(false);
+    QTest::newRow("int") << "int" << QVariant(-12);
+    QTest::newRow("large int") << "int" << QVariant(2147483647);
+    QTest::newRow("point") << "point" << QVariant(QPoint(-5, 1200));
+    QTest::newRow("size") << "size" << QVariant(QSize(800, 600));
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    QTest::newRow("bytes") << "bytes" << QVariant(everyByte);
+    QTest::newRow("no bytes") << "bytes" << QVariant(QByteArray());
+}
 
 } // namespace
 
@@ -29,16 +124,22 @@ private slots:
     void setValueChangesOnlyItsLine();
     void keysAndValues();
 
-    void textIsReadAsWritten_data();
-    void textIsReadAsWritten();
-    void textIsWrittenToReadBack_data();
-    void textIsWrittenToReadBack();
+    void textIsRead_data();
+    void textIsRead();
+    void textIsWrittenInTheToolkitsForm_data();
+    void textIsWrittenInTheToolkitsForm();
     void listsReadAndWritten_data();
     void listsReadAndWritten();
     void otherKinds_data();
     void otherKinds();
     void byteArraysInTheToolkitsForm_data();
     void byteArraysInTheToolkitsForm();
+    void toolkitWritesProgramReads_data();
+    void toolkitWritesProgramReads();
+    void programWritesToolkitReads_data();
+    void programWritesToolkitReads();
+    void keysInTheToolkitsForm_data();
+    void keysInTheToolkitsForm();
 };
 
 void TestIniFile::untouchedDocumentComesBackAsRead_data()
@@ -125,45 +226,61 @@ void TestIniFile::keysAndValues()
     QCOMPARE(document.value("missing"), QString());
 }
 
-void TestIniFile::textIsReadAsWritten_data()
+void TestIniFile::textIsRead_data()
 {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("text");
 
+    // Not in the toolkit's form: as written.
     for (const char *asWritten : {"\"%f\" +%l", "--pos %l,%c %f", "C:\\Program Files\\ed\\ed.exe",
                                   "/ホーム/記事 下書き", "a \"b\" c", "\"not closed", "\"%f\" \"%l\"",
-                                  "\"ends in a backslash\\\"", "x;y=z # not a comment", "@/lists/site.ini"})
+                                  "\"ends in a backslash\\\"", "x;y=z # not a comment", "a=b \\\\", "@/lists/site.ini"})
         QTest::newRow(asWritten) << QString::fromUtf8(asWritten) << QString::fromUtf8(asWritten);
     QTest::newRow("blanks around") << " \t/site/ \t" << "/site/";
-    QTest::newRow("quoted form") << "\"/a, b\"" << "/a, b";
-    QTest::newRow("quoted form with escapes") << "\"say \\\"hi\\\"\\n\\x01\\\\\"" << "say \"hi\"\n\x01\\";
-    QTest::newRow("quoted form keeps other backslashes") << "\"C:\\Program Files\\ed\"" << "C:\\Program Files\\ed";
+    QTest::newRow("hand-written quoted form keeps other backslashes")
+        << "\"C:\\Program Files\\ed\"" << "C:\\Program Files\\ed";
+
+    // In the toolkit's form: as the toolkit reads it.
+    QTest::newRow("quoted") << "\"/a, b\"" << "/a, b";
+    QTest::newRow("quoted with escapes") << "\"say \\\"hi\\\"\\n\\x01\\\\\"" << "say \"hi\"\n\x01\\";
+    QTest::newRow("escaped quotes") << "\\\"%f\\\" -j%l" << "\"%f\" -j%l";
+    QTest::newRow("escaped backslashes") << "C:\\\\Program Files\\\\ed.exe" << "C:\\Program Files\\ed.exe";
+    QTest::newRow("a tab, by its escape") << "C:\\temp" << "C:\temp";
+    QTest::newRow("written without a codec") << "IPA\\x30b4\\x30b7\\x30c3\\x30af" << "IPAゴシック";
+    QTest::newRow("a character beyond 16 bits without a codec") << "\\xd842\\xdfb7" << "𠮷";
+    QTest::newRow("a zero and a digit") << "@String(a\\0\\x31)" << QString("a") + QChar(0) + "1";
+    QTest::newRow("a leading @") << "@@at" << "@at";
+    QTest::newRow("no value") << "@Invalid()" << "";
+    QTest::newRow("escaped blank at the end") << "a \\x20" << "a  ";
 }
 
-void TestIniFile::textIsReadAsWritten()
+void TestIniFile::textIsRead()
 {
     QFETCH(QString, written);
     QFETCH(QString, text);
     QCOMPARE(readIniText(written), text);
 }
 
-void TestIniFile::textIsWrittenToReadBack_data()
+void TestIniFile::textIsWrittenInTheToolkitsForm_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
 
-    for (const char *asItIs : {"\"%f\" +%l", "--pos %l,%c %f", "C:\\tools\\ed.exe", "/記事/下書き 一覧",
-                               "a \"b\" c", "100%", "x;y=z", ""})
+    for (const char *asItIs : {"/記事/下書き 一覧", "100%", ""})
         QTest::newRow(asItIs) << QString::fromUtf8(asItIs) << QString::fromUtf8(asItIs);
+    QTest::newRow("quotes") << "\"%f\" +%l" << "\\\"%f\\\" +%l";
+    QTest::newRow("comma") << "--pos %l,%c %f" << "\"--pos %l,%c %f\"";
+    QTest::newRow("backslashes") << "C:\\tools\\ed.exe" << "C:\\\\tools\\\\ed.exe";
+    QTest::newRow("semicolon and equals") << "x;y=z" << "\"x;y=z\"";
     QTest::newRow("blank at the start") << " /site" << "\" /site\"";
     QTest::newRow("blank at the end") << "/site " << "\"/site \"";
-    QTest::newRow("line break") << "/記事\r\n/line" << "\"/記事\\r\\n/line\"";
-    QTest::newRow("tab and control character") << "a\tb\x01" << "\"a\\tb\\x01\"";
-    QTest::newRow("the quoted form itself") << "\"x\"" << "\"\\\"x\\\"\"";
-    QTest::newRow("backslash in a quoted value") << " C:\\dir\\" << "\" C:\\\\dir\\\\\"";
+    QTest::newRow("line break") << "/記事\r\n/line" << "/記事\\r\\n/line";
+    QTest::newRow("tab and control characters") << "a\tb\x01" "c\x7f" << "a\\tb\\x1\\x63\x7f";
+    QTest::newRow("a leading @") << "@at" << "@@at";
+    QTest::newRow("beyond 16 bits") << "𠮷" << "𠮷";
 }
 
-void TestIniFile::textIsWrittenToReadBack()
+void TestIniFile::textIsWrittenInTheToolkitsForm()
 {
     QFETCH(QString, text);
     QFETCH(QString, written);
@@ -179,13 +296,17 @@ void TestIniFile::listsReadAndWritten_data()
 
     QTest::newRow("comma separated") << "bak, .git, 下書き" << QStringList{"bak", ".git", "下書き"} << true;
     QTest::newRow("no blank after the commas") << "bak,.git" << QStringList{"bak", ".git"} << false;
-    QTest::newRow("backslashes and quotes inside")
-        << "C:\\tmp\\, a \"b\" c" << QStringList{"C:\\tmp\\", "a \"b\" c"} << true;
+    QTest::newRow("backslashes and quotes inside, by hand")
+        << "C:\\tmp\\, a \"b\" c" << QStringList{"C:\\tmp\\", "a \"b\" c"} << false;
+    QTest::newRow("backslashes and quotes inside, by the toolkit")
+        << "C:\\\\tmp\\\\, a \\\"b\\\" c" << QStringList{"C:\\tmp\\", "a \"b\" c"} << true;
     QTest::newRow("quoted items hold commas and blanks")
-        << "\"/a, b\", /日本語, \"\", \" x\"" << QStringList{"/a, b", "/日本語", "", " x"} << true;
+        << "\"/a, b\", /日本語, , \" x\"" << QStringList{"/a, b", "/日本語", "", " x"} << true;
+    QTest::newRow("a leading @ in an item") << "@@a, b" << QStringList{"@a", "b"} << true;
     QTest::newRow("one item") << "bak" << QStringList{"bak"} << true;
-    QTest::newRow("empty list") << "" << QStringList{} << true;
-    QTest::newRow("the toolkit's empty list") << "@Invalid()" << QStringList{} << false;
+    QTest::newRow("one empty item") << "\"\"" << QStringList{""} << true;
+    QTest::newRow("empty list") << "@Invalid()" << QStringList{} << true;
+    QTest::newRow("empty list as earlier versions wrote it") << "" << QStringList{} << false;
     QTest::newRow("empty item at the end") << "a, " << QStringList{"a", ""} << false;
 }
 
@@ -217,6 +338,10 @@ void TestIniFile::otherKinds_data()
     QTest::newRow("half a point") << "@Point(5)" << "point" << QVariant();
     QTest::newRow("size") << "@Size(800 600)" << "size" << QVariant(QSize(800, 600));
     QTest::newRow("size by hand") << "800x600" << "size" << QVariant();
+    QTest::newRow("a rect is no size") << "@Rect(1 2 3 4)" << "size" << QVariant();
+    QTest::newRow("point streamed by the toolkit")
+        << "@Variant(\\0\\0\\0\\x19\\0\\0\\0\\x1\\0\\0\\0\\x2)" << "point" << QVariant(QPoint(1, 2));
+    QTest::newRow("quoted number") << "\"8\"" << "int" << QVariant(8);
 }
 
 void TestIniFile::otherKinds()
@@ -224,18 +349,7 @@ void TestIniFile::otherKinds()
     QFETCH(QString, written);
     QFETCH(QString, kind);
     QFETCH(QVariant, expected);
-
-    const auto asVariant = [](const auto &value) { return value ? QVariant::fromValue(*value) : QVariant(); };
-    QVariant read;
-    if (kind == "bool")
-        read = asVariant(readIniBool(written));
-    else if (kind == "int")
-        read = asVariant(readIniInt(written));
-    else if (kind == "point")
-        read = asVariant(readIniPoint(written));
-    else
-        read = asVariant(readIniSize(written));
-    QCOMPARE(read, expected);
+    QCOMPARE(readAs(kind, written), expected);
 }
 
 void TestIniFile::byteArraysInTheToolkitsForm_data()
@@ -278,6 +392,91 @@ void TestIniFile::byteArraysInTheToolkitsForm()
     file.write("[General]\ngeometry=" + writeIniByteArray(bytes).toUtf8() + "\n");
     file.close();
     QCOMPARE(QSettings(path, QSettings::IniFormat).value("geometry").toByteArray(), bytes);
+}
+
+void TestIniFile::toolkitWritesProgramReads_data()
+{
+    // The toolkit writes a list of one empty text as an empty value, which
+    // this program reads as no list, as its earlier versions wrote that.
+    addValueRows(false);
+}
+
+// Settings an earlier version wrote through the toolkit, with its text codec
+// or without one, read here as the toolkit reads them.
+void TestIniFile::toolkitWritesProgramReads()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariant, value);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    for (const bool withCodec : {true, false}) {
+        // The toolkit's writer with a codec loses both halves of each
+        // character beyond 16 bits.
+        if (withCodec && beyond16Bits(value))
+            continue;
+        const QString path = dir.filePath(withCodec ? "utf8.ini" : "plain.ini");
+        {
+            QSettings toolkit(path, QSettings::IniFormat);
+            if (withCodec)
+                toolkit.setIniCodec("UTF-8");
+            toolkit.setValue("group/key", value);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = IniDocument::fromBytes(file.readAll()).value("group/key");
+        QVERIFY2(readAs(kind, written) == value, qPrintable(written));
+    }
+}
+
+void TestIniFile::programWritesToolkitReads_data()
+{
+    addValueRows(true);
+}
+
+// What this program writes reads back alike in the toolkit and here.
+void TestIniFile::programWritesToolkitReads()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariant, value);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("postpark.ini");
+    IniDocument document = IniDocument::fromBytes("[group]\nkey=old\nnext=1\n");
+    document.setValue("group/key", writtenAs(kind, value));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(document.toBytes());
+    file.close();
+
+    QSettings toolkit(path, QSettings::IniFormat);
+    toolkit.setIniCodec("UTF-8");
+    QCOMPARE(toolkitAs(kind, toolkit.value("group/key")), value);
+    QCOMPARE(toolkit.value("group/next").toString(), QString("1")); // the next line not swallowed
+    QCOMPARE(readAs(kind, document.value("group/key")), value);
+}
+
+void TestIniFile::keysInTheToolkitsForm_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << QByteArray("markdown=1") << "markdown";
+    QTest::newRow("percent-encoded") << QByteArray("c%2B%2B=1") << "c++";
+    QTest::newRow("beyond Latin-1") << QByteArray("%U65E5%U672C%U8A9E=1") << "日本語";
+    QTest::newRow("a slash") << QByteArray("a\\b=1") << "a/b";
+    QTest::newRow("by hand: not the toolkit's") << QByteArray("c++=1") << "c++";
+    QTest::newRow("by hand: a lone percent") << QByteArray("100%=1") << "100%";
+    QTest::newRow("by hand: Japanese") << QByteArray("日本語=1") << "日本語";
+}
+
+void TestIniFile::keysInTheToolkitsForm()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, name);
+    const IniDocument document = IniDocument::fromBytes("[lang%20list]\n" + line + "\n");
+    QCOMPARE(document.keysOf("lang list"), QStringList{name});
+    QCOMPARE(document.value("lang list/" + name), QString("1"));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -2,6 +2,8 @@
 #include "SettingsFileTest.h"
 
 #include <QColor>
+#include <QFile>
+#include <QSettings>
 #include <QHash>
 #include <QPoint>
 #include <QtTest>
@@ -22,6 +24,9 @@ private slots:
     void handWrittenTextReadAsWrittenAndKept();
     void changedTextReadsBackTheSame_data();
     void changedTextReadsBackTheSame();
+    void filesOfEarlierVersionsKeepTheirMeaning_data();
+    void filesOfEarlierVersionsKeepTheirMeaning();
+    void languageNamesWrittenByTheToolkit();
 };
 
 void TestSettingsByHand::init()
@@ -184,6 +189,87 @@ void TestSettingsByHand::changedTextReadsBackTheSame()
     config.load(dir());
 
     QCOMPARE(handWrittenField(config, key), value);
+}
+
+void TestSettingsByHand::filesOfEarlierVersionsKeepTheirMeaning_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("pathHistory");
+    QTest::addColumn<QStringList>("excusionDir");
+    QTest::addColumn<QStringList>("keyHistory");
+    QTest::addColumn<QString>("editorPara");
+    QTest::addColumn<QColor>("foreColor");
+    QTest::addColumn<QStringList>("langNames");
+
+    QTest::newRow("written by the toolkit")
+        << "written-by-the-toolkit.ini" << QStringList{"/home/作者/ブログ/", "/srv/a, b/", "tab\there"}
+        << QStringList{"bak", ".git"} << QStringList{"@at"} << "\"%f\" -j%l" << QColor("#aabbcc")
+        << QStringList{"c++", "日本語"};
+    QTest::newRow("written by hand")
+        << "written-by-hand.ini" << QStringList{"/home/作者/ブログ/", "/srv/a, b/", "C:\\site\\new"}
+        << QStringList{"bak", "a,b", "c\\d"} << QStringList{"@at"} << "\"%f\" +%l" << QColor("yellow")
+        << QStringList{"日本語", "c++"};
+}
+
+// A file the toolkit wrote was read as if by hand: the editor got its path
+// between backslashes, and no language of the list was found.
+void TestSettingsByHand::filesOfEarlierVersionsKeepTheirMeaning()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, pathHistory);
+    QFETCH(QStringList, excusionDir);
+    QFETCH(QStringList, keyHistory);
+    QFETCH(QString, editorPara);
+    QFETCH(QColor, foreColor);
+    QFETCH(QStringList, langNames);
+    QFile source(QStringLiteral(CONFIG_FIXTURE_DIR "/") + fixture);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    writeSettings(bytes);
+    AppConfig &config = AppConfig::instance();
+
+    config.load(dir());
+    QVERIFY(config.keysNotUnderstood.isEmpty());
+    QCOMPARE(config.path, QString("/home/作者/ブログ, 下書き/"));
+    QCOMPARE(config.pathHistory, pathHistory);
+    QCOMPARE(config.maskHistory, QStringList());
+    QCOMPARE(config.keyHistory, keyHistory);
+    QCOMPARE(config.excusionDir, excusionDir);
+    QCOMPARE(config.tabColm, 8);
+    QCOMPARE(config.editor, QString("C:\\Program Files\\Quill Pad\\quill.exe"));
+    QCOMPARE(config.editorPara, editorPara);
+    QCOMPARE(config.textFont.family(), QString("IPAゴシック"));
+    QCOMPARE(config.foreColor, foreColor);
+    QCOMPARE(config.langNames, langNames);
+    QCOMPARE(config.langSuffixes.at(langNames.indexOf("c++")), QString("c/cc/cpp"));
+    QCOMPARE(config.langSuffixes.at(langNames.indexOf("日本語")), QString("txt"));
+
+    // Saved unchanged, every line stays (the colours apart, always #rrggbb).
+    QVERIFY(config.save(dir()));
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (!line.contains("color"))
+            QVERIFY2(fileBytes().contains(line), line.constData());
+    }
+}
+
+// Names the toolkit percent-encodes: files of the list were never found.
+void TestSettingsByHand::languageNamesWrittenByTheToolkit()
+{
+    {
+        QSettings toolkit(settingsPath(), QSettings::IniFormat);
+        toolkit.setIniCodec("UTF-8");
+        toolkit.beginGroup("langlist");
+        toolkit.setValue("c++", "c/cc/cpp");
+        toolkit.setValue("日本語", "txt");
+        toolkit.setValue("my notes", "notes,memo");
+    }
+    AppConfig &config = AppConfig::instance();
+    config.load(dir());
+
+    QCOMPARE(config.langNames.size(), 3);
+    const QHash<QString, QString> suffixes{{"c++", "c/cc/cpp"}, {"日本語", "txt"}, {"my notes", "notes,memo"}};
+    for (int i = 0; i < config.langNames.size(); ++i)
+        QCOMPARE(config.langSuffixes.at(i), suffixes.value(config.langNames.at(i), "not a name written"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsByHand)

@@ -2,6 +2,7 @@
 #include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FrontMatter.h"
+#include "ParkPlan.h"
 #include "PermissionChecks.h"
 #include "RewriteBatch.h"
 
@@ -12,6 +13,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,9 +83,11 @@ private slots:
     void tallyText();
     void backupsMadeDuringBatchAreKept_data();
     void backupsMadeDuringBatchAreKept();
-    void refusalsAreReportedWithTheirReasons_data();
-    void refusalsAreReportedWithTheirReasons();
+    void refusalsAreForeseenAndReportedWithTheirReasons_data();
+    void refusalsAreForeseenAndReportedWithTheirReasons();
     void leftOverTemporariesAreRemovedByTheNextPark();
+    void parkPlanTellsOutcomesReasonsAndLines_data();
+    void parkPlanTellsOutcomesReasonsAndLines();
 };
 
 void TestDraftBatch::draftState_data()
@@ -109,29 +113,25 @@ void TestDraftBatch::draftState()
 void TestDraftBatch::snapshotReport_data()
 {
     QTest::addColumn<QStringList>("filesAndLines");
-    QTest::addColumn<bool>("draftSeen");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("two drafted, one parked, in search order")
         << QStringList{"/s/b.md", hitLine("draft:"), "/s/c.md", hitLine("draft:park"), "/s/n.md", QString(),
                        "/s/a.md", hitLine("draft: true")}
-        << true
         << QStringLiteral("「draft:」指定されているファイル\n/s/b.md\n/s/a.md\n\n"
                           "「draft:park」指定されているファイル\n/s/c.md\n\n"
                           "を起動時のdraftとして記憶しました。");
-    QTest::newRow("parked only") << QStringList{"/s/c.md", hitLine("draft:park")} << true
+    QTest::newRow("parked only") << QStringList{"/s/c.md", hitLine("draft:park")}
                                  << QStringLiteral("「draft:park」指定されているファイル\n/s/c.md\n\n"
                                                    "を起動時のdraftとして記憶しました。");
-    QTest::newRow("undrafted only") << QStringList{"/s/n.md", QString()} << false << QString();
-    QTest::newRow("nothing found") << QStringList{} << false << QString();
+    QTest::newRow("undrafted only") << QStringList{"/s/n.md", QString()} << QString();
+    QTest::newRow("nothing found") << QStringList{} << QString();
 }
 
 void TestDraftBatch::snapshotReport()
 {
     QFETCH(QStringList, filesAndLines);
-    QFETCH(bool, draftSeen);
     QFETCH(QString, message);
-    QCOMPARE(hasDraftLine(records(filesAndLines)), draftSeen);
     QCOMPARE(::snapshotReport(records(filesAndLines)), message);
 }
 
@@ -255,11 +255,12 @@ void TestDraftBatch::tallyCountsWhatBecameOfTheDraftLine_data()
     QTest::newRow("draft: parked") << QByteArray("---\ndraft:\n") << int(Park) << "parked" << true;
     QTest::newRow("park marker inserted") << QByteArray("---\ntitle: a\n\n") << int(Park) << "parked" << true;
     QTest::newRow("already parked") << QByteArray("---\ndraft:park\n\n") << int(Park) << "asTheyWere" << false;
-    QTest::newRow("already parked, gains a line break at the end")
-        << QByteArray("---\ndraft:park\n") << int(Park) << "asTheyWere" << true;
+    // A line break at the end alone is no reason to write a post.
+    QTest::newRow("already parked, one line break at the end")
+        << QByteArray("---\ndraft:park\n") << int(Park) << "asTheyWere" << false;
     QTest::newRow("draft line removed") << QByteArray("---\ndraft: true\n") << int(Undraft) << "undrafted" << true;
     QTest::newRow("no draft line to remove") << QByteArray("---\ncategories: a\n") << int(Undraft) << "asTheyWere"
-                                             << true;
+                                             << false;
     QTest::newRow("no front matter") << QByteArray("categories: a\n\n") << int(Park) << "asTheyWere" << false;
     QTest::newRow("draft: given back") << QByteArray("---\ndraft:park\n\n") << int(RestoreDraft) << "drafted" << true;
     QTest::newRow("draft: kept") << QByteArray("---\ndraft:\n\n") << int(RestoreDraft) << "asTheyWere" << false;
@@ -379,11 +380,11 @@ void TestDraftBatch::backupsMadeDuringBatchAreKept()
         QCOMPARE(fixture::contentOf(backup(number)), QByteArray("made"));
 }
 
-void TestDraftBatch::refusalsAreReportedWithTheirReasons_data()
+void TestDraftBatch::refusalsAreForeseenAndReportedWithTheirReasons_data()
 {
     QTest::addColumn<QString>("post");
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<bool>("refusal"); // left alone on purpose rather than failed
+    QTest::addColumn<QString>("reason"); // %1: the backup's path
+    QTest::addColumn<bool>("refusal");   // left alone on purpose rather than failed
 
     QTest::newRow("no room for a backup's name")
         << "name too long" << QStringLiteral("名前が長すぎてバックアップを作れないため書き換えません") << true;
@@ -392,9 +393,16 @@ void TestDraftBatch::refusalsAreReportedWithTheirReasons_data()
     QTest::newRow("owner that cannot be kept") << "foreign" << QStringLiteral("所有者を保てないため書き換えません")
                                                << true;
     QTest::newRow("binary file") << "binary" << QStringLiteral("読み込めません") << false;
+    QTest::newRow("no encoding reads it") << "mixed" << QStringLiteral("文字コードを保てないため書き換えません")
+                                          << true;
+    QTest::newRow("read-only folder") << "read-only folder" << QStringLiteral("書き込めません") << false;
+    QTest::newRow("read-only folder without bak")
+        << "read-only folder, file without bak" << QStringLiteral("書き込めません") << false;
+    QTest::newRow("read-only bak") << "read-only bak" << QStringLiteral("%1 にリネームできません") << false;
+    QTest::newRow("bak that is a file") << "bak file" << QStringLiteral("%1 にリネームできません") << false;
 }
 
-void TestDraftBatch::refusalsAreReportedWithTheirReasons()
+void TestDraftBatch::refusalsAreForeseenAndReportedWithTheirReasons()
 {
     QFETCH(QString, post);
     QFETCH(QString, reason);
@@ -407,7 +415,10 @@ void TestDraftBatch::refusalsAreReportedWithTheirReasons()
     QVERIFY(dir.isValid());
     const QByteArray text = "---\ndraft:\n";
     QString path = dir.filePath("post.md");
-    std::unique_ptr<OwnerChangesForbidden> asAnyUser;
+    // Held to permissions as any user is, root included; the folders are
+    // made writable again before the temporary folder goes.
+    std::unique_ptr<PermissionChecksEnforced> asAnyUser;
+    QStringList readOnly;
     if (post == "name too long") {
         path = dir.filePath(QString(247, QLatin1Char('p')) + QStringLiteral(".md"));
         QVERIFY(fixture::writeFile(path, text));
@@ -419,15 +430,47 @@ void TestDraftBatch::refusalsAreReportedWithTheirReasons()
         QVERIFY(fixture::writeFile(path, text, 0666));
         QVERIFY(::chown(QFile::encodeName(path).constData(), 4321, 4322) == 0);
         asAnyUser = std::make_unique<OwnerChangesForbidden>();
-        QVERIFY(asAnyUser->isValid());
-    } else {
+    } else if (post == "mixed") {
+        QVERIFY(fixture::writeFile(path, "---\ndraft:\n\xE6\x97\xA5 \xC6\xFC\n"));
+    } else if (post == "binary") {
         QVERIFY(fixture::writeFile(path, QByteArray("---\n\0\0\0\0", 8)));
+    } else {
+        QVERIFY(fixture::writeFile(path, text));
+        if (post == "read-only folder")
+            QVERIFY(QDir(dir.path()).mkdir("bak"));
+        if (post == "bak file")
+            QVERIFY(fixture::writeFile(dir.filePath("bak"), "not a folder"));
+        if (post == "read-only bak") {
+            QVERIFY(QDir(dir.path()).mkdir("bak"));
+            QVERIFY(fixture::writeFile(dir.filePath("bak/post.md.bak.1"), "an older backup"));
+            readOnly << dir.filePath("bak");
+        } else if (post != "bak file") {
+            readOnly << dir.path();
+        }
+        for (const QString &folder : qAsConst(readOnly))
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        asAnyUser = std::make_unique<PermissionChecksEnforced>();
     }
+    if (asAnyUser)
+        QVERIFY(asAnyUser->isValid());
+    reason = reason.arg(dir.filePath("bak/post.md.bak.") + (post == "read-only bak" ? "2" : "1"));
+    const QString report = QStringLiteral("1 個のファイルを書き換えられませんでした。\n\n%1（%2）").arg(path, reason);
+    const QMap<QString, QByteArray> before = fixture::treeOf(dir.path());
+
+    // The plan tells what the park will do, and writes nothing.
+    RewriteBatch plan(parkJobs({path}, {}), kDefaultDetection, "replace_start", RewriteBatch::Writing::Nothing);
+    QCOMPARE(plan.runNext().isRefusal(), refusal);
+    QCOMPARE(plan.report(), report);
+    QCOMPARE(fixture::treeOf(dir.path()), before);
 
     RewriteBatch batch(parkJobs({path}, {}), kDefaultDetection, "replace_start");
     QCOMPARE(batch.runNext().isRefusal(), refusal);
-    QCOMPARE(batch.report(),
-             QStringLiteral("1 個のファイルを書き換えられませんでした。\n\n%1（%2）").arg(path, reason));
+    QCOMPARE(batch.report(), report);
+    QCOMPARE(fixture::treeOf(dir.path()), before);
+
+    asAnyUser.reset();
+    for (const QString &folder : qAsConst(readOnly))
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
 }
 
 void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
@@ -456,6 +499,64 @@ void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
     kept.sort();
     QCOMPARE(fixture::entriesOf(dir.path()), kept);
     QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList({"a.md.bak.1", "postpark.journal"}));
+}
+
+void TestDraftBatch::parkPlanTellsOutcomesReasonsAndLines_data()
+{
+    QTest::addColumn<bool>("keepsNone");
+    QTest::addColumn<QStringList>("notListed");
+    QTest::addColumn<QStringList>("withoutHits");
+    QTest::addColumn<bool>("cancelFirst");
+
+    QTest::newRow("posts kept") << false << QStringList{} << QStringList{} << false;
+    QTest::newRow("nothing kept: every draft line goes") << true << QStringList{} << QStringList{} << true;
+    QTest::newRow("a line that names no post") << false << QStringList{"/s/typo.md"} << QStringList{} << true;
+    QTest::newRow("a line that names a post without hit lines")
+        << false << QStringList{} << QStringList{"/s/lone.md"} << false;
+}
+
+void TestDraftBatch::parkPlanTellsOutcomesReasonsAndLines()
+{
+    QFETCH(bool, keepsNone);
+    QFETCH(QStringList, notListed);
+    QFETCH(QStringList, withoutHits);
+    QFETCH(bool, cancelFirst);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString drafted = dir.filePath("d.md");
+    const QString parked = dir.filePath("p.md");
+    const QString kept = dir.filePath("k.md");
+    const QString binary = dir.filePath("b.md");
+    QVERIFY(fixture::writeFile(drafted, "---\ndraft:\n"));
+    QVERIFY(fixture::writeFile(parked, "---\ndraft:park\n"));
+    QVERIFY(fixture::writeFile(kept, "---\ndraft: true\n"));
+    QVERIFY(fixture::writeFile(binary, QByteArray("---\n\0\0\0\0", 8)));
+
+    RewriteBatch plan(parkJobs({drafted, parked, kept, binary, dir.filePath("gone.md")}, {kept}),
+                      kDefaultDetection, "replace_start", RewriteBatch::Writing::Nothing);
+    while (!plan.atEnd())
+        plan.runNext();
+    const ParkPlan told = parkPlanOf(plan, keepsNone, notListed, withoutHits);
+
+    QCOMPARE(told.cancelFirst, cancelFirst);
+    QVERIFY2(told.text.contains(QStringLiteral("　draft:park に 1 件\n　draft 行を削除 1 件\n"
+                                               "　そのまま（書き込みません） 1 件\n　書き換えず 2 件\n"
+                                               "　　読み込めません 2 件\n")),
+             qPrintable(told.text));
+    QCOMPARE(told.text.startsWith(QStringLiteral("選択リストが空なので")), keepsNone);
+    QCOMPARE(told.text.contains(QStringLiteral("どの記事とも一致しません")), !notListed.isEmpty());
+    QCOMPARE(told.text.contains(QStringLiteral("：この記事には draft 行がないため、パークでは変わりません")),
+             !withoutHits.isEmpty());
+    const QString posts = QStringLiteral("draft:park（1 件）\n%1\n\ndraft 行を削除（1 件）\n%2\n\n"
+                                         "そのまま（書き込みません）（1 件）\n%3\n\n"
+                                         "書き換えず（2 件）\n%4（読み込めません）\n%5（読み込めません）")
+                              .arg(drafted, kept, parked, binary, dir.filePath("gone.md"));
+    // The posts by outcome, then the lines that keep nothing.
+    QVERIFY2(told.details.startsWith(posts), qPrintable(told.details));
+    for (const QString &line : notListed + withoutHits)
+        QVERIFY2(told.details.endsWith(QStringLiteral("（1 行）\n") + line), qPrintable(told.details));
+    if (notListed.isEmpty() && withoutHits.isEmpty())
+        QCOMPARE(told.details, posts);
 }
 
 QTEST_GUILESS_MAIN(TestDraftBatch)

@@ -56,6 +56,10 @@ private slots:
     void recordsOfResultLines();
     void snapshotIsTheFirstSearchOfItsFolder();
     void anotherFolderReplacesTheSnapshot();
+    void widerSearchOfTheFolderAsks_data();
+    void widerSearchOfTheFolderAsks();
+    void stoppedFirstSearchIsCompletedByTheNextFullOne();
+    void postsWithoutHitLinesAreCounted();
     void parkTakesTheLatestSearchRestoreTheSnapshot();
     void snapshotFileGivesTheSnapshotsRestore();
     void snapshotFileLines_data();
@@ -119,14 +123,109 @@ void TestDraftSession::snapshotIsTheFirstSearchOfItsFolder()
 void TestDraftSession::anotherFolderReplacesTheSnapshot()
 {
     DraftSession drafts;
+    QVERIFY(!drafts.canRestore()); // no snapshot yet
     search(drafts, QStringLiteral("/s/"), {fileLine("/s/a.md"), hit(2, "draft:")});
     QVERIFY(drafts.searchWouldDropSnapshot(QStringLiteral("/t/")));
 
     QVERIFY(search(drafts, QStringLiteral("/t/"), {fileLine("/t/b.md"), hit(2, "title: b")}));
     QCOMPARE(describe(drafts.snapshot()), QStringList{"/t/b.md|"});
-    QVERIFY(!drafts.canRestore());
+    // No draft line to give back, but a park may give it one: the restore
+    // takes it back to its start-up state.
+    QVERIFY(drafts.canRestore());
     QVERIFY(!drafts.searchWouldDropSnapshot(QStringLiteral("/t/")));
     QVERIFY(drafts.searchWouldDropSnapshot(QStringLiteral("/s/")));
+}
+
+void TestDraftSession::widerSearchOfTheFolderAsks_data()
+{
+    QTest::addColumn<bool>("snapshotSubdirs"); // the first search's
+    QTest::addColumn<bool>("subdirs");         // the next search's
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("subfolders added") << false << true << true;
+    QTest::newRow("subfolders left out: the snapshot covers the search") << true << false << false;
+    QTest::newRow("with subfolders both times") << true << true << false;
+    QTest::newRow("without subfolders both times") << false << false << false;
+}
+
+void TestDraftSession::widerSearchOfTheFolderAsks()
+{
+    QFETCH(bool, snapshotSubdirs);
+    QFETCH(bool, subdirs);
+    QFETCH(bool, asks);
+    DraftSession drafts;
+    drafts.beginSearch(QStringLiteral("/s/"), snapshotSubdirs);
+    drafts.addResultLines({fileLine("/s/a.md"), hit(2, "draft:")});
+    QVERIFY(drafts.endSearch(true));
+
+    QCOMPARE(drafts.searchWouldDropSnapshot(QStringLiteral("/s/"), subdirs), asks);
+    // Asked and agreed: the wider search's posts become the start-up state.
+    drafts.beginSearch(QStringLiteral("/s/"), subdirs);
+    drafts.addResultLines({fileLine("/s/a.md"), hit(2, "draft:park"), fileLine("/s/sub/b.md"), hit(2, "draft:")});
+    QCOMPARE(drafts.endSearch(true), asks);
+    QCOMPARE(describe(drafts.snapshot()).size(), asks ? 2 : 1);
+    QCOMPARE(describe(drafts.snapshot()).first(), "/s/a.md|" + hit(2, asks ? "draft:park" : "draft:"));
+}
+
+void TestDraftSession::stoppedFirstSearchIsCompletedByTheNextFullOne()
+{
+    DraftSession drafts;
+    drafts.beginSearch(QStringLiteral("/s/"), true);
+    drafts.addResultLines({fileLine("/s/a.md"), hit(2, "draft:")});
+    drafts.addFileContents({{"/s/a.md", ContentDigest::of("a at start-up")}});
+    QVERIFY(drafts.endSearch(false));
+    QVERIFY(!drafts.snapshotComplete());
+
+    // A park of a.md, then a search stopped again: nothing new is known.
+    drafts.beginSearch(QStringLiteral("/s/"), true);
+    drafts.addResultLines({fileLine("/s/a.md"), hit(2, "draft:park")});
+    drafts.addFileContents({{"/s/a.md", ContentDigest::of("a parked")}});
+    QVERIFY(!drafts.endSearch(false));
+    // A search without subfolders does not reach every post either.
+    drafts.beginSearch(QStringLiteral("/s/"), false);
+    drafts.addResultLines({fileLine("/s/a.md"), hit(2, "draft:park")});
+    QVERIFY(!drafts.endSearch(true));
+    QVERIFY(!drafts.snapshotComplete());
+
+    // The first full search adds the posts missed; a.md keeps its start state.
+    QVERIFY(!drafts.searchWouldDropSnapshot(QStringLiteral("/s/"), true));
+    drafts.beginSearch(QStringLiteral("/s/"), true);
+    drafts.addResultLines({fileLine("/s/b.md"), hit(2, "draft:park"), fileLine("/s/c.md"), fileLine("/s/a.md"),
+                           hit(2, "draft:park")});
+    drafts.addFileContents({{"/s/b.md", ContentDigest::of("b")}, {"/s/a.md", ContentDigest::of("a parked")}});
+    QVERIFY(drafts.endSearch(true));
+    QVERIFY(drafts.snapshotComplete());
+    QCOMPARE(describe(drafts.snapshot()),
+             (QStringList{"/s/a.md|" + hit(2, "draft:"), "/s/b.md|" + hit(2, "draft:park")}));
+    // Each with the content of the search that added it, for the exact restore.
+    QCOMPARE(drafts.snapshot().at(0).content, ContentDigest::of("a at start-up"));
+    QCOMPARE(drafts.snapshot().at(1).content, ContentDigest::of("b"));
+    QCOMPARE(drafts.snapshotCounts().undrafted, 1);
+
+    // Complete now: later searches leave it alone.
+    drafts.beginSearch(QStringLiteral("/s/"), true);
+    drafts.addResultLines({fileLine("/s/d.md"), hit(2, "draft:")});
+    QVERIFY(!drafts.endSearch(true));
+    QCOMPARE(drafts.snapshot().size(), 2);
+}
+
+void TestDraftSession::postsWithoutHitLinesAreCounted()
+{
+    // Lone file lines: first, between two posts with hits, across a drain and last.
+    DraftSession drafts;
+    drafts.beginSearch(QStringLiteral("/s/"), true);
+    drafts.addResultLines({fileLine("/s/lone1.md"), fileLine("/s/a.md"), hit(2, "draft:"), fileLine("/s/lone2.md")});
+    drafts.addResultLines({fileLine("/s/b.md"), hit(3, "categories: x"), fileLine("/s/lone3.md")});
+    drafts.endSearch(true);
+
+    QCOMPARE(drafts.listedFileCount(), 5);
+    QCOMPARE(drafts.hitFiles(), (QStringList{"/s/a.md", "/s/b.md"}));
+    const DraftStateCounts counts = drafts.snapshotCounts();
+    QCOMPARE(counts.drafted, 1);
+    QCOMPARE(counts.parked, 0);
+    QCOMPARE(counts.undrafted, 4);
+    QCOMPARE(drafts.listedWithoutHits({"/s/lone3.md", "/s/a.md", "/s/b.md", "/s/gone.md", "/s/lone1.md"}),
+             (QStringList{"/s/lone3.md", "/s/lone1.md"}));
 }
 
 void TestDraftSession::parkTakesTheLatestSearchRestoreTheSnapshot()

@@ -48,7 +48,6 @@ private slots:
     void rewriteThatChangesNothingWritesNothing_data();
     void rewriteThatChangesNothingWritesNothing();
     void readOnlyFileAndBackupStayReadOnly();
-    void emptyFileGetsNoBackup();
     void symbolicLinkIsRewrittenAtItsTarget_data();
     void symbolicLinkIsRewrittenAtItsTarget();
     void hardLinkedPostIsBackedUpByCopy();
@@ -171,32 +170,28 @@ void TestRewrite::rewriteThatChangesNothingWritesNothing_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("mode");
-    QTest::addColumn<RewriteOutcome::Result>("result");
 
-    QTest::newRow("park of a parked post") << QByteArray("---\ndraft:park\ntitle: a\n\n") << int(Park)
-                                           << RewriteOutcome::Unchanged;
-    QTest::newRow("undraft of a post without draft line")
-        << QByteArray("---\r\ncategories: [a]\r\n\r\n") << int(Undraft) << RewriteOutcome::Unchanged;
-    QTest::newRow("restore of a drafted post") << QByteArray("---\ndraft:\n\n") << int(RestoreDraft)
-                                               << RewriteOutcome::Unchanged;
-    QTest::newRow("no front matter") << QByteArray("draft: true\n\n") << int(Park) << RewriteOutcome::Unchanged;
-    // A single line break at the end gains a second one: a change.
-    QTest::newRow("parked post with one line break at the end")
-        << QByteArray("---\ndraft:park\ntitle: a\n") << int(Park) << RewriteOutcome::Written;
+    QTest::newRow("park of a parked post") << QByteArray("---\ndraft:park\ntitle: a\n\n") << int(Park);
+    QTest::newRow("undraft of a post without draft line") << QByteArray("---\r\ncategories: [a]\r\n\r\n")
+                                                          << int(Undraft);
+    QTest::newRow("restore of a drafted post") << QByteArray("---\ndraft:\n\n") << int(RestoreDraft);
+    QTest::newRow("no front matter") << QByteArray("draft: true\n\n") << int(Park);
+    // The rewrite would end these with one more line break: that alone is no change.
+    QTest::newRow("parked post with one line break at the end") << QByteArray("---\ndraft:park\ntitle: a\n")
+                                                                << int(Park);
+    QTest::newRow("no draft line to remove, no line break at the end") << QByteArray("---\ntitle: a")
+                                                                       << int(Undraft);
+    QTest::newRow("empty post") << QByteArray() << int(Park);
 }
 
 void TestRewrite::rewriteThatChangesNothingWritesNothing()
 {
     QFETCH(QByteArray, before);
     QFETCH(int, mode);
-    QFETCH(RewriteOutcome::Result, result);
     QVERIFY(fixture::writeFile(path(), before));
-    const RewriteOutcome outcome = rewriteFrontMatter(path(), mode, kDefaultDetection);
-    QCOMPARE(outcome.result, result);
-    QVERIFY(!outcome.draftLineChanged);
-    const bool written = result == RewriteOutcome::Written;
-    QCOMPARE(contentOf(path()), written ? before + before.right(1) : before);
-    QCOMPARE(entriesOf(m_dir->path()), written ? QStringList({"bak", "post.md"}) : QStringList{"post.md"});
+    QCOMPARE(rewriteFrontMatter(path(), mode, kDefaultDetection).result, RewriteOutcome::Unchanged);
+    QCOMPARE(contentOf(path()), before);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"post.md"});
 }
 
 void TestRewrite::readOnlyFileAndBackupStayReadOnly()
@@ -206,16 +201,6 @@ void TestRewrite::readOnlyFileAndBackupStayReadOnly()
     QVERIFY(!contentOf(path()).contains("draft:"));
     QCOMPARE(fixture::modeOf(path()), 0444);
     QCOMPARE(fixture::modeOf(bak(1)), 0444);
-}
-
-void TestRewrite::emptyFileGetsNoBackup()
-{
-    QVERIFY(fixture::writeFile(path(), QByteArray()));
-    const RewriteOutcome outcome = rewriteFrontMatter(path(), Park, kDefaultDetection);
-    QCOMPARE(outcome.result, RewriteOutcome::Written);
-    QVERIFY(outcome.backupPath.isEmpty());
-    QCOMPARE(contentOf(path()), QByteArray("\r\n"));
-    QCOMPARE(entriesOf(m_dir->path()), QStringList{"post.md"});
 }
 
 void TestRewrite::symbolicLinkIsRewrittenAtItsTarget_data()

@@ -14,17 +14,18 @@ namespace {
 // The bytes a post must hold after a park: the generator's bytes `before`,
 // with the draft line changed and the end made to hold two line breaks, as
 // the generator's description of the post (its text, own line break, front
-// matter and second line) says. Everything else must stay byte for byte.
+// matter and second line) says; a post whose draft line stays is not
+// written. Everything else must stay byte for byte.
 QByteArray parkedBytes(QByteArray before, const QString &text, const ManifestEntry &post)
 {
     const QByteArray codec = post.encoding.toLatin1();
     auto encode = [&](const QString &piece) { return fixture::encoded(piece, codec.constData()); };
     const QString lineBreak = post.lineBreakText();
     const int firstBreak = text.indexOf(lineBreak);
-    if (!text.endsWith(lineBreak + lineBreak))
-        before += encode(lineBreak);
     if (!post.frontMatter || firstBreak < 0 || post.secondLine == QLatin1String("draft:park"))
         return before;
+    if (!text.endsWith(lineBreak + lineBreak))
+        before += encode(lineBreak);
     const int mark = post.bom ? fixture::encoded(QString(), codec.constData(), true).size() : 0;
     const int second = mark + encode(text.left(firstBreak) + lineBreak).size();
     if (post.secondLine == QLatin1String("draft:"))

@@ -1,5 +1,8 @@
+#include "AppConfig.h"
 #include "ToolLaunch.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -15,6 +18,7 @@ class ToolLaunchTest : public QObject
 private slots:
     void editorCommand_data();
     void editorCommand();
+    void editorSetUpByTheToolkit();
     void nothingToStart_data();
     void nothingToStart();
     void displayColumn_data();
@@ -91,6 +95,27 @@ void ToolLaunchTest::editorCommand()
     QCOMPARE(command.program, program);
     QCOMPARE(command.arguments, arguments);
     QCOMPARE(command.workingDirectory, workingDirectory);
+}
+
+// An editor set up through the toolkit, as earlier versions saved it, got
+// its path between backslashes: a file that does not exist.
+void ToolLaunchTest::editorSetUpByTheToolkit()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QSettings toolkit(dir.filePath("postpark.ini"), QSettings::IniFormat);
+        toolkit.setIniCodec("UTF-8");
+        toolkit.setValue("editor/editor", "/opt/Quill Pad/quill");
+        toolkit.setValue("editor/editor_para", "\"%f\" -j%l");
+    }
+    AppConfig &config = AppConfig::instance();
+    config.load(dir.path() + '/');
+
+    const LaunchCommand command = ::editorCommand(config.editor, config.editorPara, appDir, "/site/my post.md", 12,
+                                                  3, PathStyle::Slash);
+    QCOMPARE(command.program, QString("/opt/Quill Pad/quill"));
+    QCOMPARE(command.arguments, (QStringList{"/site/my post.md", "-j12"}));
 }
 
 void ToolLaunchTest::nothingToStart_data()

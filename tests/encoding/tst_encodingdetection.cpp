@@ -331,6 +331,16 @@ void EncodingDetectionTest::confirmsWeakGuessesOverTheWholeFile_data()
     QTest::newRow("short Shift-JIS, CRLF")
         << (kShiftJisSentence + "\r\n").repeated(3) << int(kShiftJis) << int(CRLF) << false;
     QTest::newRow("short Shift-JIS, CR") << (kShiftJisSentence + "\r").repeated(3) << int(kShiftJis) << int(CR) << false;
+    // Half-width katakana in Shift-JIS read as EUC-JP too, and EUC-JP kana
+    // as half-width katakana: the reading with kana wins.
+    QTest::newRow("short half-width katakana Shift-JIS, CRLF")
+        << QByteArray("---\r\ndraft: \xB6\xC0\xB6\xC5\r\ntitle: \xC3\xBD\xC4\r\n---\r\n") << int(kShiftJis)
+        << int(CRLF) << false;
+    QTest::newRow("short half-width katakana Shift-JIS that EUC-JP reads, CRLF")
+        << QByteArray("---\r\ndraft: \xB6\xC0\xB6\xC5\r\n---\r\n") << int(kShiftJis) << int(CRLF) << false;
+    QTest::newRow("short EUC-JP hiragana, CRLF") // ひらがなのきじ
+        << QByteArray("---\r\ntitle: \xA4\xD2\xA4\xE9\xA4\xAC\xA4\xCA\xA4\xCE\xA4\xAD\xA4\xB8\r\n---\r\n")
+        << int(kEucJp) << int(CRLF) << false;
     QTest::newRow("Shift-JIS past the sample, CRLF")
         << pastTheSample((kShiftJisSentence + "\r\n").repeated(3), "\r\n") << int(kShiftJis) << int(CRLF) << false;
     QTest::newRow("UTF-8 past the sample, LF")

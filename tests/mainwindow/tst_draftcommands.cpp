@@ -30,9 +30,10 @@ private slots:
     void parkBeforeAnySearchDoesNothing();
     void clearEmptiesTheSelectionList();
     void parkKeepsTheChosenPostAndRestoreReturnsToTheStart();
-    void parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike();
+    void parkWithEmptySelectionAsksThenRemovesEveryDraftLineTwiceAlike();
     void postWithCrOnlyLineBreaksIsListedParkedAndRestored();
     void longStartupDraftListFitsOnTheScreen();
+    void siteWithoutDraftLinesAtStartUpIsRestoredAfterAPark();
     void previewShowsThePostAsRewrittenNotAsItWas();
     void unsavedPreviewEditsAreOfferedBeforeTheBatch_data();
     void unsavedPreviewEditsAreOfferedBeforeTheBatch();
@@ -120,10 +121,11 @@ void TestDraftCommands::parkKeepsTheChosenPostAndRestoreReturnsToTheStart()
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         QTest::mouseClick(child<QPushButton>(window.get(), "btnPostpark"), Qt::LeftButton);
         QTRY_COMPARE(child<QPushButton>(window.get(), "btnPostpark")->text(), QStringLiteral("draft:park実行"));
-        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+        QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
     }
     QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ntitle: a\n---\n\n"));
-    QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n\n"));
+    // Already parked: not written, not even for the line break at its end.
+    QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n"));
     QCOMPARE(fixture::contentOf(plain), QByteArray("---\ntitle: c\n---\n")); // no hits: not touched
     QCOMPARE(fixture::contentOf(site.filePath("bak/a.md.bak.1")), QByteArray("---\ndraft: true\ntitle: a\n---\n"));
 
@@ -135,14 +137,15 @@ void TestDraftCommands::parkKeepsTheChosenPostAndRestoreReturnsToTheStart()
         QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
-    // Both back byte for byte, the value of the draft line and the end of the file too.
+    // The drafted post back byte for byte, the value of its draft line and the end of the file too.
     QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft: true\ntitle: a\n---\n"));
+    // The parked post was already as park and restore would have it: left alone.
     QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n"));
     QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files),
-             (QStringList{"a.md.bak.1", "a.md.bak.2", "b.md.bak.1", "b.md.bak.2", "postpark.journal"}));
+             (QStringList{"a.md.bak.1", "a.md.bak.2", "postpark.journal"}));
 }
 
-void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
+void TestDraftCommands::parkWithEmptySelectionAsksThenRemovesEveryDraftLineTwiceAlike()
 {
     QTemporaryDir site;
     QVERIFY(site.isValid());
@@ -154,6 +157,19 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
     const auto window = shownWindow();
     QVERIFY(searchFolder(window.get(), site.path()));
     auto *park = child<QPushButton>(window.get(), "btnPostpark");
+    // Return takes Cancel, the default when every draft line would go: nothing is written.
+    {
+        MessageBoxAnswerer answerer(QMessageBox::NoButton);
+        QTest::mouseClick(park, Qt::LeftButton);
+        QTRY_COMPARE(park->text(), QStringLiteral("draft:park実行"));
+        QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
+        QVERIFY2(answerer.texts.first().startsWith(QStringLiteral("選択リストが空なので、検索で該当行のあった 2 件の記事"
+                                                                  "すべてから draft 行を削除します。")),
+                 qPrintable(answerer.texts.first()));
+        QCOMPARE(answerer.icons.first(), QMessageBox::Warning);
+        QCOMPARE(fixture::contentOf(drafted), QByteArray("---\r\ndraft: true\r\ntitle: a\r\n"));
+        QVERIFY(!QDir(site.filePath("bak")).exists());
+    }
     // The second park finds nothing to change, writes nothing and says so.
     const QStringList told{"セーブしました：draft:park に 0 件、draft 行を削除 2 件、"
                            "そのまま 0 件、書き換えず 0 件",
@@ -163,7 +179,7 @@ void TestDraftCommands::parkWithEmptySelectionRemovesEveryDraftLineTwiceAlike()
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         QTest::mouseClick(park, Qt::LeftButton);
         QTRY_COMPARE(park->text(), QStringLiteral("draft:park実行"));
-        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+        QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
         QCOMPARE(fixture::contentOf(drafted), QByteArray("---\r\ntitle: a\r\n\r\n"));
         QCOMPARE(fixture::contentOf(parked), QByteArray("---\ntitle: b\n\n"));
         QCOMPARE(window->statusBar()->currentMessage(), told.at(round - 1));
@@ -195,7 +211,7 @@ void TestDraftCommands::postWithCrOnlyLineBreaksIsListedParkedAndRestored()
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         clickPark(window.get());
-        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+        QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
     }
     QCOMPARE(fixture::contentOf(post), QByteArray("---\rtitle: a\r---\r\r"));
     {
@@ -233,6 +249,36 @@ void TestDraftCommands::longStartupDraftListFitsOnTheScreen()
     QVERIFY(child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
 }
 
+void TestDraftCommands::siteWithoutDraftLinesAtStartUpIsRestoredAfterAPark()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString kept = site.filePath("a.md");
+    const QString parked = site.filePath("b.md");
+    const QByteArray keptBytes("---\ncategories: [a]\ntitle: a\n---\n");
+    const QByteArray parkedBytes("---\r\ncategories: [b]\r\ntitle: b\r\n---");
+    QVERIFY(fixture::writeFile(kept, keptBytes));
+    QVERIFY(fixture::writeFile(parked, parkedBytes));
+
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    // No draft line to remember, but a park may give the posts one.
+    auto *restore = child<QPushButton>(window.get(), "btnOriginal");
+    QVERIFY(restore->isEnabled());
+    QVERIFY(keepPost(window.get(), kept));
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
+    }
+    QVERIFY(fixture::contentOf(parked).contains("draft:park"));
+
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
+    QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    QCOMPARE(fixture::contentOf(parked), parkedBytes);
+    QCOMPARE(fixture::contentOf(kept), keptBytes);
+}
+
 void TestDraftCommands::previewShowsThePostAsRewrittenNotAsItWas()
 {
     QTemporaryDir site;
@@ -250,6 +296,7 @@ void TestDraftCommands::previewShowsThePostAsRewrittenNotAsItWas()
     QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft: true\ntitle: a\n---\n"));
 
     auto *park = child<QPushButton>(window.get(), "btnPostpark");
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(park, Qt::LeftButton);
     QTRY_COMPARE(park->text(), QStringLiteral("draft:park実行"));
     QCOMPARE(preview->toPlainText(), QStringLiteral("---\ntitle: a\n---\n\n"));
@@ -297,8 +344,9 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
     MessageBoxAnswerer answerer(answer);
     const auto window = shownWindow();
     QVERIFY(searchFolder(window.get(), site.path()));
-    // After the search, whose box of the start-up states it would keep.
-    MessageBoxAnswerer acknowledger(QMessageBox::Ok);
+    // After the search, whose box of the start-up states it would keep: the
+    // park's plan, once the edits are dealt with, and the box at the end.
+    MessageBoxAnswerer okAnswerer(QMessageBox::Ok);
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     clickLine(results, lineOf(results, "::" + post));
     auto *preview = child<GrepEditor>(window.get(), "previewEdit");
@@ -312,9 +360,12 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
     QTRY_COMPARE(command->text(), label);
 
     QCOMPARE(answerer.texts, QStringList{post + " \nは修正されています。保存しますか？"});
-    QCOMPARE(acknowledger.texts.size(), named.isEmpty() ? 0 : 1);
+    const bool planned = button == "btnPostpark" && answer != QMessageBox::Cancel;
+    QCOMPARE(okAnswerer.texts.size(), int(planned) + int(!named.isEmpty()));
+    if (planned)
+        QCOMPARE(okAnswerer.titles.first(), QStringLiteral("draft:park実行"));
     if (!named.isEmpty())
-        QVERIFY2(acknowledger.texts.first().contains(post + "（" + named + "）"), qPrintable(acknowledger.texts.first()));
+        QVERIFY2(okAnswerer.texts.last().contains(post + "（" + named + "）"), qPrintable(okAnswerer.texts.last()));
     QCOMPARE(fixture::contentOf(post), expected);
     QCOMPARE(preview->document()->isModified(), answer == QMessageBox::Cancel);
 }
@@ -362,8 +413,9 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         clickPark(window.get());
         // Every post is read in its own codec, those whose first bytes alone
-        // would mislead too: none is refused.
-        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+        // would mislead too: none is refused, and the plan is the only box.
+        QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
+        QVERIFY2(answerer.texts.first().contains(QStringLiteral("書き換えず 0 件")), qPrintable(answerer.texts.first()));
         for (const ManifestEntry &post : posts) {
             if (!post.hitLines.isEmpty())
                 rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park,
@@ -375,16 +427,8 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         if (round == 1)
             afterFirstPark = fixture::treeOf(site);
     }
-    // A second park changes nothing but for the empty last line a post
-    // without a final line break gains at its second rewrite.
-    const QMap<QString, QByteArray> afterSecondPark = fixture::treeOf(site);
-    for (const ManifestEntry &post : posts) {
-        const QByteArray first = afterFirstPark.value(post.relativePath);
-        const QByteArray second = afterSecondPark.value(post.relativePath);
-        const QByteArray lineBreak = fixture::encoded(post.lineBreakText(), qPrintable(post.encoding));
-        QVERIFY2(second == first || second == first + lineBreak,
-                 qPrintable(post.relativePath));
-    }
+    // A second park writes nothing: every draft line is as the first left it.
+    QCOMPARE(fixture::differences(fixture::treeOf(site), afterFirstPark), QStringList());
 
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);

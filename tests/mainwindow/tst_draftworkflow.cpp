@@ -99,7 +99,10 @@ void TestDraftWorkflow::walkthroughParksAllButTheKeptAndRestoresTheStart()
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
-        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+        QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
+        QVERIFY2(answerer.texts.first().contains(QStringLiteral("　draft:park に 2 件\n　draft 行を削除 1 件\n"
+                                                                "　そのまま（書き込みません） 2 件\n　書き換えず 0 件\n")),
+                 qPrintable(answerer.texts.first()));
     }
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("セーブしました：draft:park に 2 件、draft 行を削除 1 件、"
@@ -119,8 +122,8 @@ void TestDraftWorkflow::walkthroughParksAllButTheKeptAndRestoresTheStart()
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
     QCOMPARE(window->statusBar()->currentMessage(),
-             QStringLiteral("セーブしました：起動時の内容に 5 件、draft:park に 0 件、draft: に 0 件、"
-                            "draft 行を削除 0 件、そのまま 0 件、書き換えず 0 件"));
+             QStringLiteral("セーブしました：起動時の内容に 3 件、draft:park に 0 件、draft: に 0 件、"
+                            "draft 行を削除 0 件、そのまま 2 件、書き換えず 0 件"));
     for (auto it = posts.begin(); it != posts.end(); ++it)
         QCOMPARE(fixture::contentOf(it.key()), it.value());
 
@@ -159,11 +162,14 @@ void TestDraftWorkflow::restoreGivesTheSiteBackByteForByte()
     QVERIFY(searchFolder(window.get(), site));
     for (const QString &post : kept)
         QVERIFY(keepPost(window.get(), post));
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
-    QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
-    QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    {
+        MessageBoxAnswerer planAnswerer(QMessageBox::Ok);
+        QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
+        QCOMPARE(planAnswerer.titles, QStringList{"draft:park実行"});
+    }
     QVERIFY(fixture::writeFile(edited, fixture::contentOf(edited) + "追記"));
 
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
     QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
     QVERIFY(window->statusBar()->currentMessage().startsWith(QStringLiteral("一部は draft 行だけ戻しました：起動時の内容に ")));
     QCOMPARE(answerer.texts.size(), 1);
@@ -208,7 +214,7 @@ void TestDraftWorkflow::anotherFolderAnsweredYesRestoresOnlyItsPosts()
     QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
     QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ntitle: b\n\n"));
     QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
-    QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
     QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft:\ntitle: b\n"));
     QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: c\n"));
     QCOMPARE(fixture::contentOf(firstPost), QByteArray("---\ndraft:\ntitle: a\n"));
@@ -267,7 +273,8 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
     bool dialogsEnabled = true; // the folder chooser and the help menu's boxes
     QTimer user;
     connect(&user, &QTimer::timeout, [&] {
-        if (button->text() == label)
+        // A park's plan runs first, and is answered before the park.
+        if (button->text() == label || (!restore && answerer.titles.size() < 1))
             return;
         user.stop();
         buttonText = button->text();
@@ -303,7 +310,7 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
     // The backups, and the journal of the rewrites.
     QCOMPARE(fixture::entriesOf(site.filePath("bak")).size(), backupsBefore + done + 1);
     QCOMPARE(results->toPlainText(), shownResults);
-    QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
     if (stop == "close") {
         QVERIFY(!window->isVisible());
         return;

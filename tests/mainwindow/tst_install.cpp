@@ -11,18 +11,24 @@
 
 namespace {
 
-/// True when the process `pid` has a handler of its own for `signal`, read
-/// from the caught-signals mask in /proc.
-bool catchesSignal(qint64 pid, int signal)
+/// True when `signal` is in the signal mask `mask` ("SigCgt", "SigIgn") of
+/// the process `pid`, read from /proc.
+bool signalInMask(qint64 pid, const QByteArray &mask, int signal)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return false;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1U;
+        if (line.startsWith(mask + ':'))
+            return (line.mid(mask.size() + 1).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1U;
     }
     return false;
+}
+
+/// True when the process `pid` has a handler of its own for `signal`.
+bool catchesSignal(qint64 pid, int signal)
+{
+    return signalInMask(pid, "SigCgt", signal);
 }
 
 /// The value of `key` in the desktop entry `text`, or an empty string.
@@ -51,10 +57,14 @@ private slots:
     void commandIsRelativeLinkToProgram();
     void menuEntryStartsTheCommand();
     void installedProgramStartsAndClosesCleanly();
+    void signalIgnoredAtStartStaysIgnored();
     void installedCommandLineReadsTheWindowsSettings();
 
 private:
     QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
+    /// Starts the installed program offscreen, its home in the prefix,
+    /// through `launcher` when given, and waits until it handles SIGTERM.
+    void startProgram(QProcess &program, const QString &launcher = QString());
 
     QTemporaryDir m_prefix;
 };
@@ -80,7 +90,8 @@ void TestInstall::layout_data()
                              "lib/postpark/list/markdown.lst", "lib/postpark/list/cpp.lst",
                              "lib/postpark/doc/postpark/index.html",
                              "lib/postpark/postpark.qss.example", "share/applications/postpark.desktop",
-                             "share/icons/hicolor/64x64/apps/postpark.png"})
+                             "share/icons/hicolor/64x64/apps/postpark.png", "share/man/man1/postpark-cli.1",
+                             "share/bash-completion/completions/postpark-cli"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
@@ -127,20 +138,32 @@ void TestInstall::menuEntryStartsTheCommand()
     QCOMPARE(picture.size(), QSize(64, 64));
 }
 
-void TestInstall::installedProgramStartsAndClosesCleanly()
+void TestInstall::startProgram(QProcess &program, const QString &launcher)
 {
-    QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), installed(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), installed(QStringLiteral("home/.config")));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(installed(QStringLiteral("bin/postpark")), QStringList());
+    const QString path = installed(QStringLiteral("bin/postpark"));
+    if (launcher.isEmpty())
+        program.start(path, QStringList());
+    else
+        program.start(launcher, QStringList{path});
     QVERIFY(program.waitForStarted());
-
-    // Once it handles SIGTERM the program is up, and the signal closes its window.
+    // Once it handles SIGTERM the program is up.
     QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), SIGTERM), 60000);
+}
+
+void TestInstall::installedProgramStartsAndClosesCleanly()
+{
+    QProcess program;
+    startProgram(program);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The signal closes its window.
     QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
 
     QVERIFY(program.waitForFinished(60000));
@@ -148,6 +171,29 @@ void TestInstall::installedProgramStartsAndClosesCleanly()
     QCOMPARE(program.exitCode(), 0);
     // It found its own folder through the link and kept its settings there.
     QVERIFY(QFileInfo(installed(QStringLiteral("lib/postpark/postpark.ini"))).size() > 0);
+}
+
+// nohup's SIGHUP was caught like any other termination signal, and a logout
+// closed the window that nohup was meant to keep.
+void TestInstall::signalIgnoredAtStartStaysIgnored()
+{
+    QProcess program;
+    startProgram(program, QStringLiteral("nohup"));
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 pid = program.processId();
+
+    QVERIFY(!catchesSignal(pid, SIGHUP));
+    QVERIFY(::kill(pid_t(pid), SIGHUP) == 0);
+    // An ignored signal is dropped as it is sent: the program is still there, ignoring it.
+    QVERIFY(signalInMask(pid, "SigIgn", SIGHUP));
+    QCOMPARE(program.state(), QProcess::Running);
+
+    // A signal that was not ignored closes the window as before.
+    QVERIFY(::kill(pid_t(pid), SIGINT) == 0);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 void TestInstall::installedCommandLineReadsTheWindowsSettings()

@@ -235,14 +235,16 @@ void TestMainWindow::returnInPathBoxIsConsumed_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("status");
-    QTest::newRow("a path") << "/srv/site/" << "";
-    QTest::newRow("nothing") << "" << "検索パスを指定してください";
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("a path") << "/srv/site" << "" << QStringList{"/srv/site/"};
+    QTest::newRow("nothing") << "" << "検索パスを指定してください" << QStringList();
 }
 
 void TestMainWindow::returnInPathBoxIsConsumed()
 {
     QFETCH(QString, typed);
     QFETCH(QString, status);
+    QFETCH(QStringList, items);
     const auto window = shownWindow();
     auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
     QTest::keyClicks(pathBox, typed);
@@ -250,8 +252,12 @@ void TestMainWindow::returnInPathBoxIsConsumed()
     QTest::keyClick(pathBox, Qt::Key_Return);
     QTest::keyClick(pathBox, Qt::Key_Enter, Qt::KeypadModifier);
 
-    // An editable combo box adds the typed text as an item on Return.
-    QCOMPARE(pathBox->count(), 0);
+    // An editable combo box adds the typed text as an item on Return; only
+    // the folder searched goes into the list.
+    QStringList listed;
+    for (int i = 0; i < pathBox->count(); ++i)
+        listed.append(pathBox->itemText(i));
+    QCOMPARE(listed, items);
     QCOMPARE(pathBox->currentText(), typed);
     QCOMPARE(child<QStatusBar>(window.get(), "statusBar")->currentMessage(), status);
 }

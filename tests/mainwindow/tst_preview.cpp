@@ -104,6 +104,8 @@ private slots:
     void previewShowsTheLinesFile();
     void fileChangedAfterTheSearch_data();
     void fileChangedAfterTheSearch();
+    void previewCutsLinesAsTheSearchDoes_data();
+    void previewCutsLinesAsTheSearchDoes();
     void textThatWouldNotWriteBackIsReadOnly_data();
     void textThatWouldNotWriteBackIsReadOnly();
     void typingBeforeAnyFileIsShownChangesNothing();
@@ -238,6 +240,29 @@ void TestPreview::fileChangedAfterTheSearch()
     QCOMPARE(preview->textCursor().position(), 0);
     QCOMPARE(preview->isReadOnly(), !previewable);
     QCOMPARE(preview->fileRecord(), path);
+}
+
+void TestPreview::previewCutsLinesAsTheSearchDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("CR line breaks with one CR LF pair") << QByteArray("---\rdraft: x\r\ncategories: m\r---\r");
+    QTest::newRow("LF line breaks with a CR inside a line") << QByteArray("---\ndraft: a\rb\ncategories: m\n---\n");
+}
+
+// The preview made two lines of a CR LF pair in a post of CR line breaks, and
+// put the cursor one line above the hit.
+void TestPreview::previewCutsLinesAsTheSearchDoes()
+{
+    QFETCH(QByteArray, bytes);
+    writeFile(m_site->filePath("mixed.md"), bytes);
+    const auto window = searchedWindow();
+
+    clickResult(window.get(), hitLine(3, 1, "categories: m"));
+
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    QCOMPARE(preview->textCursor().blockNumber(), 2);
+    QCOMPARE(preview->textCursor().block().text(), QString("categories: m"));
+    QCOMPARE(preview->document()->blockCount(), 5); // four lines and the empty one after the last break
 }
 
 void TestPreview::textThatWouldNotWriteBackIsReadOnly_data()

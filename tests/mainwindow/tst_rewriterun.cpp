@@ -23,7 +23,7 @@ const QByteArray kUnkeepable = "---\ndraft:\ntitle: \x80\xff\xfe\x80\n";
 
 void runToEnd(RewriteBatch &batch, QStatusBar *statusBar)
 {
-    RewriteRun run(batch, statusBar);
+    RewriteRun run(batch, statusBar, QStringLiteral("ファイルを書き換えています"));
     run.run();
 }
 
@@ -164,7 +164,7 @@ void TestRewriteRun::stopButtonEndsTheBatchBetweenPosts()
         QVERIFY(fixture::writeFile(posts.last(), kDrafted));
     }
     RewriteBatch batch(parkJobs(posts, {}), kDefaultDetection, "replace_start");
-    RewriteRun run(batch, m_statusBar);
+    RewriteRun run(batch, m_statusBar, QStringLiteral("ファイルを書き換えています"));
     QPushButton stop(QStringLiteral("中止"), &m_window);
     stop.show();
     connect(&stop, &QPushButton::clicked, [&run] { run.stop(); });

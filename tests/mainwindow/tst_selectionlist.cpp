@@ -13,8 +13,8 @@
 #include <QtTest>
 
 // What the park takes from the selection list: the posts its lines name,
-// whatever characters their paths hold, and a question about the lines that
-// name none.
+// whatever characters their paths hold, and what the park's plan says of the
+// lines that name none.
 class TestSelectionList : public QObject
 {
     Q_OBJECT
@@ -56,30 +56,39 @@ void TestSelectionList::linesThatNameNoPostAreAskedAbout_data()
     // %1 in a line stands for the searched folder, which holds a.md and b.md
     // (drafted) and f.md (no draft or categories line, so not parked).
     QTest::addColumn<QStringList>("lines");                   // pasted into the selection list
-    QTest::addColumn<QMessageBox::StandardButton>("answer"); // NoButton: Return
-    QTest::addColumn<QStringList>("named");                   // the paths the question names
-    QTest::addColumn<bool>("parked");
+    QTest::addColumn<QMessageBox::StandardButton>("answer"); // to the park's plan; NoButton: Return
+    QTest::addColumn<QStringList>("named");                   // the lines the plan says keep nothing
+    QTest::addColumn<QStringList>("unchanged");               // the lines it says name a post it leaves alone
+    QTest::addColumn<QByteArray>("a");                        // a.md afterwards
+    QTest::addColumn<QByteArray>("b");
 
-    QTest::newRow("empty list: no question") << QStringList{} << QMessageBox::Ok << QStringList{} << true;
-    QTest::newRow("every line names a post: no question")
-        << QStringList{"::%1/a.md", "::%1/a.md"} << QMessageBox::Ok << QStringList{} << true;
+    QTest::newRow("empty list, OK: every draft line goes")
+        << QStringList{} << QMessageBox::Ok << QStringList{} << QStringList{} << kUndrafted << kUndrafted;
+    QTest::newRow("every line names a post, Return takes OK")
+        << QStringList{"::%1/a.md", "::%1/a.md"} << QMessageBox::NoButton << QStringList{} << QStringList{}
+        << kUndrafted << kParked;
     QTest::newRow("typo, Cancel") << QStringList{"::%1/a.mdx"} << QMessageBox::Cancel << QStringList{"%1/a.mdx"}
-                                  << false;
+                                  << QStringList{} << kDrafted << kDrafted;
     QTest::newRow("trailing blank, Return takes Cancel")
-        << QStringList{"::%1/a.md "} << QMessageBox::NoButton << QStringList{"%1/a.md "} << false;
+        << QStringList{"::%1/a.md "} << QMessageBox::NoButton << QStringList{"%1/a.md "} << QStringList{}
+        << kDrafted << kDrafted;
     QTest::newRow("trailing blank, OK parks") << QStringList{"::%1/a.md "} << QMessageBox::Ok
-                                              << QStringList{"%1/a.md "} << true;
-    QTest::newRow("post without draft or categories line")
-        << QStringList{"::%1/f.md", "::%1/b.md"} << QMessageBox::Cancel << QStringList{"%1/f.md"} << false;
+                                              << QStringList{"%1/a.md "} << QStringList{} << kParked << kParked;
+    // The search listed f.md: the line names it, and the park leaves it alone.
+    QTest::newRow("post without draft or categories line, Return takes OK")
+        << QStringList{"::%1/f.md", "::%1/b.md"} << QMessageBox::NoButton << QStringList{} << QStringList{"%1/f.md"}
+        << kParked << kUndrafted;
     QTest::newRow("folder searched before") << QStringList{"::/elsewhere/a.md"} << QMessageBox::Cancel
-                                            << QStringList{"/elsewhere/a.md"} << false;
+                                            << QStringList{"/elsewhere/a.md"} << QStringList{} << kDrafted
+                                            << kDrafted;
     QStringList many;
     for (int i = 0; i < kNamedLines + 5; ++i)
         many << QStringLiteral("%1/gone-%2.md").arg("%1").arg(i);
     QStringList manyLines;
     for (const QString &path : qAsConst(many))
         manyLines << "::" + path;
-    QTest::newRow("more lines than the question shows") << manyLines << QMessageBox::Cancel << many << false;
+    QTest::newRow("more lines than the question shows")
+        << manyLines << QMessageBox::Cancel << many << QStringList{} << kDrafted << kDrafted;
 }
 
 void TestSelectionList::linesThatNameNoPostAreAskedAbout()
@@ -87,7 +96,9 @@ void TestSelectionList::linesThatNameNoPostAreAskedAbout()
     QFETCH(QStringList, lines);
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(QStringList, named);
-    QFETCH(bool, parked);
+    QFETCH(QStringList, unchanged);
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
     QTemporaryDir site;
     QVERIFY(site.isValid());
     for (const char *name : {"a.md", "b.md"})
@@ -95,6 +106,7 @@ void TestSelectionList::linesThatNameNoPostAreAskedAbout()
     QVERIFY(fixture::writeFile(site.filePath("f.md"), "---\ntitle: f\n"));
     lines.replaceInStrings("%1", site.path());
     named.replaceInStrings("%1", site.path());
+    unchanged.replaceInStrings("%1", site.path());
 
     const auto window = shownWindow();
     QVERIFY(searchFolder(window.get(), site.path()));
@@ -107,33 +119,29 @@ void TestSelectionList::linesThatNameNoPostAreAskedAbout()
     MessageBoxAnswerer answerer(answer);
     QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
 
-    if (named.isEmpty()) {
-        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
-    } else {
-        QCOMPARE(answerer.texts.size(), 1);
-        const QString question = answerer.texts.first();
-        QVERIFY2(question.contains(QStringLiteral("次の %1 行").arg(named.size())), qPrintable(question));
+    // One box, the park's plan, says what the lines do.
+    QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
+    const QString plan = answerer.texts.first();
+    QCOMPARE(plan.contains(QStringLiteral("どの記事とも一致しません")), !named.isEmpty());
+    if (!named.isEmpty()) {
+        QVERIFY2(plan.contains(QStringLiteral("次の %1 行").arg(named.size())), qPrintable(plan));
         for (int i = 0; i < named.size(); ++i)
-            QCOMPARE(question.contains(QStringLiteral("「%1」").arg(named.at(i))), i < kNamedLines);
-        QCOMPARE(question.contains(QStringLiteral("ほか %1 行").arg(named.size() - kNamedLines)),
+            QCOMPARE(plan.contains(QStringLiteral("「%1」").arg(named.at(i))), i < kNamedLines);
+        QCOMPARE(plan.contains(QStringLiteral("ほか %1 行").arg(named.size() - kNamedLines)),
                  named.size() > kNamedLines);
-        QCOMPARE(answerer.details.first(), named.join('\n'));
-        QCOMPARE(answerer.icons.first(), QMessageBox::Warning);
+        QVERIFY2(answerer.details.first().contains(named.join('\n')), qPrintable(answerer.details.first()));
     }
-    const QByteArray a = fixture::contentOf(site.filePath("a.md"));
-    const QByteArray b = fixture::contentOf(site.filePath("b.md"));
-    if (!parked) {
-        QCOMPARE(a, kDrafted);
-        QCOMPARE(b, kDrafted);
+    for (const QString &line : qAsConst(unchanged))
+        QVERIFY2(plan.contains(QStringLiteral("「%1」：この記事には draft 行がないため、パークでは変わりません").arg(line)),
+                 qPrintable(plan));
+    // Cancel comes first when a kept post would be parked, or every draft line would go.
+    const bool cancelFirst = !named.isEmpty() || lines.isEmpty();
+    QCOMPARE(answerer.icons.first(), cancelFirst ? QMessageBox::Warning : QMessageBox::Question);
+
+    QCOMPARE(fixture::contentOf(site.filePath("a.md")), a);
+    QCOMPARE(fixture::contentOf(site.filePath("b.md")), b);
+    if (a == kDrafted && b == kDrafted)
         QVERIFY(!QDir(site.filePath("bak")).exists());
-    } else if (lines.isEmpty()) {
-        QCOMPARE(a, kUndrafted);
-        QCOMPARE(b, kUndrafted);
-    } else {
-        // Only a line that names a.md exactly keeps it.
-        QCOMPARE(a, named.isEmpty() ? kUndrafted : kParked);
-        QCOMPARE(b, kParked);
-    }
     QCOMPARE(fixture::contentOf(site.filePath("f.md")), QByteArray("---\ntitle: f\n"));
 }
 
@@ -179,9 +187,11 @@ void TestSelectionList::keptPathWithAwkwardCharactersStaysKept()
     clickLine(results, line);
     QTest::mouseDClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, results->cursorRect().center());
 
-    MessageBoxAnswerer answerer(QMessageBox::Cancel);
+    // Return takes the plan's default: Cancel when the kept post would be parked.
+    MessageBoxAnswerer answerer(QMessageBox::NoButton);
     QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
-    QCOMPARE(answerer.texts.size(), asked ? 1 : 0);
+    QCOMPARE(answerer.texts.size(), 1);
+    QCOMPARE(answerer.texts.first().contains(QStringLiteral("どの記事とも一致しません")), asked);
     QCOMPARE(fixture::contentOf(kept), asked ? kDrafted : kUndrafted);
     QCOMPARE(fixture::contentOf(other), asked ? kDrafted : kParked);
 }

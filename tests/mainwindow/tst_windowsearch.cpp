@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -58,6 +59,7 @@ private slots:
     void generatedSiteIsListedAsItsManifestSays();
     void returnWithCompletionPopupOpenStartsTheSearch_data();
     void returnWithCompletionPopupOpenStartsTheSearch();
+    void searchedFoldersFillThePathHistory();
     void anotherFolderAsksBeforeDroppingStartupStates_data();
     void anotherFolderAsksBeforeDroppingStartupStates();
     void abortEndsWithAbortLine_data();
@@ -141,7 +143,7 @@ void TestWindowSearch::searchFillsResultPane_data()
     const HitMap siteHits{
         {site + "/a.md", {hitLine(2, 1, "draft: true"), hitLine(3, 1, "categories: [a]")}},
         {site + "/sub/b.md", {}}};
-    const QStringList siteSummary{endLine, "該当ファイル数 2 / 2", "該当行数 2"};
+    const QStringList siteSummary{endLine, "該当ファイル数 2 / 2", "該当行数 2", "該当行のあるファイル数 1"};
     const QStringList siteErrors{"---------- Read Error File ------------",
                                  "Error Binary File:" + site + "/bin.md"};
 
@@ -157,7 +159,7 @@ void TestWindowSearch::searchFillsResultPane_data()
         << "site" << Typed::FromHome << Start::Return << siteHits << siteSummary << siteErrors;
     QTest::newRow("folder without posts")
         << "empty" << Typed::AsIs << Start::Return << HitMap()
-        << QStringList{endLine, "該当ファイル数 0 / 0", "該当行数 0"} << QStringList();
+        << QStringList{endLine, "該当ファイル数 0 / 0", "該当行数 0", "該当行のあるファイル数 0"} << QStringList();
 }
 
 void TestWindowSearch::searchFillsResultPane()
@@ -192,16 +194,18 @@ void TestWindowSearch::searchFillsResultPane()
     QVERIFY(pane.wellFormed);
     QCOMPARE(pane.hitsByFile.keys(), hits.keys());
     QCOMPARE(pane.hitsByFile.values(), hits.values());
-    QCOMPARE(pane.tail.mid(0, 3), summary);
-    QVERIFY2(timeLine.match(pane.tail.value(3)).hasMatch(), qPrintable(pane.tail.value(3)));
-    QCOMPARE(pane.tail.value(4), QString());
-    QCOMPARE(pane.tail.mid(5), errors);
+    QCOMPARE(pane.tail.mid(0, 4), summary);
+    QVERIFY2(timeLine.match(pane.tail.value(4)).hasMatch(), qPrintable(pane.tail.value(4)));
+    QCOMPARE(pane.tail.value(5), QString());
+    QCOMPARE(pane.tail.mid(6), errors);
 
     QCOMPARE(window->windowTitle(), QStringLiteral("^categories:|^draft -- postpark"));
     QVERIFY(child<QStatusBar>(window.get(), "statusBar")->currentMessage().startsWith("スレッド処理数\n"));
     QVERIFY(results->hasFocus());
+    // However typed, the drop-down remembers the folder searched.
     auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
-    QCOMPARE(pathBox->count(), 0);
+    QCOMPARE(pathBox->count(), 1);
+    QCOMPARE(pathBox->itemText(0), m_root.path() + "/" + folder + "/");
     QCOMPARE(pathBox->currentText(), typed);
 }
 
@@ -239,10 +243,14 @@ void TestWindowSearch::generatedSiteIsListedAsItsManifestSays()
     QCOMPARE(pane.tail.mid(0, 3),
              QStringList({endLine, QStringLiteral("該当ファイル数 %1 / %1").arg(manifest.size()),
                           QStringLiteral("該当行数 %1").arg(hitLines)}));
-    QVERIFY2(timeLine.match(pane.tail.value(3)).hasMatch(), qPrintable(pane.tail.value(3)));
-    QCOMPARE(pane.tail.value(4), QString());
-    QCOMPARE(pane.tail.value(5), QStringLiteral("---------- Read Error File ------------"));
-    QStringList shownErrors = pane.tail.mid(6);
+    int withHits = 0;
+    for (const ManifestEntry &entry : manifest)
+        withHits += entry.hitLines.isEmpty() ? 0 : 1;
+    QCOMPARE(pane.tail.value(3), QStringLiteral("該当行のあるファイル数 %1").arg(withHits));
+    QVERIFY2(timeLine.match(pane.tail.value(4)).hasMatch(), qPrintable(pane.tail.value(4)));
+    QCOMPARE(pane.tail.value(5), QString());
+    QCOMPARE(pane.tail.value(6), QStringLiteral("---------- Read Error File ------------"));
+    QStringList shownErrors = pane.tail.mid(7);
     shownErrors.sort();
     errors.sort();
     QCOMPARE(shownErrors, errors);
@@ -277,6 +285,37 @@ void TestWindowSearch::returnWithCompletionPopupOpenStartsTheSearch()
     QCOMPARE(pane.tail.value(1), QStringLiteral("該当ファイル数 2 / 2"));
     QCOMPARE(pathBox->count(), 1);
     QCOMPARE(pathBox->currentText(), chooseCompletion ? remembered : m_site);
+}
+
+// The path box's drop-down stayed empty, however many folders were searched.
+void TestWindowSearch::searchedFoldersFillThePathHistory()
+{
+    QStringList older;
+    for (int i = 0; i < 20; ++i)
+        older.append(QStringLiteral("/old/%1/").arg(i));
+    AppConfig::instance().pathHistory = older;
+    const QString site = m_site + "/";
+    const QString empty = m_root.path() + "/empty/";
+    const QStringList expected = QStringList{site, empty} + older.mid(0, 18);
+    {
+        const auto window = shownWindow();
+        const MessageBoxAnswerer yes(QMessageBox::Yes);
+        QVERIFY(searchFolder(window.get(), m_site));
+        QVERIFY(searchFolder(window.get(), m_root.path() + "/empty"));
+        QVERIFY(searchFolder(window.get(), m_site)); // once more: back to the top, once
+
+        auto *pathBox = child<QComboBox>(window.get(), "le_pathmask");
+        QStringList items;
+        for (int i = 0; i < pathBox->count(); ++i)
+            items.append(pathBox->itemText(i));
+        QCOMPARE(items, expected);
+        QCOMPARE(qobject_cast<QStringListModel *>(pathBox->completer()->model())->stringList(), expected);
+        QCOMPARE(pathBox->currentText(), m_site); // the box keeps what was typed
+    }
+    // Closing the window kept them in the settings file.
+    AppConfig::instance().pathHistory.clear();
+    AppConfig::instance().load(m_appDir);
+    QCOMPARE(AppConfig::instance().pathHistory, expected);
 }
 
 void TestWindowSearch::anotherFolderAsksBeforeDroppingStartupStates_data()
@@ -404,10 +443,11 @@ void TestWindowSearch::closingLines_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("finished")
         << false << qint64(1250)
-        << QStringList{endLine, "該当ファイル数 3 / 4", "該当行数 5", "処理時間: 1.25 秒", ""};
+        << QStringList{endLine, "該当ファイル数 3 / 4", "該当行数 5", "該当行のあるファイル数 2", "処理時間: 1.25 秒", ""};
     QTest::newRow("aborted on the second")
         << true << qint64(3000)
-        << QStringList{abortLine, "該当ファイル数 3 / 4", "該当行数 5", "処理時間: 3.00 秒", ""};
+        << QStringList{abortLine, "該当ファイル数 3 / 4", "該当行数 5", "該当行のあるファイル数 2", "処理時間: 3.00 秒",
+                       ""};
 }
 
 void TestWindowSearch::closingLines()
@@ -415,7 +455,7 @@ void TestWindowSearch::closingLines()
     QFETCH(bool, aborted);
     QFETCH(qint64, elapsedMs);
     QFETCH(QStringList, lines);
-    QCOMPARE(::closingLines(aborted, 3, 4, 5, elapsedMs), lines);
+    QCOMPARE(::closingLines(aborted, 3, 4, 5, 2, elapsedMs), lines);
 }
 
 namespace {

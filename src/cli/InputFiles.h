@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+/// Reads the whole file `name`, or standard input for "-"; false when it
+/// cannot be read: `error` then says why.
+bool readInputFile(const QString &name, QByteArray &bytes, QString &error);
+
+/// The entries of a keep file's bytes `bytes` (UTF-8): one a line, a carriage
+/// return before the line feed dropped, lines that start with "#" skipped; or,
+/// with `nulSeparated`, one per NUL-ended piece, taken as it stands. False
+/// when a line holds a NUL, which a path cannot: the file was meant to be
+/// read with -z, and read by lines it would keep the wrong posts. `error`
+/// then names the line.
+bool keepEntriesOf(const QByteArray &bytes, bool nulSeparated, QStringList &entries, QString &error);
