@@ -11,7 +11,8 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
 PACKAGES = build-essential cmake qtbase5-dev qtbase5-dev-tools \
-           fonts-ipafont-gothic qttranslations5-l10n python3 groff-base man-db
+           fonts-ipafont-gothic qttranslations5-l10n python3 groff-base man-db \
+           libxxhash-dev pkg-config
 
 # Only for `make screenshots`: a virtual screen, a way to drive it, a camera.
 SCREENSHOT_PACKAGES = xvfb xdotool imagemagick fonts-ipafont-gothic

@@ -27,18 +27,17 @@ RewriteEffect toldAs(RewriteEffect effect)
 QString headingOf(RewriteEffect effect)
 {
     if (effect == RewriteEffect::Failed)
-        return QStringLiteral("書き換えず");
+        return countedAs(effect);
     if (effect == RewriteEffect::AsItWas)
         return QStringLiteral("%1（書き込みません）").arg(labelOf(effect));
     return labelOf(effect);
 }
 
-// The words before a count, as the tally after the park says them.
-QString countedAs(RewriteEffect effect)
+// The words before a count, as the tally after the park says them, but that
+// the posts kept as they were are said not to be written.
+QString countedInPlan(RewriteEffect effect)
 {
-    if (effect == RewriteEffect::Parked || effect == RewriteEffect::Drafted)
-        return QStringLiteral("%1 に").arg(labelOf(effect));
-    return headingOf(effect);
+    return effect == RewriteEffect::AsItWas ? headingOf(effect) : countedAs(effect);
 }
 
 // Up to kListedLines of `lines` in brackets, which show the blanks a line may
@@ -85,7 +84,7 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
         const QStringList &posts = postsBy[effect];
         if (effect == RewriteEffect::Drafted && posts.isEmpty())
             continue; // a park gives no "draft:"
-        told.text += QStringLiteral("　%1 %2 件\n").arg(countedAs(effect)).arg(posts.size());
+        told.text += QStringLiteral("　%1 %2 件\n").arg(countedInPlan(effect)).arg(posts.size());
         if (!posts.isEmpty())
             told.details += QStringLiteral("%1（%2 件）\n%3\n\n")
                                 .arg(headingOf(effect))

@@ -9,9 +9,12 @@
 
 // The start-up snapshot kept in a file, so that a restore can run in another
 // process than the search that took it. UTF-8 text, one line a post: the
-// post's draft state, a tab, and its path as the search prints it. The state
-// is "draft:" (an ordinary draft line), "draft:park" (parked) or "none" (no
-// draft line); a restore gives the post back that draft line, as the
+// post's draft state, a tab, its path as the search prints it, and, where the
+// search told it, a tab and what the post held (ContentDigest::text,
+// "xxh3:<hash>:<size>"). The state is "draft:" (an ordinary draft line),
+// "draft:park" (parked) or "none" (no draft line). A restore gives the post
+// its start-up bytes back where it can, and else, as for a line without the
+// digest (a file of an older version), the draft line of its state, as the
 // window's restore does. Lines that start with "#" and empty lines say
 // nothing.
 
