@@ -16,17 +16,19 @@ int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &d
         const RewriteEffect effect = effectOf(job.mode, outcome);
         const QString label = labelOf(effect, batch.format());
         progress.show(QStringLiteral("書き換えています… %1 / %2").arg(batch.done()).arg(batch.total()));
-        if (label.isEmpty()) {
+        if (!label.isEmpty())
+            out.writeLine(label + QLatin1Char('\t') + job.path);
+        // A post left alone, or restored its draft line only, is named with why.
+        const QString reason = reasonFor(outcome);
+        if (!reason.isEmpty()) {
             progress.clear();
             out.flush(); // the posts before it first, for a reader of both streams
-            diagnostics.line(reasonFor(outcome) + QLatin1Char('\t') + job.path);
-        } else {
-            out.writeLine(label + QLatin1Char('\t') + job.path);
+            diagnostics.line(reason + QLatin1Char('\t') + job.path);
         }
     }
     progress.clear();
     out.flush();
     diagnostics.note(batch.tallyText());
     const RewriteTally &tally = batch.tally();
-    return tally.refused + tally.failed == 0 ? 0 : 1;
+    return tally.refused + tally.failed + tally.lineOnly == 0 ? 0 : 1;
 }

@@ -58,6 +58,7 @@ bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, 
     const FolderSearchResult result = searchTarget(target, options, format, diagnostics.quiet());
     drafts.beginSearch(target.folder, target.subdirs, format);
     drafts.addResultLines(result.posts.allLines());
+    drafts.addFileContents(result.hitFileContents);
     drafts.endSearch();
     tellUnsearched(result, diagnostics);
     return result.missedPosts();

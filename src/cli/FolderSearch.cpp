@@ -63,6 +63,7 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
         if (target.post.isEmpty() || entry.path == target.post || entry.path == target.folder)
             result.unsearched.append(entry);
     }
+    result.hitFileContents = session.hitFileContents();
     session.tearDown();
     if (!target.post.isEmpty())
         result.posts.keepOnly(target.post);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentDigest.h"
 #include "PathOrderedPosts.h"
 #include "UnsearchedEntry.h"
 
@@ -27,6 +28,7 @@ struct FolderSearchResult
 {
     PathOrderedPosts posts;
     QVector<UnsearchedEntry> unsearched; // in arrival order
+    QVector<FileContent> hitFileContents; // what each post with hits held when it was read
     /// True when some post could not be read.
     bool missedPosts() const;
 };

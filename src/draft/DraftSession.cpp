@@ -3,6 +3,9 @@
 #include "FrontMatter.h"
 #include "ResultText.h"
 
+#include <QHash>
+#include <QSet>
+
 bool DraftSession::searchWouldDropSnapshot(const QString &folder, bool subdirs, const SiteFormat &format) const
 {
     return m_snapshotHeld
@@ -45,6 +48,24 @@ void DraftSession::addResultLines(const QStringList &lines)
     }
 }
 
+bool DraftSession::searchMayTakeSnapshot() const
+{
+    return !m_snapshotHeld || (!m_snapshotComplete && m_searchSubdirs == m_snapshotSubdirs);
+}
+
+void DraftSession::addFileContents(const QVector<FileContent> &contents)
+{
+    // Only a snapshot keeps them.
+    if (!searchMayTakeSnapshot())
+        return;
+    QHash<QString, ContentDigest> byPath;
+    byPath.reserve(contents.size());
+    for (const FileContent &file : contents)
+        byPath.insert(file.path, file.digest);
+    for (DraftRecord &record : m_latest)
+        record.content = byPath.value(record.file, record.content);
+}
+
 bool DraftSession::endSearch(bool ranToEnd)
 {
     if (!m_fileWithoutHits.isEmpty())
@@ -60,8 +81,7 @@ bool DraftSession::endSearch(bool ranToEnd)
         m_snapshotHeld = true;
         return true;
     }
-    // Only a search as wide as the snapshot's completes it.
-    if (m_snapshotComplete || !ranToEnd || m_searchSubdirs != m_snapshotSubdirs)
+    if (!searchMayTakeSnapshot() || !ranToEnd)
         return false;
     // A park since the stopped search rewrote only posts it had reached:
     // those keep the state it found, the others are as they were at the start.
@@ -95,7 +115,7 @@ DraftStateCounts DraftSession::snapshotCounts() const
 
 bool DraftSession::canRestore() const
 {
-    return hasDraftLine(m_snapshot);
+    return !m_snapshot.isEmpty();
 }
 
 QStringList DraftSession::unmatchedExceptions(const QStringList &exceptions) const
@@ -162,6 +182,6 @@ QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot, const SiteFo
     QVector<RewriteJob> jobs;
     jobs.reserve(snapshot.size());
     for (const DraftRecord &record : snapshot)
-        jobs.append({record.file, restoreModeOf(draftStateOf(record.draftLine, format))});
+        jobs.append({record.file, restoreModeOf(draftStateOf(record.draftLine, format)), record.content});
     return jobs;
 }

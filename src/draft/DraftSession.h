@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentDigest.h"
 #include "DraftRecord.h"
 #include "DraftSnapshot.h"
 #include "RewriteBatch.h"
@@ -30,6 +31,10 @@ public:
     void beginSearch(const QString &folder, bool subdirs = true, const SiteFormat &format = SiteFormat());
     /// Takes result lines of the running search, in the order it gave them.
     void addResultLines(const QStringList &lines);
+    /// Takes what the files of the running search held when it read them,
+    /// after their result lines: a snapshot the search takes or completes
+    /// keeps it, so that a restore can give each post these very bytes back.
+    void addFileContents(const QVector<FileContent> &contents);
     /// The search has ended, run out (`ranToEnd`) or stopped. Its records
     /// become the start-up snapshot when none is held; when the one held was
     /// taken by a search that was stopped, a search of its folder that runs
@@ -55,7 +60,9 @@ public:
     /// False when the search that took the snapshot was stopped before its
     /// end: posts it did not reach are missing from it.
     bool snapshotComplete() const { return m_snapshotComplete; }
-    /// True when the snapshot has a draft line to give back.
+    /// True when the snapshot lists a post a park may have rewritten: a
+    /// restore gives each its start-up bytes or draft line back, and writes
+    /// none that is as it was.
     bool canRestore() const;
 
     /// The entries of `exceptions` that name none of the latest search's files.
@@ -69,6 +76,10 @@ public:
     QVector<RewriteJob> restoreJobs() const;
 
 private:
+    /// The running search takes the snapshot, or may complete the one a
+    /// stopped search took: one as wide, with none complete held.
+    bool searchMayTakeSnapshot() const;
+
     QList<DraftRecord> m_latest;
     // The latest line was a file line, and its file has no record yet.
     QString m_fileWithoutHits;
@@ -100,5 +111,6 @@ QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList
 QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exceptions);
 
 /// The restore command's work: every post of `snapshot`, read by the rules of
-/// `format`, back to its state.
+/// `format`, back to its state, its start-up bytes where the snapshot knows
+/// them.
 QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot, const SiteFormat &format = SiteFormat());

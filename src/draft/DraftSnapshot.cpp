@@ -40,15 +40,6 @@ int restoreModeOf(DraftState state)
     return Undraft;
 }
 
-bool hasDraftLine(const QList<DraftRecord> &snapshot)
-{
-    for (const DraftRecord &record : snapshot) {
-        if (!record.draftLine.isEmpty())
-            return true;
-    }
-    return false;
-}
-
 QString snapshotReport(const QList<DraftRecord> &snapshot, const SiteFormat &format)
 {
     QString drafted;

@@ -23,10 +23,6 @@ DraftStateCounts countDraftStates(const QList<DraftRecord> &snapshot, const Site
 /// The rewrite (RewriteMode) that gives a post back the draft state `state`.
 int restoreModeOf(DraftState state);
 
-/// True when any record of `snapshot` has a draft line: only then can the
-/// posts be restored to it.
-bool hasDraftLine(const QList<DraftRecord> &snapshot);
-
 /// The message that tells the user which drafted and parked posts were
 /// remembered as their start-up state, in the order of `snapshot`, named in
 /// the words of `format`; empty when there are none.

@@ -3,32 +3,31 @@
 #include "BackupName.h"
 #include "CodeSet.h"
 #include "FileReplace.h"
+#include "NotedReplace.h"
+#include "RewriteJournal.h"
 #include "TextFile.h"
 
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
                                   const SiteFormat &format)
 {
     BackupNumbers numbers;
-    return rewriteFrontMatter(path, mode, settings, numbers, format);
+    RewriteJournal journal;
+    return rewriteFrontMatter(path, mode, settings, numbers, journal, format);
 }
 
 namespace {
 
-// The post read and its draft line rewritten in memory.
+// The post's draft line rewritten in memory.
 struct PreparedRewrite
 {
-    TextFile file;
-    QByteArray content;  // what the post is to hold, when `toWrite`
+    QByteArray content;     // what the post is to hold, when `toWrite`
     RewriteOutcome outcome; // how it ends, when not `toWrite`
     bool toWrite = false;
 };
 
-PreparedRewrite prepareRewrite(const QString &path, int mode, const DetectionSettings &settings,
-                               const SiteFormat &format)
+PreparedRewrite prepareRewrite(const TextFile &file, int mode, const SiteFormat &format)
 {
     PreparedRewrite prepared;
-    prepared.file = readTextFile(path, settings);
-    const TextFile &file = prepared.file;
     RewriteOutcome &outcome = prepared.outcome;
     if (file.status != TextFile::Loaded)
         return prepared;
@@ -49,37 +48,22 @@ PreparedRewrite prepareRewrite(const QString &path, int mode, const DetectionSet
     return prepared;
 }
 
-RewriteOutcome::Result rewriteResultOf(ReplaceOutcome::Result replaced)
-{
-    switch (replaced) {
-    case ReplaceOutcome::Replaced:
-        return RewriteOutcome::Written;
-    case ReplaceOutcome::BackupFailed:
-        return RewriteOutcome::BackupFailed;
-    case ReplaceOutcome::WriteFailed:
-        break;
-    case ReplaceOutcome::ChangedSinceRead:
-        return RewriteOutcome::ChangedSinceRead;
-    case ReplaceOutcome::LinkOfOtherOwner:
-        return RewriteOutcome::LinkOfOtherOwner;
-    case ReplaceOutcome::OwnerNotKept:
-        return RewriteOutcome::OwnerNotKept;
-    case ReplaceOutcome::NameTooLong:
-        return RewriteOutcome::NameTooLong;
-    }
-    return RewriteOutcome::WriteFailed;
-}
-
 } // namespace
 
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
-                                  BackupNumbers &numbers, const SiteFormat &format)
+                                  BackupNumbers &numbers, RewriteJournal &journal, const SiteFormat &format)
 {
-    PreparedRewrite prepared = prepareRewrite(path, mode, settings, format);
+    return rewriteReadPost(readTextFile(path, settings), mode, numbers, journal, format);
+}
+
+RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &numbers, RewriteJournal &journal,
+                               const SiteFormat &format)
+{
+    PreparedRewrite prepared = prepareRewrite(file, mode, format);
     RewriteOutcome &outcome = prepared.outcome;
     if (!prepared.toWrite)
         return outcome;
-    const ReplaceOutcome replaced = replaceWithNumberedBackup(prepared.file.origin, prepared.content, numbers);
+    const ReplaceOutcome replaced = replaceNoted(file, prepared.content, numbers, journal);
     outcome.backupPath = replaced.backupPath;
     outcome.result = rewriteResultOf(replaced.result);
     return outcome;
@@ -88,11 +72,23 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const Detection
 RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings,
                                       const SiteFormat &format)
 {
-    PreparedRewrite prepared = prepareRewrite(path, mode, settings, format);
+    return planReadPost(readTextFile(path, settings), mode, format);
+}
+
+RewriteOutcome planReadPost(const TextFile &file, int mode, const SiteFormat &format)
+{
+    PreparedRewrite prepared = prepareRewrite(file, mode, format);
     RewriteOutcome &outcome = prepared.outcome;
     if (!prepared.toWrite)
         return outcome;
-    const ReplaceOutcome foreseen = foreseeNumberedReplace(prepared.file.origin);
+    return plannedReplaceOf(file);
+    return outcome;
+}
+
+RewriteOutcome plannedReplaceOf(const TextFile &file)
+{
+    RewriteOutcome outcome;
+    const ReplaceOutcome foreseen = foreseeNumberedReplace(file.origin);
     outcome.backupPath = foreseen.backupPath;
     outcome.result = rewriteResultOf(foreseen.result);
     return outcome;

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QString>
-
 #include "SiteFormat.h"
 
+#include <QString>
+
 class BackupNumbers;
+class RewriteJournal;
 struct DetectionSettings;
+struct TextFile;
 
 /// What rewriteFrontMatter did with one file.
 struct RewriteOutcome
@@ -22,8 +24,18 @@ struct RewriteOutcome
         OwnerNotKept,     // the rewritten file could not keep the old one's owner and group; left alone
         NameTooLong,      // its name leaves no room for a backup's name; left alone
     };
+    /// How a restore that knew the post's start-up bytes went about them.
+    enum StartupBytes {
+        NotSought,           // a park, or a restore that does not know them (an older snapshot file)
+        GivenBack,           // Written: the post holds them again; Unchanged: it held them still
+        ChangedSinceWritten, // draft line only: the post is no longer what this program last wrote
+        NotRecorded,         // draft line only: no rewrite from them is recorded
+        BackupNotMatching,   // draft line only: their backup is gone or holds other bytes
+    };
+
     Result result = Unreadable;
     QString backupPath;
+    StartupBytes startupBytes = NotSought;
 
     /// The post was left alone on purpose, to keep it safe, rather than for
     /// a failure.
@@ -32,6 +44,8 @@ struct RewriteOutcome
         return result == Refused || result == ChangedSinceRead || result == LinkOfOtherOwner
                || result == OwnerNotKept || result == NameTooLong;
     }
+    /// A restore gave the post its draft line, not its start-up bytes.
+    bool isLineOnly() const { return startupBytes >= ChangedSinceWritten && (result == Written || result == Unchanged); }
 };
 
 /// Sets, removes or restores the draft state of the post `path` as `mode`
@@ -47,9 +61,23 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const Detection
                                   const SiteFormat &format = SiteFormat());
 
 /// rewriteFrontMatter within a batch: `numbers` keeps the backup numbers seen
-/// in the backup folders from one post to the next.
+/// in the backup folders from one post to the next, `journal` records each
+/// rewrite made (as every rewrite is recorded).
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
-                                  BackupNumbers &numbers, const SiteFormat &format = SiteFormat());
+                                  BackupNumbers &numbers, RewriteJournal &journal,
+                                  const SiteFormat &format = SiteFormat());
+
+/// rewriteFrontMatter of the post already read as `file`.
+RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &numbers, RewriteJournal &journal,
+                               const SiteFormat &format = SiteFormat());
+
+/// planFrontMatterRewrite of the post already read as `file`.
+RewriteOutcome planReadPost(const TextFile &file, int mode, const SiteFormat &format = SiteFormat());
+
+/// Whether the post read as `file` could be replaced, as far as that can be
+/// told without writing (see foreseeNumberedReplace): Written, or why not,
+/// with the backup it would get.
+RewriteOutcome plannedReplaceOf(const TextFile &file);
 
 /// What rewriteFrontMatter would do with the post `path`, as far as that can
 /// be told without writing (see foreseeNumberedReplace): Written when it

@@ -27,18 +27,17 @@ RewriteEffect toldAs(RewriteEffect effect)
 QString headingOf(RewriteEffect effect, const SiteFormat &format)
 {
     if (effect == RewriteEffect::Failed)
-        return QStringLiteral("書き換えず");
+        return countedAs(effect, format);
     if (effect == RewriteEffect::AsItWas)
         return QStringLiteral("%1（書き込みません）").arg(labelOf(effect, format));
     return labelOf(effect, format);
 }
 
-// The words before a count, as the tally after the park says them.
-QString countedAs(RewriteEffect effect, const SiteFormat &format)
+// The words before a count, as the tally after the park says them, but that
+// the posts kept as they were are said not to be written.
+QString countedInPlan(RewriteEffect effect, const SiteFormat &format)
 {
-    if (effect == RewriteEffect::Parked || effect == RewriteEffect::Drafted)
-        return QStringLiteral("%1 に").arg(labelOf(effect, format));
-    return headingOf(effect, format);
+    return effect == RewriteEffect::AsItWas ? headingOf(effect, format) : countedAs(effect, format);
 }
 
 // The first words of a park that keeps every post.
@@ -96,7 +95,7 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
         const QStringList &posts = postsBy[effect];
         if (effect == RewriteEffect::Drafted && posts.isEmpty())
             continue; // a park gives no "draft:"
-        told.text += QStringLiteral("　%1 %2 件\n").arg(countedAs(effect, plan.format())).arg(posts.size());
+        told.text += QStringLiteral("　%1 %2 件\n").arg(countedInPlan(effect, plan.format())).arg(posts.size());
         if (!posts.isEmpty())
             told.details += QStringLiteral("%1（%2 件）\n%3\n\n")
                                 .arg(headingOf(effect, plan.format()))

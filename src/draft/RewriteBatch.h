@@ -1,8 +1,10 @@
 #pragma once
 
 #include "BackupName.h"
+#include "ContentDigest.h"
 #include "DetectionSettings.h"
 #include "FrontMatterRewrite.h"
+#include "RewriteJournal.h"
 
 #include <QString>
 #include <QVector>
@@ -10,11 +12,20 @@
 /// One post to rewrite and how.
 struct RewriteJob
 {
+    RewriteJob() = default;
+    RewriteJob(QString path, int mode, ContentDigest startup = ContentDigest())
+        : path(std::move(path))
+        , mode(mode)
+        , startup(startup)
+    {
+    }
+
     QString path;
-    int mode = 0; // RewriteMode
+    int mode = 0; // RewriteMode; for a restore that knows `startup`, the draft-line rule it falls back to
+    ContentDigest startup; // a restore: the post's bytes at start-up, to give back exactly, when known
 };
 
-/// A post a batch could not rewrite, and why.
+/// A post a batch could not rewrite, or restored its draft line only, and why.
 struct RewriteFailure
 {
     QString path;
@@ -23,6 +34,7 @@ struct RewriteFailure
 
 /// What became of a post in a rewrite, as a batch counts it and tells it.
 enum class RewriteEffect {
+    Restored,  // holds its start-up bytes again
     Parked,    // got "draft:park" as its draft line
     Drafted,   // got "draft:" as its draft line
     Undrafted, // lost its draft line
@@ -34,13 +46,19 @@ enum class RewriteEffect {
 /// The effect of the rewrite in mode `mode` (RewriteMode) that came out as `outcome`.
 RewriteEffect effectOf(int mode, const RewriteOutcome &outcome);
 
-/// What became of a post, in the words of the tally: the parked or drafted
-/// line of `format`, its keep's words or "そのまま"; empty for a post left
-/// alone.
+/// What became of a post, in the words of the tally: "起動時の内容", the
+/// parked or drafted line of `format`, its keep's words ("draft 行を削除" in
+/// the default format) or "そのまま"; empty for a post left alone.
 QString labelOf(RewriteEffect effect, const SiteFormat &format = SiteFormat());
 
-/// Why `outcome` left its post as it was, in the user's words; empty when
-/// the post was rewritten or needed nothing.
+/// The words the tally puts before a count of posts of `effect`: its label
+/// with "に" where the post got what the label names ("draft:park に"), and
+/// "書き換えず" for a post left alone.
+QString countedAs(RewriteEffect effect, const SiteFormat &format = SiteFormat());
+
+/// Why `outcome` did not give its post what was asked, in the user's words:
+/// why it was left as it was, or why a restore gave it its draft line only;
+/// empty when the post got what was asked or needed nothing.
 QString reasonFor(const RewriteOutcome &outcome);
 
 /// The kind of reason of an outcome of `result`, the same words for every
@@ -51,6 +69,7 @@ QString reasonKindOf(RewriteOutcome::Result result);
 /// draft line.
 struct RewriteTally
 {
+    int restored = 0;   // hold their start-up bytes again
     int parked = 0;     // got "draft:park" as their draft line
     int drafted = 0;    // got "draft:" as their draft line
     int undrafted = 0;  // lost their draft line
@@ -58,6 +77,7 @@ struct RewriteTally
     int refused = 0;    // left alone on purpose
     int failed = 0;     // could not be read, backed up or written
     int written = 0;    // files written, whatever became of their draft line
+    int lineOnly = 0;   // restored their draft line only, of those above
 
     /// Counts one post of `effect`.
     void count(RewriteEffect effect);
@@ -92,16 +112,20 @@ public:
     const QVector<RewriteEffect> &effects() const { return m_effects; }
 
     const QVector<RewriteFailure> &failures() const { return m_failures; }
+    /// The posts a restore gave their draft line only, with why.
+    const QVector<RewriteFailure> &lineOnlyRestores() const { return m_lineOnly; }
     const RewriteTally &tally() const { return m_tally; }
     const SiteFormat &format() const { return m_format; }
 
     /// The tally in one line for the status bar. The posts given "draft:" are
-    /// counted only by a batch that can give it.
+    /// counted only by a batch that can give it, those given their start-up
+    /// bytes only by one that knows them.
     QString tallyText() const;
 
     /// What the user needs to hear after the batch: the posts that failed and
-    /// why, and how many were left when it was stopped early. Empty when every
-    /// post was rewritten.
+    /// why, the posts a restore gave their draft line only and why, and how
+    /// many were left when it was stopped early. Empty when every post was
+    /// rewritten as asked.
     QString report() const;
 
 private:
@@ -112,8 +136,11 @@ private:
     Writing m_writing;
     int m_done = 0;
     bool m_givesDraftKey = false;
+    bool m_givesStartupBytes = false;
     QVector<RewriteFailure> m_failures;
+    QVector<RewriteFailure> m_lineOnly;
     QVector<RewriteEffect> m_effects;
     RewriteTally m_tally;
     BackupNumbers m_backupNumbers;
+    RewriteJournal m_journal;
 };

@@ -4,10 +4,13 @@
 
 QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder, const SiteFormat &format)
 {
-    QString text = QStringLiteral("# postpark: 起動時のdraft（%1）\n# 状態<TAB>パス\n").arg(folder);
-    for (const DraftRecord &record : snapshot)
-        text += format.stateWord(draftStateOf(record.draftLine, format)) + QLatin1Char('\t') + record.file
-                + QLatin1Char('\n');
+    QString text = QStringLiteral("# postpark: 起動時のdraft（%1）\n# 状態<TAB>パス<TAB>内容\n").arg(folder);
+    for (const DraftRecord &record : snapshot) {
+        text += format.stateWord(draftStateOf(record.draftLine, format)) + QLatin1Char('\t') + record.file;
+        if (record.content.isKnown())
+            text += QLatin1Char('\t') + record.content.text();
+        text += QLatin1Char('\n');
+    }
     return text.toUtf8();
 }
 
@@ -31,7 +34,13 @@ bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs
             jobs.clear();
             return false;
         }
-        jobs.append({line.mid(tab + 1), restoreModeOf(state)});
+        QString path = line.mid(tab + 1);
+        // The digest is the last field; a path keeps tabs of its own.
+        ContentDigest startup;
+        const int lastTab = path.lastIndexOf(QLatin1Char('\t'));
+        if (lastTab > 0 && ContentDigest::fromText(path.mid(lastTab + 1), startup))
+            path.truncate(lastTab);
+        jobs.append({path, restoreModeOf(state), startup});
     }
     return true;
 }

@@ -10,11 +10,14 @@
 
 // The start-up snapshot kept in a file, so that a restore can run in another
 // process than the search that took it. UTF-8 text, one line a post: the
-// post's draft state, a tab, and its path as the search prints it. The state
-// is the line of a drafted or a parked post in the site's format
-// (SiteFormat::stateWord), or "none"; a restore gives the post back that
-// state, as the window's restore does. Lines that start with "#" and empty
-// lines say nothing.
+// post's draft state, a tab, its path as the search prints it, and, where the
+// search told it, a tab and what the post held (ContentDigest::text,
+// "xxh3:<hash>:<size>"). The state is the line of a drafted or a parked post
+// in the site's format (SiteFormat::stateWord: "draft:" and "draft:park" in
+// the default one), or "none". A restore gives the post its start-up bytes
+// back where it can, and else, as for a line without the digest (a file of
+// an older version), the line of its state, as the window's restore does.
+// Lines that start with "#" and empty lines say nothing.
 
 /// The file's text for `snapshot`, after a comment naming `folder`.
 QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder,

@@ -66,6 +66,7 @@ TextFile readTextFile(const QString &path, const DetectionSettings &settings)
         return file;
     file.attributes = fileAttributesOfMode(file.origin.stamp().mode);
     file.size = bytes.size();
+    file.content = ContentDigest::of(bytes);
 
     // Detected from the bytes read, as every reader of a post detects it.
     file.lineBreak = CRLF;

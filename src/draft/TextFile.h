@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentDigest.h"
 #include "FileOrigin.h"
 
 #include <QByteArray>
@@ -22,6 +23,7 @@ struct TextFile
     bool bom = false;        // the file starts with the byte-order mark of its code set
     quint32 attributes = 0;  // readFileAttributes of the file
     qint64 size = 0;         // the file's length in bytes
+    ContentDigest content;   // of the bytes read, when they could be read whole
     bool roundTrips = false; // encodeText(text, codeSet, bom) gives the file's bytes exactly
     FileOrigin origin;       // the file read, for a replace of exactly that file
 };

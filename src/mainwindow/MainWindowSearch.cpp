@@ -154,6 +154,7 @@ void MainWindow::searchFinished(bool aborted)
     appendResultLines(closingLines(aborted, reportedFiles, session->searchedFileCount(), hitLines,
                                    int(drafts->latestRecords().size()), session->elapsed()));
 
+    drafts->addFileContents(session->hitFileContents());
     if (drafts->endSearch(!aborted))
         reportSnapshot();
     showThreadReport();

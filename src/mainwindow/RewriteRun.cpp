@@ -23,6 +23,8 @@ QString headlineOf(const RewriteBatch &batch)
         return QObject::tr("中止しました（%1 件中 %2 件まで）").arg(batch.total()).arg(batch.done());
     if (tally.refused > 0)
         return QObject::tr("一部は書き換えませんでした");
+    if (tally.lineOnly > 0)
+        return QObject::tr("一部は draft 行だけ戻しました");
     if (tally.written > 0)
         return QObject::tr("セーブしました");
     return QObject::tr("書き換えたファイルはありません");
@@ -67,9 +69,10 @@ void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget 
         QApplication::beep();
 
     const QVector<RewriteFailure> &failures = batch.failures();
-    if (failures.isEmpty())
+    const QVector<RewriteFailure> &lineOnly = batch.lineOnlyRestores();
+    if (failures.isEmpty() && lineOnly.isEmpty())
         return;
-    const bool onlyRenameFailed = batch.atEnd() && failures.size() == 1
+    const bool onlyRenameFailed = batch.atEnd() && failures.size() == 1 && lineOnly.isEmpty()
                                   && failures.first().outcome.result == RewriteOutcome::BackupFailed;
     QMessageBox box(window);
     box.setWindowTitle(QStringLiteral("postpark"));
@@ -85,7 +88,7 @@ void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget 
         // The report names the first posts only; every one, to copy from, is
         // behind the details.
         QStringList paths;
-        for (const RewriteFailure &failure : failures)
+        for (const RewriteFailure &failure : failures + lineOnly)
             paths << failure.path;
         box.setDetailedText(paths.join(QLatin1Char('\n')));
     }

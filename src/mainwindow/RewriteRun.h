@@ -33,7 +33,9 @@ private:
 /// Tells the user how `batch` went. The status bar gives the tally after a
 /// headline: "セーブ中にエラーが発生しました" with the beep when a post could
 /// not be read, backed up or written; otherwise, without the alarm, whether
-/// the batch was stopped, left posts alone on purpose or saved them. Posts
-/// not rewritten are named in a box over `window`, all of them in its details
-/// (the rename failure alone in its own box when that was the only one).
+/// the batch was stopped, left posts alone on purpose, restored some posts'
+/// draft line only, or saved them. Posts not rewritten, and those a restore
+/// gave their draft line only, are named in a box over `window`, with why,
+/// all of them in its details (the rename failure alone in its own box when
+/// that was the only one).
 void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget *window);

@@ -117,5 +117,7 @@ void FileScanner::scanFile(const QueuedFile &file, QByteArray &buffer, LineMatch
             report.fileWithoutHits(path);
         return;
     }
-    report.hitsFound(path, std::move(hits));
+    // Taken here, of the bytes the hits come from: the draft records keep it
+    // to know a post's start-up content again.
+    report.hitsFound(path, std::move(hits), ContentDigest::of(buffer));
 }

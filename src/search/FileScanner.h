@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentDigest.h"
 #include "DetectionSettings.h"
 
 #include <QString>
@@ -45,8 +46,9 @@ public:
         /// `count` more files matched; `total` by the calling thread since it
         /// began loading, `latestFile` the last of them.
         virtual void filesMatched(int count, int total, const QString &latestFile) = 0;
-        /// The hit lines of the file at `path`, formatted for the result.
-        virtual void hitsFound(const QString &path, QStringList lines) = 0;
+        /// The hit lines of the file at `path`, formatted for the result,
+        /// and what the file held when they were found.
+        virtual void hitsFound(const QString &path, QStringList lines, ContentDigest content) = 0;
         /// A file without any hit; only when such files are wanted.
         virtual void fileWithoutHits(const QString &path) = 0;
         /// The line count of the file at `path`, in line-count mode.

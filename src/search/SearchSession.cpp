@@ -118,6 +118,11 @@ QStringList SearchSession::readErrors() const
     return errors;
 }
 
+QVector<FileContent> SearchSession::hitFileContents() const
+{
+    return relay ? relay->spool()->hitFileContents() : QVector<FileContent>();
+}
+
 QString normalizedSearchPath(const QString &typed)
 {
     QString path = typed;

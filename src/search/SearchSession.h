@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ContentDigest.h"
+
 #include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -55,6 +58,8 @@ public:
     int searchedFileCount() const;
     /// The messages of the files that could not be searched, in arrival order.
     QStringList readErrors() const;
+    /// Every file with hits and what it held when it was searched.
+    QVector<FileContent> hitFileContents() const;
     /// Milliseconds since the latest `start`.
     qint64 elapsed() const { return stopwatch.elapsed(); }
 

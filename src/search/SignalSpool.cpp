@@ -139,7 +139,7 @@ void SignalSpool::showSearchResultFile(const QString &filename)
     ++resultFiles;
 }
 
-void SignalSpool::showSearchResultList(const QString &filename, QStringList *list)
+void SignalSpool::showSearchResultList(const QString &filename, QStringList *list, ContentDigest content)
 {
     const QString fileLine = resulttext::fileLine(filename);
     {
@@ -148,7 +148,7 @@ void SignalSpool::showSearchResultList(const QString &filename, QStringList *lis
             QMutexLocker countLock(&countMutex);
             ++resultFiles;
         }
-        hitFileList.append(filename);
+        hitFileList.append({filename, content});
         resultLines.append(fileLine);
         for (const QString &line : qAsConst(*list))
             resultLines.append(line);
@@ -246,6 +246,16 @@ int SignalSpool::copyWarnings(QStringList &target) const
 }
 
 QStringList SignalSpool::hitFiles() const
+{
+    QMutexLocker lock(&resultMutex);
+    QStringList paths;
+    paths.reserve(hitFileList.size());
+    for (const FileContent &file : hitFileList)
+        paths.append(file.path);
+    return paths;
+}
+
+QVector<FileContent> SignalSpool::hitFileContents() const
 {
     QMutexLocker lock(&resultMutex);
     return hitFileList;

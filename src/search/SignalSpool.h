@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentDigest.h"
 #include "PackedLines.h"
 
 #include <QMap>
@@ -50,6 +51,8 @@ public:
     int copyWarnings(QStringList &target) const;
     /// The path of every file with hits so far, in report order.
     QStringList hitFiles() const;
+    /// Every file with hits so far and what it held, in report order.
+    QVector<FileContent> hitFileContents() const;
     /// Thread id → the latest count that worker reported.
     QMap<int, int> threadCounts() const;
     /// Asks the search to stop; it then ends with `finished(true)`. An abort
@@ -75,7 +78,7 @@ private slots:
     void onErrorMsg(const QString &errmsg);
     void slotThreadCount(int threadid, int cnt);
     void onfinished(bool sw);
-    void showSearchResultList(const QString &filename, QStringList *list);
+    void showSearchResultList(const QString &filename, QStringList *list, ContentDigest content);
     void onFileAllCount(int cnt);
     void onFileCount();
     void onLoadCount(int cnt);
@@ -103,7 +106,7 @@ private:
     mutable QMutex resultMutex; // resultLines, hitLines, hitFileList; before countMutex
     PackedLines resultLines;
     int hitLines = 0;
-    QStringList hitFileList;
+    QVector<FileContent> hitFileList;
 
     mutable QMutex countMutex;
     int resultFiles = 0;

@@ -32,6 +32,7 @@ TextGrepCore::TextGrepCore(QObject *parent)
     , maxThreads(poolThreadLimit(QThread::idealThreadCount()))
 {
     qRegisterMetaType<QStringList *>("QStringList*");
+    qRegisterMetaType<ContentDigest>();
     pool->setMaxThreadCount(maxThreads);
 }
 
@@ -209,9 +210,9 @@ void TextGrepCore::filesMatched(int count, int total, const QString &latestFile)
     emit progressFileReport(latestFile);
 }
 
-void TextGrepCore::hitsFound(const QString &path, QStringList lines)
+void TextGrepCore::hitsFound(const QString &path, QStringList lines, ContentDigest content)
 {
-    emit foundAtList(path, new QStringList(std::move(lines)));
+    emit foundAtList(path, new QStringList(std::move(lines)), content);
 }
 
 void TextGrepCore::fileWithoutHits(const QString &path)

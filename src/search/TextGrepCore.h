@@ -43,8 +43,9 @@ signals:
     void progressFileReport(const QString &filename);
     /// A searched file without any hit (only when file names are wanted).
     void foundAtFile(const QString &filename);
-    /// The hit lines of one file; the receiver owns and frees `list`.
-    void foundAtList(const QString &filename, QStringList *list);
+    /// The hit lines of one file and what the file held; the receiver owns
+    /// and frees `list`.
+    void foundAtList(const QString &filename, QStringList *list, ContentDigest content);
     /// The search has ended, after every worker; true when it was aborted.
     void finished(bool aborted);
     void linecntAt(const QString &filename, int linecnt);
@@ -102,7 +103,7 @@ private:
     // What the scan reports, emitted as the signals.
     void filesTaken(int count) override;
     void filesMatched(int count, int total, const QString &latestFile) override;
-    void hitsFound(const QString &path, QStringList lines) override;
+    void hitsFound(const QString &path, QStringList lines, ContentDigest content) override;
     void fileWithoutHits(const QString &path) override;
     void linesCounted(const QString &path, int lines) override;
     void scanError(const QString &message) override;

@@ -100,6 +100,19 @@ QMap<QString, QByteArray> stampsOf(const QString &root)
     return stamps;
 }
 
+/// The first drafted post with front matter in UTF-8 with line feeds, not in
+/// `besides`, by its path relative to the site.
+QString plainDraftedPost(const QList<ManifestEntry> &posts, const QStringList &besides)
+{
+    for (const ManifestEntry &post : posts) {
+        if (post.draftState == QLatin1String("drafted") && post.frontMatter && post.encoding == QLatin1String("UTF-8")
+            && !post.bom && post.lineBreak == QLatin1String("LF") && !post.readOnly
+            && !besides.contains(post.relativePath))
+            return post.relativePath;
+    }
+    return QString();
+}
+
 /// The paths of the file lines of `lines`, in their order.
 QStringList filePathsOf(const QStringList &lines)
 {
@@ -154,7 +167,8 @@ private slots:
     void formatChoiceInTheWindowEqualsFormatOption_data();
     void formatChoiceInTheWindowEqualsFormatOption();
     void dryRunTellsTheSameAndChangesNothing();
-    void snapshotParkRestoreGivesBackTheStartStates();
+    void snapshotParksRestoreGiveTheTreeBackByteForByte();
+    void olderSnapshotFileRestoresTheDraftLines();
     void exitStatusesAndMessages_data();
     void exitStatusesAndMessages();
     void snapshotIntoFifoIsWrittenInPlace();
@@ -310,7 +324,8 @@ void TestCli::parkEqualsTheWindowsParkByteForByte()
                                byCommand + QLatin1Char('/') + kept.at(1)});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains(QStringLiteral("draft 行を削除\t%1/%2\n").arg(byCommand, kept.at(0))));
-    const QStringList differing = fixture::differences(fixture::treeOf(byCommand), fixture::treeOf(byWindow));
+    const QStringList differing = fixture::differences(fixture::withoutJournals(fixture::treeOf(byCommand)),
+                                                       fixture::withoutJournals(fixture::treeOf(byWindow)));
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
     QVERIFY(QFileInfo::exists(byCommand + QStringLiteral("/posts/bak")));
 }
@@ -390,7 +405,11 @@ void TestCli::formatChoiceInTheWindowEqualsFormatOption()
                                + formatOption);
     QCOMPARE(park.exitCode, 0);
     QVERIFY2(park.out.contains(QStringLiteral("%1\t%2/absent.md\n").arg(keyLines.at(2), byCommand)), qPrintable(park.out));
-    QStringList differing = fixture::differences(fixture::treeOf(byCommand), fixture::treeOf(byWindow));
+    const auto treesDiffer = [&] {
+        return fixture::differences(fixture::withoutJournals(fixture::treeOf(byCommand)),
+                                    fixture::withoutJournals(fixture::treeOf(byWindow)));
+    };
+    QStringList differing = treesDiffer();
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
     QVERIFY(fixture::differences(fixture::treeOf(byWindow), start).size() > 1);
 
@@ -398,12 +417,12 @@ void TestCli::formatChoiceInTheWindowEqualsFormatOption()
     QCOMPARE(runCli(QStringList{QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot} + formatOption)
                  .exitCode,
              0);
-    differing = fixture::differences(fixture::treeOf(byCommand), fixture::treeOf(byWindow));
+    differing = treesDiffer();
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
-    // The posts that had their key line are as they were.
+    // Every post holds its start-up bytes again.
     const QMap<QString, QByteArray> restored = fixture::treeOf(byWindow);
-    for (const char *name : {"first.md", "lower.md", "parked.md"})
-        QCOMPARE(restored.value(QLatin1String(name)), start.value(QLatin1String(name)));
+    for (const Post &post : posts)
+        QCOMPARE(restored.value(QLatin1String(post.name)), start.value(QLatin1String(post.name)));
 }
 
 void TestCli::dryRunTellsTheSameAndChangesNothing()
@@ -425,27 +444,69 @@ void TestCli::dryRunTellsTheSameAndChangesNothing()
     QVERIFY(!fixture::differences(stampsOf(site), before).isEmpty());
 }
 
-void TestCli::snapshotParkRestoreGivesBackTheStartStates()
+void TestCli::snapshotParksRestoreGiveTheTreeBackByteForByte()
 {
     const QString site = newSite(QStringLiteral("restore"));
     const QString snapshot = m_dir.filePath(QStringLiteral("start.tsv"));
+    const QList<ManifestEntry> posts = readManifest(site);
+    const QStringList kept = twoPostsToKeep(posts);
+    const QString edited = plainDraftedPost(posts, kept);
+    const QString backupGone = plainDraftedPost(posts, kept + QStringList{edited});
+    QVERIFY(!backupGone.isEmpty());
+    const QMap<QString, QByteArray> start = fixture::treeOf(site);
+
+    QCOMPARE(runCli({QStringLiteral("snapshot"), site, QStringLiteral("-o"), snapshot}).exitCode, 0);
+    QCOMPARE(runCli({QStringLiteral("park"), site, QStringLiteral("--keep"), site + QLatin1Char('/') + kept.at(0),
+                     QStringLiteral("--keep"), site + QLatin1Char('/') + kept.at(1)})
+                 .exitCode,
+             0);
+    QCOMPARE(runCli({QStringLiteral("park"), site}).exitCode, 0);
+    // An editor saves one post; the backup of another's start-up bytes is deleted.
+    const QString editedPath = site + QLatin1Char('/') + edited;
+    QVERIFY(fixture::writeFile(editedPath, fixture::contentOf(editedPath) + "追記\n"));
+    const QFileInfo gone(site + QLatin1Char('/') + backupGone);
+    QVERIFY(QFile::remove(gone.path() + QStringLiteral("/bak/") + gone.fileName() + QStringLiteral(".bak.1")));
+
+    const CliRun restore = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot});
+    QCOMPARE(restore.exitCode, 1);
+    // Named with why, beside the counts.
+    QStringList named = linesOf(restore.err).filter(QStringLiteral("\t"));
+    named.sort();
+    QCOMPARE(named, (QStringList{QStringLiteral("パーク後に変更されていたため draft 行だけ戻しました\t") + editedPath,
+                                 QStringLiteral("起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました\t")
+                                     + gone.filePath()}));
+    QVERIFY(restore.out.contains(QStringLiteral("起動時の内容\t")));
+    const QStringList differing = fixture::differences(fixture::withoutBackups(fixture::treeOf(site)), fixture::withoutBackups(start));
+    QCOMPARE(QSet<QString>(differing.cbegin(), differing.cend()), (QSet<QString>{edited, backupGone}));
+    QVERIFY(fixture::contentOf(editedPath).endsWith("追記\n\n"));
+}
+
+void TestCli::olderSnapshotFileRestoresTheDraftLines()
+{
+    const QString site = newSite(QStringLiteral("older"));
+    const QString snapshot = m_dir.filePath(QStringLiteral("older.tsv"));
     const auto searchedStates = [&site] {
         return draftStatesOf(readResultLines(linesOf(runCli({QStringLiteral("search"), site}).out)));
     };
     const QMap<QString, QString> start = searchedStates();
     QVERIFY(start.values().contains(QStringLiteral("parked")) && start.values().contains(QStringLiteral("drafted")));
-
     QCOMPARE(runCli({QStringLiteral("snapshot"), site, QStringLiteral("-o"), snapshot}).exitCode, 0);
+    // The file as earlier versions wrote it: state and path only.
+    QByteArray older;
+    for (const QByteArray &line : fixture::contentOf(snapshot).split('\n')) {
+        if (!line.isEmpty())
+            older += (line.startsWith('#') ? line : line.left(line.lastIndexOf('\t'))) + '\n';
+    }
+    QVERIFY(fixture::writeFile(snapshot, older));
+
     QCOMPARE(runCli({QStringLiteral("park"), site}).exitCode, 0);
     QVERIFY(searchedStates() != start);
     const CliRun restore = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot});
     QCOMPARE(restore.exitCode, 0);
-
+    QVERIFY2(!restore.err.contains(QLatin1Char('\t')), qPrintable(restore.err)); // no post named, only the counts
+    QVERIFY(restore.out.contains(QStringLiteral("draft:\t")));
+    QVERIFY(!restore.out.contains(QStringLiteral("起動時の内容")));
     QCOMPARE(searchedStates(), start);
-    for (const ManifestEntry &post : readManifest(site)) {
-        if (!post.hitLines.isEmpty())
-            QCOMPARE(start.value(post.path), post.draftState);
-    }
 }
 
 void TestCli::exitStatusesAndMessages_data()
@@ -539,6 +600,11 @@ void TestCli::exitStatusesAndMessages_data()
     QTest::newRow("restore from standard input")
         << QStringList{"restore", "--snapshot", "-"} << QByteArray("# 起動時のdraft\ndraft:\tSITE/drafted.md\n") << 0
         << "draft:\tSITE/drafted.md\n" << "draft: に 1 件" << true;
+    // Start-up bytes that no rewrite recorded: the draft line only, named, and the status says so.
+    QTest::newRow("restore from standard input, the content column unrecorded")
+        << QStringList{"restore", "--snapshot", "-"}
+        << QByteArray("draft:\tSITE/drafted.md\txxh3:0123456789abcdef:15\n") << 1 << "draft:\tSITE/drafted.md\n"
+        << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました\tSITE/drafted.md" << true;
     QTest::newRow("restore from a missing snapshot")
         << QStringList{"restore", "--snapshot", "SITE/none.tsv"} << none << 2 << ""
         << "スナップショットファイルを読めません: SITE/none.tsv（ありません）" << false;

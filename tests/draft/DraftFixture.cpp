@@ -107,6 +107,28 @@ QMap<QString, QByteArray> treeOf(const QString &root)
     return files;
 }
 
+QMap<QString, QByteArray> withoutBackups(QMap<QString, QByteArray> tree)
+{
+    for (auto it = tree.begin(); it != tree.end();) {
+        if (it.key().startsWith(QLatin1String("bak/")) || it.key().contains(QLatin1String("/bak/")))
+            it = tree.erase(it);
+        else
+            ++it;
+    }
+    return tree;
+}
+
+QMap<QString, QByteArray> withoutJournals(QMap<QString, QByteArray> tree)
+{
+    for (auto it = tree.begin(); it != tree.end();) {
+        if (it.key().endsWith(QLatin1String("bak/postpark.journal")))
+            it = tree.erase(it);
+        else
+            ++it;
+    }
+    return tree;
+}
+
 QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QString, QByteArray> &expected)
 {
     QStringList names;

@@ -44,6 +44,14 @@ QString linkText(const QString &path);
 /// permission bits: two trees compare equal only when nothing differs.
 QMap<QString, QByteArray> treeOf(const QString &root);
 
+/// `tree` (see treeOf) without the "bak" folders and what they hold: backups
+/// and the journal of rewrites.
+QMap<QString, QByteArray> withoutBackups(QMap<QString, QByteArray> tree);
+
+/// `tree` without the journals of rewrites, which record files and times
+/// that differ from one tree to another.
+QMap<QString, QByteArray> withoutJournals(QMap<QString, QByteArray> tree);
+
 /// The names of the files that differ between two trees.
 QStringList differences(const QMap<QString, QByteArray> &actual, const QMap<QString, QByteArray> &expected);
 

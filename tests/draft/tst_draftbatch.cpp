@@ -113,29 +113,25 @@ void TestDraftBatch::draftState()
 void TestDraftBatch::snapshotReport_data()
 {
     QTest::addColumn<QStringList>("filesAndLines");
-    QTest::addColumn<bool>("draftSeen");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("two drafted, one parked, in search order")
         << QStringList{"/s/b.md", hitLine("draft:"), "/s/c.md", hitLine("draft:park"), "/s/n.md", QString(),
                        "/s/a.md", hitLine("draft: true")}
-        << true
         << QStringLiteral("「draft:」指定されているファイル\n/s/b.md\n/s/a.md\n\n"
                           "「draft:park」指定されているファイル\n/s/c.md\n\n"
                           "を起動時のdraftとして記憶しました。");
-    QTest::newRow("parked only") << QStringList{"/s/c.md", hitLine("draft:park")} << true
+    QTest::newRow("parked only") << QStringList{"/s/c.md", hitLine("draft:park")}
                                  << QStringLiteral("「draft:park」指定されているファイル\n/s/c.md\n\n"
                                                    "を起動時のdraftとして記憶しました。");
-    QTest::newRow("undrafted only") << QStringList{"/s/n.md", QString()} << false << QString();
-    QTest::newRow("nothing found") << QStringList{} << false << QString();
+    QTest::newRow("undrafted only") << QStringList{"/s/n.md", QString()} << QString();
+    QTest::newRow("nothing found") << QStringList{} << QString();
 }
 
 void TestDraftBatch::snapshotReport()
 {
     QFETCH(QStringList, filesAndLines);
-    QFETCH(bool, draftSeen);
     QFETCH(QString, message);
-    QCOMPARE(hasDraftLine(records(filesAndLines)), draftSeen);
     QCOMPARE(::snapshotReport(records(filesAndLines)), message);
 }
 
@@ -328,6 +324,16 @@ void TestDraftBatch::tallyText()
         restore.runNext();
     QCOMPARE(restore.tallyText(), QStringLiteral("draft:park に 0 件、draft: に 1 件、draft 行を削除 0 件、"
                                                  "そのまま 1 件、書き換えず 0 件"));
+
+    // A batch that knows start-up bytes counts the posts given them back,
+    // and those it could give their draft line only.
+    QVERIFY(fixture::writeFile(drafted, "---\ndraft:park\n\n"));
+    RewriteBatch exact({{drafted, RestoreDraft, ContentDigest::of("---\ndraft:\n")}}, kDefaultDetection,
+                       "on_btnOriginal_clicked");
+    exact.runNext();
+    QCOMPARE(exact.tallyText(), QStringLiteral("起動時の内容に 0 件、draft:park に 0 件、draft: に 1 件、"
+                                               "draft 行を削除 0 件、そのまま 0 件、書き換えず 0 件"
+                                               "（draft 行だけ戻したもの 1 件）"));
 }
 
 void TestDraftBatch::backupsMadeDuringBatchAreKept_data()
@@ -492,7 +498,7 @@ void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
     QStringList kept = {".postpark." + killed + ".folder", running, "a.md", "bak", "notes.postpark.txt"};
     kept.sort();
     QCOMPARE(fixture::entriesOf(dir.path()), kept);
-    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList{"a.md.bak.1"});
+    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList({"a.md.bak.1", "postpark.journal"}));
 }
 
 void TestDraftBatch::parkPlanTellsOutcomesReasonsAndLines_data()

@@ -32,11 +32,13 @@ QStringList describe(const QList<DraftRecord> &records)
     return described;
 }
 
+// Each job as "path|mode", and "|" and its start-up digest when it has one.
 QStringList describe(const QVector<RewriteJob> &jobs)
 {
     QStringList described;
     for (const RewriteJob &job : jobs)
-        described << job.path + QLatin1Char('|') + QString::number(job.mode);
+        described << job.path + QLatin1Char('|') + QString::number(job.mode)
+                         + (job.startup.isKnown() ? QLatin1Char('|') + job.startup.text() : QString());
     return described;
 }
 
@@ -121,12 +123,15 @@ void TestDraftSession::snapshotIsTheFirstSearchOfItsFolder()
 void TestDraftSession::anotherFolderReplacesTheSnapshot()
 {
     DraftSession drafts;
+    QVERIFY(!drafts.canRestore()); // no snapshot yet
     search(drafts, QStringLiteral("/s/"), {fileLine("/s/a.md"), hit(2, "draft:")});
     QVERIFY(drafts.searchWouldDropSnapshot(QStringLiteral("/t/")));
 
     QVERIFY(search(drafts, QStringLiteral("/t/"), {fileLine("/t/b.md"), hit(2, "title: b")}));
     QCOMPARE(describe(drafts.snapshot()), QStringList{"/t/b.md|"});
-    QVERIFY(!drafts.canRestore());
+    // No draft line to give back, but a park may give it one: the restore
+    // takes it back to its start-up state.
+    QVERIFY(drafts.canRestore());
     QVERIFY(!drafts.searchWouldDropSnapshot(QStringLiteral("/t/")));
     QVERIFY(drafts.searchWouldDropSnapshot(QStringLiteral("/s/")));
 }
@@ -167,12 +172,14 @@ void TestDraftSession::stoppedFirstSearchIsCompletedByTheNextFullOne()
     DraftSession drafts;
     drafts.beginSearch(QStringLiteral("/s/"), true);
     drafts.addResultLines({fileLine("/s/a.md"), hit(2, "draft:")});
+    drafts.addFileContents({{"/s/a.md", ContentDigest::of("a at start-up")}});
     QVERIFY(drafts.endSearch(false));
     QVERIFY(!drafts.snapshotComplete());
 
     // A park of a.md, then a search stopped again: nothing new is known.
     drafts.beginSearch(QStringLiteral("/s/"), true);
     drafts.addResultLines({fileLine("/s/a.md"), hit(2, "draft:park")});
+    drafts.addFileContents({{"/s/a.md", ContentDigest::of("a parked")}});
     QVERIFY(!drafts.endSearch(false));
     // A search without subfolders does not reach every post either.
     drafts.beginSearch(QStringLiteral("/s/"), false);
@@ -185,10 +192,14 @@ void TestDraftSession::stoppedFirstSearchIsCompletedByTheNextFullOne()
     drafts.beginSearch(QStringLiteral("/s/"), true);
     drafts.addResultLines({fileLine("/s/b.md"), hit(2, "draft:park"), fileLine("/s/c.md"), fileLine("/s/a.md"),
                            hit(2, "draft:park")});
+    drafts.addFileContents({{"/s/b.md", ContentDigest::of("b")}, {"/s/a.md", ContentDigest::of("a parked")}});
     QVERIFY(drafts.endSearch(true));
     QVERIFY(drafts.snapshotComplete());
     QCOMPARE(describe(drafts.snapshot()),
              (QStringList{"/s/a.md|" + hit(2, "draft:"), "/s/b.md|" + hit(2, "draft:park")}));
+    // Each with the content of the search that added it, for the exact restore.
+    QCOMPARE(drafts.snapshot().at(0).content, ContentDigest::of("a at start-up"));
+    QCOMPARE(drafts.snapshot().at(1).content, ContentDigest::of("b"));
     QCOMPARE(drafts.snapshotCounts().undrafted, 1);
 
     // Complete now: later searches leave it alone.
@@ -240,14 +251,19 @@ void TestDraftSession::parkTakesTheLatestSearchRestoreTheSnapshot()
 void TestDraftSession::snapshotFileGivesTheSnapshotsRestore()
 {
     // Paths as odd as a site's can be: blanks, a tab, Japanese, "::".
+    // The search told what two of them held.
     DraftSession drafts;
-    search(drafts, QStringLiteral("/s/"),
-           {fileLine("/s/a b.md"), hit(2, "draft: true"), fileLine("/s/\t日本語.md"), hit(2, "draft:park"),
-            fileLine("/s/keep::me.md"), hit(3, "categories: x")});
+    drafts.beginSearch(QStringLiteral("/s/"));
+    drafts.addResultLines({fileLine("/s/a b.md"), hit(2, "draft: true"), fileLine("/s/\t日本語.md"),
+                           hit(2, "draft:park"), fileLine("/s/keep::me.md"), hit(3, "categories: x")});
+    drafts.addFileContents({{"/s/a b.md", ContentDigest::of("a")}, {"/s/\t日本語.md", ContentDigest::of("")}});
+    QVERIFY(drafts.endSearch());
     QVector<RewriteJob> jobs;
     int badLine = 0;
     QVERIFY(restoreJobsOfSnapshotFile(snapshotFileText(drafts.snapshot(), QStringLiteral("/s")), jobs, badLine));
     QCOMPARE(describe(jobs), describe(drafts.restoreJobs()));
+    QCOMPARE(jobs.at(1).startup, ContentDigest::of(""));
+    QVERIFY(!jobs.at(2).startup.isKnown());
 }
 
 void TestDraftSession::snapshotFileLines_data()
@@ -266,6 +282,22 @@ void TestDraftSession::snapshotFileLines_data()
                                               << 2;
     QTest::newRow("no path") << QByteArray("draft:\t\n") << QStringList{} << 1;
     QTest::newRow("no tab") << QByteArray("draft: /s/a.md\n") << QStringList{} << 1;
+    const QString digest = QStringLiteral("xxh3:00ff00ff00ff00ff:12");
+    QTest::newRow("the content column") << QByteArray("draft:\t/s/a.md\t") + digest.toLatin1()
+                                        << QStringList{drafted + '|' + digest} << 0;
+    QTest::newRow("a path with a tab, and the content")
+        << QByteArray("draft:\t/s/a\tb.md\t") + digest.toLatin1()
+        << QStringList{"/s/a\tb.md|" + QString::number(RestoreDraft) + '|' + digest} << 0;
+    QTest::newRow("a path with a tab, older format")
+        << QByteArray("draft:\t/s/a\tb.md") << QStringList{"/s/a\tb.md|" + QString::number(RestoreDraft)} << 0;
+    // Anything but the digest as written is taken as part of the path: the
+    // post is then not found, rather than restored to a wrong content.
+    for (const char *notDigest : {"xxh3:00FF00FF00FF00FF:12", "xxh3:00ff00ff00ff00f:12", "xxh3:0x0ff00ff00ff00ff:12",
+                                  "xxh3:00ff00ff00ff00ff:-1", "xxh3:00ff00ff00ff00ff:", "xxh3:00ff00ff00ff00ff: 12"})
+        QTest::newRow(notDigest) << QByteArray("draft:\t/s/a.md\t") + notDigest
+                                 << QStringList{"/s/a.md\t" + QString::fromLatin1(notDigest) + '|'
+                                                + QString::number(RestoreDraft)}
+                                 << 0;
 }
 
 void TestDraftSession::snapshotFileLines()

@@ -162,7 +162,8 @@ void TestRewrite::secondParkWritesNothing()
     const QByteArray once = contentOf(path());
     QCOMPARE(rewriteFrontMatter(path(), Park, kDefaultDetection).result, RewriteOutcome::Unchanged);
     QCOMPARE(contentOf(path()), once);
-    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList{"post.md.bak.1"});
+    // One backup, and the journal's record of the one rewrite.
+    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList({"post.md.bak.1", "postpark.journal"}));
 }
 
 void TestRewrite::rewriteThatChangesNothingWritesNothing_data()
@@ -231,7 +232,7 @@ void TestRewrite::symbolicLinkIsRewrittenAtItsTarget()
     QCOMPARE(contentOf(real), encoded(joined(kParked, "\n"), "UTF-8"));
     QCOMPARE(contentOf(bak(2)), before);
     QCOMPARE(contentOf(bak(1)), QByteArray("older"));
-    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList({"post.md.bak.1", "post.md.bak.2"}));
+    QCOMPARE(entriesOf(m_dir->filePath("bak")), QStringList({"post.md.bak.1", "post.md.bak.2", "postpark.journal"}));
     QCOMPARE(entriesOf(store), QStringList{"real.md"});
 }
 
@@ -318,8 +319,8 @@ void TestRewrite::hardLinkedPostIsBackedUpByCopy()
 
 void TestRewrite::newBackupFolderBelongsToTheSiteOwner()
 {
-    // A park by root in a user's site: the "bak" folder it makes must stay
-    // writable for that user's own later parks.
+    // A park by root in a user's site: the "bak" folder it makes, and the
+    // journal in it, must stay writable for that user's own later parks.
     if (::geteuid() != 0)
         QSKIP("only root can lay out a site of another owner");
     const QString site = m_dir->filePath("site");
@@ -330,9 +331,11 @@ void TestRewrite::newBackupFolderBelongsToTheSiteOwner()
 
     QCOMPARE(rewriteFrontMatter(post, Park, kDefaultDetection).result, RewriteOutcome::Written);
     struct stat info;
-    QVERIFY(::stat(QFile::encodeName(site + QStringLiteral("/bak")).constData(), &info) == 0);
-    QCOMPARE(info.st_uid, uid_t(4321));
-    QCOMPARE(info.st_gid, gid_t(4322));
+    for (const char *made : {"/bak", "/bak/postpark.journal"}) {
+        QVERIFY(::stat(QFile::encodeName(site + QLatin1String(made)).constData(), &info) == 0);
+        QCOMPARE(info.st_uid, uid_t(4321));
+        QCOMPARE(info.st_gid, gid_t(4322));
+    }
 }
 
 void TestRewrite::linkToAFileOfAnotherOwnerIsLeftAlone_data()

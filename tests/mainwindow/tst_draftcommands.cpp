@@ -33,6 +33,7 @@ private slots:
     void parkWithEmptySelectionAsksThenRemovesEveryDraftLineTwiceAlike();
     void postWithCrOnlyLineBreaksIsListedParkedAndRestored();
     void longStartupDraftListFitsOnTheScreen();
+    void siteWithoutDraftLinesAtStartUpIsRestoredAfterAPark();
     void previewShowsThePostAsRewrittenNotAsItWas();
     void unsavedPreviewEditsAreOfferedBeforeTheBatch_data();
     void unsavedPreviewEditsAreOfferedBeforeTheBatch();
@@ -136,10 +137,12 @@ void TestDraftCommands::parkKeepsTheChosenPostAndRestoreReturnsToTheStart()
         QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
-    QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft:\ntitle: a\n---\n\n"));
+    // The drafted post back byte for byte, the value of its draft line and the end of the file too.
+    QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft: true\ntitle: a\n---\n"));
+    // The parked post was already as park and restore would have it: left alone.
     QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: b\n---\n"));
-    // The parked post was already as park and restore would write it: left alone.
-    QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files), (QStringList{"a.md.bak.1", "a.md.bak.2"}));
+    QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files),
+             (QStringList{"a.md.bak.1", "a.md.bak.2", "postpark.journal"}));
 }
 
 void TestDraftCommands::parkWithEmptySelectionAsksThenRemovesEveryDraftLineTwiceAlike()
@@ -180,7 +183,8 @@ void TestDraftCommands::parkWithEmptySelectionAsksThenRemovesEveryDraftLineTwice
         QCOMPARE(fixture::contentOf(drafted), QByteArray("---\r\ntitle: a\r\n\r\n"));
         QCOMPARE(fixture::contentOf(parked), QByteArray("---\ntitle: b\n\n"));
         QCOMPARE(window->statusBar()->currentMessage(), told.at(round - 1));
-        QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files), (QStringList{"a.md.bak.1", "b.md.bak.1"}));
+        QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files),
+                 (QStringList{"a.md.bak.1", "b.md.bak.1", "postpark.journal"}));
     }
 }
 
@@ -215,7 +219,7 @@ void TestDraftCommands::postWithCrOnlyLineBreaksIsListedParkedAndRestored()
         QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
-    QCOMPARE(fixture::contentOf(post), QByteArray("---\rdraft:\rtitle: a\r---\r\r"));
+    QCOMPARE(fixture::contentOf(post), QByteArray("---\rdraft: true\rtitle: a\r---\r"));
 }
 
 void TestDraftCommands::longStartupDraftListFitsOnTheScreen()
@@ -245,6 +249,36 @@ void TestDraftCommands::longStartupDraftListFitsOnTheScreen()
     QVERIFY(child<QPushButton>(window.get(), "btnOriginal")->isEnabled());
 }
 
+void TestDraftCommands::siteWithoutDraftLinesAtStartUpIsRestoredAfterAPark()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString kept = site.filePath("a.md");
+    const QString parked = site.filePath("b.md");
+    const QByteArray keptBytes("---\ncategories: [a]\ntitle: a\n---\n");
+    const QByteArray parkedBytes("---\r\ncategories: [b]\r\ntitle: b\r\n---");
+    QVERIFY(fixture::writeFile(kept, keptBytes));
+    QVERIFY(fixture::writeFile(parked, parkedBytes));
+
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+    // No draft line to remember, but a park may give the posts one.
+    auto *restore = child<QPushButton>(window.get(), "btnOriginal");
+    QVERIFY(restore->isEnabled());
+    QVERIFY(keepPost(window.get(), kept));
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
+    }
+    QVERIFY(fixture::contentOf(parked).contains("draft:park"));
+
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
+    QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
+    QCOMPARE(fixture::contentOf(parked), parkedBytes);
+    QCOMPARE(fixture::contentOf(kept), keptBytes);
+}
+
 void TestDraftCommands::previewShowsThePostAsRewrittenNotAsItWas()
 {
     QTemporaryDir site;
@@ -271,7 +305,7 @@ void TestDraftCommands::previewShowsThePostAsRewrittenNotAsItWas()
     auto *restore = child<QPushButton>(window.get(), "btnOriginal");
     QTest::mouseClick(restore, Qt::LeftButton);
     QTRY_COMPARE(restore->text(), QStringLiteral("起動時のdraftに戻す"));
-    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft:\ntitle: a\n---\n\n"));
+    QCOMPARE(preview->toPlainText(), QStringLiteral("---\ndraft: true\ntitle: a\n---\n"));
 }
 
 void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch_data()
@@ -279,17 +313,20 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("named"); // why the box at the end names the post; empty: no box
 
     QTest::newRow("park, Yes saves first") << "btnPostpark" << QMessageBox::Yes
-                                           << QByteArray("---\ntitle: a\n---\nx\n");
+                                           << QByteArray("---\ntitle: a\n---\nx\n") << "";
     QTest::newRow("park, No drops the edits") << "btnPostpark" << QMessageBox::No
-                                              << QByteArray("---\ntitle: a\n---\n\n");
+                                              << QByteArray("---\ntitle: a\n---\n\n") << "";
     QTest::newRow("park, Cancel parks nothing") << "btnPostpark" << QMessageBox::Cancel
-                                                << QByteArray("---\ndraft: true\ntitle: a\n---\n");
-    QTest::newRow("restore, Yes saves first") << "btnOriginal" << QMessageBox::Yes
-                                              << QByteArray("---\ndraft:\ntitle: a\n---\nx\n");
+                                                << QByteArray("---\ndraft: true\ntitle: a\n---\n") << "";
+    // The saved edit is the user's change: it stays, and only the draft line goes back.
+    QTest::newRow("restore, Yes saves first")
+        << "btnOriginal" << QMessageBox::Yes << QByteArray("---\ndraft:\ntitle: a\n---\nx\n")
+        << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました";
     QTest::newRow("restore, Cancel restores nothing")
-        << "btnOriginal" << QMessageBox::Cancel << QByteArray("---\ndraft: true\ntitle: a\n---\n");
+        << "btnOriginal" << QMessageBox::Cancel << QByteArray("---\ndraft: true\ntitle: a\n---\n") << "";
 }
 
 void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
@@ -297,6 +334,7 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
     QFETCH(QString, button);
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(QByteArray, expected);
+    QFETCH(QString, named);
     QTemporaryDir site;
     QVERIFY(site.isValid());
     const QString post = site.filePath("a.md");
@@ -304,10 +342,11 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
 
     // Made first, so that it also answers the question a closing window asks.
     MessageBoxAnswerer answerer(answer);
-    // The park's plan, once the edits are dealt with, is answered OK.
-    MessageBoxAnswerer planAnswerer(QMessageBox::Ok);
     const auto window = shownWindow();
     QVERIFY(searchFolder(window.get(), site.path()));
+    // After the search, whose box of the start-up states it would keep: the
+    // park's plan, once the edits are dealt with, and the box at the end.
+    MessageBoxAnswerer okAnswerer(QMessageBox::Ok);
     auto *results = child<GrepEditor>(window.get(), "resultEdit");
     clickLine(results, lineOf(results, "::" + post));
     auto *preview = child<GrepEditor>(window.get(), "previewEdit");
@@ -322,7 +361,11 @@ void TestDraftCommands::unsavedPreviewEditsAreOfferedBeforeTheBatch()
 
     QCOMPARE(answerer.texts, QStringList{post + " \nは修正されています。保存しますか？"});
     const bool planned = button == "btnPostpark" && answer != QMessageBox::Cancel;
-    QCOMPARE(planAnswerer.titles, planned ? QStringList{"draft:park実行"} : QStringList{});
+    QCOMPARE(okAnswerer.texts.size(), int(planned) + int(!named.isEmpty()));
+    if (planned)
+        QCOMPARE(okAnswerer.titles.first(), QStringLiteral("draft:park実行"));
+    if (!named.isEmpty())
+        QVERIFY2(okAnswerer.texts.last().contains(post + "（" + named + "）"), qPrintable(okAnswerer.texts.last()));
     QCOMPARE(fixture::contentOf(post), expected);
     QCOMPARE(preview->document()->isModified(), answer == QMessageBox::Cancel);
 }
@@ -340,6 +383,7 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         QVERIFY2(generateSite(target, {"--files", "300", "--seed", "11"}, why), qPrintable(why));
     const QList<ManifestEntry> posts = readManifest(site);
     QVERIFY(!posts.isEmpty());
+    const QMap<QString, QByteArray> start = fixture::treeOf(site);
 
     const auto window = shownWindow();
     SnapshotBox report;
@@ -377,7 +421,8 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
                 rewriteFrontMatter(QString(post.path).replace(site, expected), &post == kept ? Undraft : Park,
                                    AppConfig::instance().detectionSettings());
         }
-        const QStringList differing = fixture::differences(fixture::treeOf(site), fixture::treeOf(expected));
+        const QStringList differing = fixture::differences(fixture::withoutJournals(fixture::treeOf(site)),
+                                                           fixture::withoutJournals(fixture::treeOf(expected)));
         QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
         if (round == 1)
             afterFirstPark = fixture::treeOf(site);
@@ -390,7 +435,10 @@ void TestDraftCommands::generatedSiteParkedTwiceThenRestoredToItsStartStates()
         QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
-    // Searching again shows every post in its start state.
+    // Every post is back byte for byte, and searching again shows it in its start state.
+    const QStringList differing = fixture::differences(fixture::withoutBackups(fixture::treeOf(site)),
+                                                       fixture::withoutBackups(start));
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
     QTest::mouseClick(child<QPushButton>(window.get(), "pushButton"), Qt::LeftButton);
     QVERIFY(waitForSearchEnd(window.get()));
     const ResultPane pane = readResultPane(results);

@@ -2,6 +2,7 @@
 #include "DraftFixture.h"
 #include "GrepEditor.h"
 #include "MainWindow.h"
+#include "SiteFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ private slots:
     void cleanup();
 
     void walkthroughParksAllButTheKeptAndRestoresTheStart();
+    void restoreGivesTheSiteBackByteForByte();
     void anotherFolderAnsweredYesRestoresOnlyItsPosts();
     void batchStopsBetweenPosts_data();
     void batchStopsBetweenPosts();
@@ -120,14 +122,63 @@ void TestDraftWorkflow::walkthroughParksAllButTheKeptAndRestoresTheStart()
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
     QCOMPARE(window->statusBar()->currentMessage(),
-             QStringLiteral("セーブしました：draft:park に 0 件、draft: に 2 件、draft 行を削除 1 件、"
-                            "そのまま 2 件、書き換えず 0 件"));
+             QStringLiteral("セーブしました：起動時の内容に 3 件、draft:park に 0 件、draft: に 0 件、"
+                            "draft 行を削除 0 件、そのまま 2 件、書き換えず 0 件"));
+    for (auto it = posts.begin(); it != posts.end(); ++it)
+        QCOMPARE(fixture::contentOf(it.key()), it.value());
 
     box = SnapshotBox();
     QVERIFY(searchAgain(window.get(), &box));
     QVERIFY2(!box.shown, qPrintable(box.text));
     QCOMPARE(draftStatesInPane(results), startStates);
     QCOMPARE(fixture::contentOf(noHits), posts.value(noHits));
+}
+
+// A generated site in every encoding, line break and kind of draft line:
+// search, keep two posts with a double-click, park, restore. Every post comes
+// back byte for byte but one an editor changed after the park, which keeps
+// the change, gets its draft line back and is named.
+void TestDraftWorkflow::restoreGivesTheSiteBackByteForByte()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString site = dir.filePath("site");
+    QString why;
+    QVERIFY2(generateSite(site, {"--files", "120", "--seed", "4"}, why), qPrintable(why));
+    QStringList kept;
+    QString edited;
+    for (const ManifestEntry &post : readManifest(site)) {
+        if (post.draftState != QLatin1String("drafted") || !post.frontMatter)
+            continue;
+        if (kept.size() < 2)
+            kept << post.path;
+        else if (edited.isEmpty() && post.encoding == QLatin1String("UTF-8") && !post.bom && !post.readOnly)
+            edited = post.path;
+    }
+    QVERIFY(!edited.isEmpty());
+    const QMap<QString, QByteArray> start = fixture::treeOf(site);
+
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site));
+    for (const QString &post : kept)
+        QVERIFY(keepPost(window.get(), post));
+    {
+        MessageBoxAnswerer planAnswerer(QMessageBox::Ok);
+        QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
+        QCOMPARE(planAnswerer.titles, QStringList{"draft:park実行"});
+    }
+    QVERIFY(fixture::writeFile(edited, fixture::contentOf(edited) + "追記"));
+
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
+    QVERIFY(window->statusBar()->currentMessage().startsWith(QStringLiteral("一部は draft 行だけ戻しました：起動時の内容に ")));
+    QCOMPARE(answerer.texts.size(), 1);
+    QVERIFY2(answerer.texts.first().contains(edited + QStringLiteral("（パーク後に変更されていたため draft 行だけ戻しました）")),
+             qPrintable(answerer.texts.first()));
+    QCOMPARE(answerer.details.first(), edited);
+    const QStringList differing = fixture::differences(fixture::withoutBackups(fixture::treeOf(site)), fixture::withoutBackups(start));
+    QCOMPARE(differing, QStringList{QDir(site).relativeFilePath(edited)});
+    QVERIFY(fixture::contentOf(edited).contains("追記"));
 }
 
 void TestDraftWorkflow::anotherFolderAnsweredYesRestoresOnlyItsPosts()
@@ -164,8 +215,8 @@ void TestDraftWorkflow::anotherFolderAnsweredYesRestoresOnlyItsPosts()
     QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ntitle: b\n\n"));
     QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
     QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
-    QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft:\ntitle: b\n\n"));
-    QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: c\n\n"));
+    QCOMPARE(fixture::contentOf(drafted), QByteArray("---\ndraft:\ntitle: b\n"));
+    QCOMPARE(fixture::contentOf(parked), QByteArray("---\ndraft:park\ntitle: c\n"));
     QCOMPARE(fixture::contentOf(firstPost), QByteArray("---\ndraft:\ntitle: a\n"));
     QCOMPARE(fixture::entriesOf(first), QStringList{"a.md"});
 }
@@ -256,15 +307,16 @@ void TestDraftWorkflow::batchStopsBetweenPosts()
     }
     const int done = rewritten.size();
     QVERIFY2(done > 0 && done < total, qPrintable(QString::number(done)));
-    QCOMPARE(fixture::entriesOf(site.filePath("bak")).size(), backupsBefore + done);
+    // The backups, and the journal of the rewrites.
+    QCOMPARE(fixture::entriesOf(site.filePath("bak")).size(), backupsBefore + done + 1);
     QCOMPARE(results->toPlainText(), shownResults);
     QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
     if (stop == "close") {
         QVERIFY(!window->isVisible());
         return;
     }
-    const QString tally = restore ? QStringLiteral("draft:park に 0 件、draft: に %1 件、draft 行を削除 0 件、"
-                                                   "そのまま 0 件、書き換えず 0 件")
+    const QString tally = restore ? QStringLiteral("起動時の内容に %1 件、draft:park に 0 件、draft: に 0 件、"
+                                                   "draft 行を削除 0 件、そのまま 0 件、書き換えず 0 件")
                                   : QStringLiteral("draft:park に 0 件、draft 行を削除 %1 件、"
                                                    "そのまま 0 件、書き換えず 0 件");
     QCOMPARE(window->statusBar()->currentMessage(),

@@ -178,7 +178,7 @@ void TestParkPlan::postsAsTheyWereKeepTheirBytesAndGetNoBackup()
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("セーブしました：draft:park に 0 件、draft 行を削除 1 件、そのまま 1 件、書き換えず 0 件"));
     QCOMPARE(fixture::contentOf(post), asItIs);
-    QCOMPARE(fixture::entriesOf(site.filePath("bak")), QStringList{"d.md.bak.1"});
+    QCOMPARE(fixture::entriesOf(site.filePath("bak")), (QStringList{"d.md.bak.1", "postpark.journal"}));
 }
 
 void TestParkPlan::stoppingThePlanWritesNothing_data()

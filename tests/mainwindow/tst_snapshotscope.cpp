@@ -90,8 +90,8 @@ void TestSnapshotScope::searchWithSubfoldersAddedAsks()
     QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
     QCOMPARE(fixture::contentOf(deep), QByteArray("---\n---\n\n"));
     QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
-    QCOMPARE(fixture::contentOf(deep), QByteArray("---\ndraft:park\n---\n\n"));
-    QCOMPARE(fixture::contentOf(top), QByteArray("---\ndraft:\n---\n\n"));
+    QCOMPARE(fixture::contentOf(deep), QByteArray("---\ndraft:park\n---\n"));
+    QCOMPARE(fixture::contentOf(top), QByteArray("---\ndraft:\n---\n"));
 }
 
 void TestSnapshotScope::stoppedFirstSearchIsCompletedByTheNextFullOne()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "FileReplace.h"
+#include "FrontMatterRewrite.h"
+
+class BackupNumbers;
+class QByteArray;
+class RewriteJournal;
+struct TextFile;
+
+/// Replaces the post read as `file` by `content` as replaceWithNumberedBackup
+/// does, and records in `journal` the rewrite made: the post, its backup, the
+/// version replaced and the version written, so that a restore, in this run or
+/// a later one, can tell the post is still what this program wrote and find
+/// the bytes it replaced.
+ReplaceOutcome replaceNoted(const TextFile &file, const QByteArray &content, BackupNumbers &numbers,
+                            RewriteJournal &journal);
+
+/// The rewrite's result for the replace's `replaced`.
+RewriteOutcome::Result rewriteResultOf(ReplaceOutcome::Result replaced);

@@ -1,0 +1,135 @@
+#include "StartupRestore.h"
+
+#include "BackupName.h"
+#include "CodeSet.h"
+#include "ContentDigest.h"
+#include "FileOrigin.h"
+#include "NotedReplace.h"
+#include "RewriteJournal.h"
+#include "TextFile.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Where a post's start-up bytes are, if anywhere.
+struct StartupBytesFound
+{
+    RewriteOutcome::StartupBytes state = RewriteOutcome::NotRecorded;
+    QByteArray bytes; // when GivenBack
+};
+
+// The record, among `records` (oldest first), of the rewrite that replaced the
+// start-up bytes `startup`, followed only by rewrites of the very content the
+// one before wrote, the last of them having written `current`; null when there
+// is none. Whoever changed the post in between keeps the change.
+const RewriteRecord *rewriteOfStartupBytes(const QVector<RewriteRecord> &records, const FileVersion &current,
+                                           const ContentDigest &startup, RewriteOutcome::StartupBytes &why)
+{
+    if (records.isEmpty()) {
+        why = RewriteOutcome::NotRecorded;
+        return nullptr;
+    }
+    why = RewriteOutcome::ChangedSinceWritten;
+    if (records.constLast().written != current)
+        return nullptr;
+    for (int i = records.size() - 1; i >= 0; --i) {
+        if (records.at(i).replaced == startup)
+            return &records.at(i);
+        if (i == 0) {
+            why = RewriteOutcome::NotRecorded;
+            break;
+        }
+        if (records.at(i).replaced != records.at(i - 1).written.content)
+            break;
+    }
+    return nullptr;
+}
+
+// The bytes of the backup `name` in the backup folder of the post read as
+// `file`.
+bool readBackup(const TextFile &file, const QByteArray &name, QByteArray &bytes)
+{
+    const FileOrigin backup = FileOrigin::open(backupFolderOf(file.origin.path()) + QLatin1Char('/')
+                                               + QFile::decodeName(name));
+    return backup.isOpen() && S_ISREG(backup.stamp().mode) && backup.stamp().size <= kMaxTextFileSize
+           && backup.read(bytes);
+}
+
+StartupBytesFound findStartupBytes(const TextFile &file, const ContentDigest &startup, RewriteJournal &journal)
+{
+    StartupBytesFound found;
+    const FileStamp &stamp = file.origin.stamp();
+    const FileVersion current{stamp.device, stamp.inode, stamp.modified, file.content};
+    const QVector<RewriteRecord> records = journal.recordsOf(file.origin);
+    const RewriteRecord *rewrite = rewriteOfStartupBytes(records, current, startup, found.state);
+    if (!rewrite)
+        return found;
+    // The bytes are checked, not trusted: a backup may have been edited,
+    // replaced or deleted by hand.
+    const bool emptyPost = rewrite->backup.isEmpty() && startup.size == 0;
+    if (!emptyPost && (!readBackup(file, rewrite->backup, found.bytes) || ContentDigest::of(found.bytes) != startup)) {
+        found.state = RewriteOutcome::BackupNotMatching;
+        found.bytes.clear();
+        return found;
+    }
+    found.state = RewriteOutcome::GivenBack;
+    return found;
+}
+
+// The outcome of a post that holds its start-up bytes already, or of one that
+// cannot even be read; false when the restore has more to do.
+bool settledWithoutWriting(const TextFile &file, const ContentDigest &startup, RewriteOutcome &outcome)
+{
+    if (file.status == TextFile::Unreadable)
+        return true;
+    if (file.content != startup)
+        return false;
+    outcome.result = RewriteOutcome::Unchanged;
+    outcome.startupBytes = RewriteOutcome::GivenBack;
+    return true;
+}
+
+} // namespace
+
+RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &startup, int lineMode,
+                                     const DetectionSettings &settings, BackupNumbers &numbers,
+                                     RewriteJournal &journal, const SiteFormat &format)
+{
+    const TextFile file = readTextFile(path, settings);
+    RewriteOutcome outcome;
+    if (settledWithoutWriting(file, startup, outcome))
+        return outcome;
+    const StartupBytesFound found = findStartupBytes(file, startup, journal);
+    if (found.state != RewriteOutcome::GivenBack) {
+        outcome = rewriteReadPost(file, lineMode, numbers, journal, format);
+        outcome.startupBytes = found.state;
+        return outcome;
+    }
+    const ReplaceOutcome replaced = replaceNoted(file, found.bytes, numbers, journal);
+    outcome.result = rewriteResultOf(replaced.result);
+    outcome.backupPath = replaced.backupPath;
+    outcome.startupBytes = found.state;
+    return outcome;
+}
+
+RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &startup, int lineMode,
+                                  const DetectionSettings &settings, RewriteJournal &journal,
+                                  const SiteFormat &format)
+{
+    const TextFile file = readTextFile(path, settings);
+    RewriteOutcome outcome;
+    if (settledWithoutWriting(file, startup, outcome))
+        return outcome;
+    const StartupBytesFound found = findStartupBytes(file, startup, journal);
+    if (found.state != RewriteOutcome::GivenBack) {
+        outcome = planReadPost(file, lineMode, format);
+        outcome.startupBytes = found.state;
+        return outcome;
+    }
+    outcome = plannedReplaceOf(file);
+    outcome.startupBytes = found.state;
+    return outcome;
+}

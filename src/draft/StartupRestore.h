@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FrontMatterRewrite.h"
+
+class BackupNumbers;
+class QString;
+class RewriteJournal;
+struct ContentDigest;
+struct DetectionSettings;
+
+/// Gives the post `path` back the bytes it held at start-up, known as
+/// `startup`, byte for byte: from the backup the first of this program's
+/// rewrites since then made of them, as the journal records it, through the
+/// same checked replace as a park, with a new numbered backup. Only while the
+/// post is still exactly what this program last wrote into it, its rewrites
+/// since start-up following each other with nobody's change between, and only
+/// when the backup still holds those bytes. Otherwise the post gets its draft
+/// line back as `lineMode` (RewriteMode) and the site's `format` say, and the outcome tells why; a post
+/// that holds its start-up bytes already is not written at all.
+RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &startup, int lineMode,
+                                     const DetectionSettings &settings, BackupNumbers &numbers,
+                                     RewriteJournal &journal, const SiteFormat &format = SiteFormat());
+
+/// What restoreStartupContent would do with the post `path`, as far as that
+/// can be told without writing.
+RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &startup, int lineMode,
+                                  const DetectionSettings &settings, RewriteJournal &journal,
+                                  const SiteFormat &format = SiteFormat());

@@ -1,0 +1,257 @@
+#include "DraftFixture.h"
+#include "DraftSession.h"
+#include "DraftSnapshot.h"
+#include "FrontMatter.h"
+#include "RewriteBatch.h"
+#include "RewriteJournal.h"
+#include "SiteFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Runs `jobs` as one batch to its end.
+RewriteBatch *runBatch(QVector<RewriteJob> jobs, std::unique_ptr<RewriteBatch> &batch)
+{
+    batch = std::make_unique<RewriteBatch>(std::move(jobs), fixture::kDefaultDetection, "test");
+    while (!batch->atEnd())
+        batch->runNext();
+    return batch.get();
+}
+
+int backupFolderEntries(const QMap<QString, QByteArray> &tree)
+{
+    return tree.size() - fixture::withoutBackups(tree).size();
+}
+
+DraftState stateNamed(const QString &name)
+{
+    if (name == QLatin1String("parked"))
+        return DraftState::Parked;
+    return name == QLatin1String("drafted") ? DraftState::Drafted : DraftState::Undrafted;
+}
+
+// The restore of the posts a search of the generated site lists with hit
+// lines, each with the bytes it holds now as its start-up bytes.
+QVector<RewriteJob> restoreJobsNow(const QList<ManifestEntry> &posts)
+{
+    QVector<RewriteJob> jobs;
+    for (const ManifestEntry &post : posts) {
+        if (!post.hitLines.isEmpty())
+            jobs.append({post.path, restoreModeOf(stateNamed(post.draftState)),
+                         ContentDigest::of(fixture::contentOf(post.path))});
+    }
+    return jobs;
+}
+
+QStringList hitFilesOf(const QList<ManifestEntry> &posts)
+{
+    QStringList files;
+    for (const ManifestEntry &post : posts) {
+        if (!post.hitLines.isEmpty())
+            files << post.path;
+    }
+    return files;
+}
+
+QStringList reasonsOf(const RewriteBatch &batch)
+{
+    QStringList reasons;
+    for (const RewriteFailure &post : batch.lineOnlyRestores() + batch.failures())
+        reasons << QFileInfo(post.path).fileName() + QLatin1Char(' ') + reasonFor(post.outcome);
+    return reasons;
+}
+
+const QByteArray kStart("---\r\ndraft: true\r\ntitle: a\r\n---\r\nbody");
+const QByteArray kParked("---\r\ndraft:park\r\ndraft: true\r\ntitle: a\r\n---\r\nbody\r\n");
+const QByteArray kEdited("---\r\ndraft:park\r\ndraft: true\r\ntitle: a\r\n---\r\nedited\r\n");
+
+} // namespace
+
+// The restore gives a post its start-up bytes back exactly, as far as the
+// journal of rewrites and the backups vouch for them, and its draft line only
+// otherwise, saying why.
+class TestRestore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void journalLinesReadBack_data();
+    void journalLinesReadBack();
+    void siteComesBackByteForByte_data();
+    void siteComesBackByteForByte();
+    void postsNotAsWrittenGetTheirDraftLineOnly_data();
+    void postsNotAsWrittenGetTheirDraftLineOnly();
+};
+
+void TestRestore::journalLinesReadBack_data()
+{
+    QTest::addColumn<QByteArray>("post");
+    QTest::addColumn<QByteArray>("damage"); // "": none; else what the line's first "7" becomes
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("a plain name") << QByteArray("a.md") << QByteArray() << true;
+    QTest::newRow("Japanese, blanks and %") << QByteArray("春 の旅%20.md") << QByteArray() << true;
+    QTest::newRow("a tab and line breaks") << QByteArray("a\tb\nc\r.md") << QByteArray() << true;
+    QTest::newRow("a digit changed") << QByteArray("a.md") << QByteArray("8") << false;
+    QTest::newRow("cut short") << QByteArray("a.md") << QByteArray("\n") << false;
+    QTest::newRow("a field more") << QByteArray("a.md") << QByteArray("7\t7") << false;
+}
+
+void TestRestore::journalLinesReadBack()
+{
+    QFETCH(QByteArray, post);
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, read);
+    const RewriteRecord written{post, post + ".bak.7", ContentDigest::of("before"),
+                                {7, 71, 1700000000123456789, ContentDigest::of("after")}};
+    QByteArray line = journalLine(written);
+    QVERIFY(line.endsWith('\n') && line.count('\n') == 1);
+    line.chop(1);
+    if (!damage.isEmpty()) {
+        const int at = line.indexOf('7');
+        line = line.left(at) + damage + line.mid(at + 1);
+        line = line.left(line.indexOf('\n'));
+    }
+    RewriteRecord back;
+    QCOMPARE(recordOfJournalLine(line, back), read);
+    if (read) {
+        QCOMPARE(back.post, written.post);
+        QCOMPARE(back.backup, written.backup);
+        QCOMPARE(back.replaced, written.replaced);
+        QVERIFY(back.written == written.written);
+    }
+}
+
+void TestRestore::siteComesBackByteForByte_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "park N": keep the first N posts; "restore"
+
+    QTest::newRow("one park") << QStringList{"park 2"};
+    QTest::newRow("two parks keeping others") << QStringList{"park 2", "park 0", "park 5"};
+    QTest::newRow("park, restore, park") << QStringList{"park 3", "restore", "park 1"};
+}
+
+// Every encoding, line break, byte-order mark, end of file and draft line the
+// generator makes (`draft:`, `draft: true`, `draft:park`, lower down, none).
+void TestRestore::siteComesBackByteForByte()
+{
+    QFETCH(QStringList, steps);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString site = dir.filePath("site");
+    QString why;
+    QVERIFY2(generateSite(site, {"--files", "120", "--seed", "9"}, why), qPrintable(why));
+    const QList<ManifestEntry> posts = readManifest(site);
+    const QMap<QString, QByteArray> start = fixture::treeOf(site);
+    const QVector<RewriteJob> restore = restoreJobsNow(posts);
+    const QStringList hitFiles = hitFilesOf(posts);
+
+    std::unique_ptr<RewriteBatch> batch;
+    for (const QString &step : steps) {
+        if (step == QLatin1String("restore"))
+            runBatch(restore, batch);
+        else
+            runBatch(parkJobs(hitFiles, hitFiles.mid(0, step.section(QLatin1Char(' '), 1).toInt())), batch);
+        QVERIFY2(batch->failures().isEmpty(), qPrintable(batch->report()));
+    }
+    const QMap<QString, QByteArray> parked = fixture::treeOf(site);
+
+    const RewriteBatch *first = runBatch(restore, batch);
+    QVERIFY2(first->report().isEmpty(), qPrintable(first->report()));
+    QVERIFY(first->tally().restored > 0);
+    const QMap<QString, QByteArray> restored = fixture::treeOf(site);
+    const QStringList differing = fixture::differences(fixture::withoutBackups(restored), fixture::withoutBackups(start));
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
+    QCOMPARE(backupFolderEntries(restored) - backupFolderEntries(parked), first->tally().written);
+
+    // Already in its start-up state: nothing written, no backup made.
+    const RewriteBatch *second = runBatch(restore, batch);
+    QCOMPARE(second->tally().asTheyWere, restore.size());
+    QCOMPARE(fixture::treeOf(site), restored);
+}
+
+void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly_data()
+{
+    QTest::addColumn<QString>("between");   // what happens between the park and the restore
+    QTest::addColumn<QByteArray>("after");  // the post after the restore
+    QTest::addColumn<QString>("reason");    // why it got its draft line only; empty: exact
+
+    // The draft-line rule, as on a post of its own: the park marker becomes
+    // "draft:", and the end gains a line break.
+    const QByteArray lineOnly("---\r\ndraft:\r\ndraft: true\r\ntitle: a\r\n---\r\nbody\r\n\r\n");
+    QTest::newRow("nothing") << "" << kStart << "";
+    QTest::newRow("the backup changed back to the start by hand") << "backup touched" << kStart << "";
+    QTest::newRow("edited by an editor")
+        << "edit" << QByteArray("---\r\ndraft:\r\ndraft: true\r\ntitle: a\r\n---\r\nedited\r\n\r\n")
+        << "パーク後に変更されていたため draft 行だけ戻しました";
+    QTest::newRow("the same bytes written anew by a checkout")
+        << "rewrite same" << lineOnly << "パーク後に変更されていたため draft 行だけ戻しました";
+    QTest::newRow("changed before the park")
+        << "edit before park" << QByteArray("---\r\ndraft:\r\ndraft: true\r\ntitle: b\r\n---\r\n\r\n")
+        << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました";
+    QTest::newRow("backup deleted") << "delete backup" << lineOnly
+                                    << "起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました";
+    QTest::newRow("backup changed") << "change backup" << lineOnly
+                                    << "起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました";
+    QTest::newRow("journal deleted") << "delete journal" << lineOnly
+                                     << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました";
+    QTest::newRow("journal damaged") << "damage journal" << lineOnly
+                                     << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました";
+}
+
+void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
+{
+    QFETCH(QString, between);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath("a.md");
+    const QString backup = dir.filePath("bak/a.md.bak.1");
+    const QString journal = dir.filePath("bak/postpark.journal");
+    QVERIFY(fixture::writeFile(post, kStart));
+    const QVector<RewriteJob> restore{{post, RestoreDraft, ContentDigest::of(kStart)}};
+
+    const bool editBeforePark = between == QLatin1String("edit before park");
+    if (editBeforePark)
+        QVERIFY(fixture::writeFile(post, "---\r\ndraft: true\r\ntitle: b\r\n---\r\n"));
+    std::unique_ptr<RewriteBatch> batch;
+    runBatch({{post, Park}}, batch);
+    if (!editBeforePark) {
+        QCOMPARE(fixture::contentOf(post), kParked);
+        QCOMPARE(fixture::contentOf(backup), kStart);
+    }
+
+    if (between == QLatin1String("edit")) {
+        QVERIFY(fixture::writeFile(post, kEdited));
+    } else if (between == QLatin1String("rewrite same")) {
+        QVERIFY(QFile::remove(post) && fixture::writeFile(post, kParked));
+    } else if (between == QLatin1String("delete backup")) {
+        QVERIFY(QFile::remove(backup));
+    } else if (between == QLatin1String("change backup")) {
+        QVERIFY(QFile::remove(backup) && fixture::writeFile(backup, kStart + "!"));
+    } else if (between == QLatin1String("backup touched")) {
+        QVERIFY(QFile::remove(backup) && fixture::writeFile(backup, kStart));
+    } else if (between == QLatin1String("delete journal")) {
+        QVERIFY(QFile::remove(journal));
+    } else if (between == QLatin1String("damage journal")) {
+        QByteArray text = fixture::contentOf(journal);
+        text[text.lastIndexOf('\t') - 3] = 'x';
+        QVERIFY(fixture::writeFile(journal, text));
+    }
+
+    const RewriteBatch *restored = runBatch(restore, batch);
+    QCOMPARE(fixture::contentOf(post), after);
+    QCOMPARE(reasonsOf(*restored), reason.isEmpty() ? QStringList() : QStringList{"a.md " + reason});
+    QCOMPARE(restored->tally().restored, reason.isEmpty() ? 1 : 0);
+    QCOMPARE(restored->tally().lineOnly, reason.isEmpty() ? 0 : 1);
+    if (!reason.isEmpty())
+        QVERIFY2(restored->report().contains(reason), qPrintable(restored->report()));
+}
+
+QTEST_GUILESS_MAIN(TestRestore)
+#include "tst_restore.moc"
