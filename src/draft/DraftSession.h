@@ -52,7 +52,8 @@ public:
     const QList<DraftRecord> &snapshot() const { return m_snapshot; }
     /// The format whose rules read the snapshot and restore it.
     const SiteFormat &snapshotFormat() const { return m_snapshotFormat; }
-    /// The format of the latest search, whose rules a park follows.
+    /// The folder and format of the latest search, whose rules a park follows.
+    const QString &searchFolder() const { return m_searchFolder; }
     const SiteFormat &format() const { return m_format; }
     /// The draft states of the snapshot's posts; those listed without hit
     /// lines count as having no draft line.

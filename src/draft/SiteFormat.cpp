@@ -186,11 +186,19 @@ bool SiteFormat::named(const QString &name, SiteFormat &format)
     return false;
 }
 
+QVector<SiteFormat> SiteFormat::all()
+{
+    QVector<SiteFormat> formats;
+    for (const SiteFormatRules &rules : kFormats)
+        formats << SiteFormat(&rules);
+    return formats;
+}
+
 QStringList SiteFormat::names()
 {
     QStringList names;
-    for (const SiteFormatRules &rules : kFormats)
-        names << QLatin1String(rules.name);
+    for (const SiteFormat &format : all())
+        names << format.name();
     return names;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVector>
 
 /// The draft state a search found a post in.
 enum class DraftState { Undrafted, Drafted, Parked };
@@ -23,7 +24,8 @@ public:
 
     /// The format called `name` (see names()); false when there is none.
     static bool named(const QString &name, SiteFormat &format);
-    /// The names of every format, the default first.
+    /// Every format, the default first, and their names.
+    static QVector<SiteFormat> all();
     static QStringList names();
 
     QString name() const;

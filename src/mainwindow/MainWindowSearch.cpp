@@ -14,6 +14,7 @@
 #include "SearchOptions.h"
 #include "SearchReportText.h"
 #include "SearchSession.h"
+#include "SiteFormatHint.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -158,6 +159,10 @@ void MainWindow::searchFinished(bool aborted)
     if (drafts->endSearch(!aborted))
         reportSnapshot();
     showThreadReport();
+    const QString hint = siteFormatHint(drafts->searchFolder(), drafts->format(), drafts->listedFileCount(),
+                                        int(drafts->latestRecords().size()));
+    if (!hint.isEmpty())
+        ui->statusBar->showMessage(hint);
     showReadErrors();
     ui->pushButton->setText(tr("現在のdraftを探す"));
     activateWindow();

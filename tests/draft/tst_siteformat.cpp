@@ -3,6 +3,7 @@
 #include "FrontMatter.h"
 #include "FrontMatterRewrite.h"
 #include "SiteFormat.h"
+#include "SiteFormatHint.h"
 
 #include <QDir>
 #include <QProcess>
@@ -108,6 +109,8 @@ private slots:
     void parkKeepRestoreByteExact_data();
     void parkKeepRestoreByteExact();
     void parkedFrontMatterParses();
+    void hintNamesTheLikelyFormat_data();
+    void hintNamesTheLikelyFormat();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("post.md")); }
@@ -356,6 +359,48 @@ void TestSiteFormat::parkedFrontMatterParses()
     QCOMPARE(QString::fromUtf8(python.readAllStandardError()), QString());
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              expected);
+}
+
+void TestSiteFormat::hintNamesTheLikelyFormat_data()
+{
+    QTest::addColumn<QString>("sign");       // a file of the site's root, or none
+    QTest::addColumn<QString>("searched");   // below the root
+    QTest::addColumn<QString>("format");     // the format searched in
+    QTest::addColumn<int>("withHits");       // of 10 posts listed
+    QTest::addColumn<QString>("suggested");  // none: no hint
+
+    QTest::newRow("settings of a TOML site, posts two folders below")
+        << "hugo.toml" << "content/posts" << "postpark" << 2 << "toml-draft";
+    QTest::newRow("settings of a YAML site") << "config.yaml" << "content" << "postpark" << 0 << "yaml-draft";
+    QTest::newRow("a site that hides by published") << "_config.yml" << "_posts" << "postpark" << 5 << "yaml-published";
+    QTest::newRow("most posts have hit lines") << "hugo.toml" << "content" << "postpark" << 6 << "";
+    QTest::newRow("another format chosen already") << "hugo.toml" << "content" << "yaml-draft" << 0 << "";
+    QTest::newRow("no file that tells") << "" << "content" << "postpark" << 0 << "";
+    QTest::newRow("a folder, not a file") << "config.toml/" << "content" << "postpark" << 0 << "";
+    QTest::newRow("too far above") << "hugo.toml" << "a/b/c/d" << "postpark" << 0 << "";
+}
+
+void TestSiteFormat::hintNamesTheLikelyFormat()
+{
+    QFETCH(QString, sign);
+    QFETCH(QString, searched);
+    QFETCH(QString, format);
+    QFETCH(int, withHits);
+    QFETCH(QString, suggested);
+    const QDir root(m_dir->path());
+    QVERIFY(root.mkpath(searched));
+    if (sign.endsWith(QLatin1Char('/')))
+        QVERIFY(root.mkpath(sign));
+    else if (!sign.isEmpty())
+        QVERIFY(fixture::writeFile(root.filePath(sign), "x = 1\n"));
+
+    const QString hint = siteFormatHint(root.filePath(searched), formatNamed(qPrintable(format)), 10, withHits);
+    if (suggested.isEmpty()) {
+        QCOMPARE(hint, QString());
+    } else {
+        QVERIFY2(hint.contains(QStringLiteral("「%1」").arg(suggested)), qPrintable(hint));
+        QVERIFY2(hint.contains(root.filePath(sign)), qPrintable(hint));
+    }
 }
 
 QTEST_MAIN(TestSiteFormat)
