@@ -236,13 +236,21 @@ int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, 
     return missedPosts ? kErrorStatus : 0;
 }
 
-int runRestoreCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
+int runRestoreCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &chosen)
 {
     Diagnostics diagnostics(request.quiet);
     QByteArray text;
     QString why;
     if (!readInputFile(request.snapshotFile, text, why)) {
         diagnostics.error(QStringLiteral("スナップショットファイルを読めません: %1（%2）").arg(request.snapshotFile, why));
+        return kErrorStatus;
+    }
+    // The file's own format rules; a --format that says otherwise is a mistake.
+    SiteFormat format;
+    if (!siteFormatOfSnapshotFile(text, format)
+        || (!request.formatName.isEmpty() && format != chosen)) {
+        diagnostics.error(QStringLiteral("スナップショットファイル %1 の形式は %2 ではありません（保存したときの形式を指定してください）")
+                              .arg(request.snapshotFile, chosen.name()));
         return kErrorStatus;
     }
     QVector<RewriteJob> jobs;

@@ -15,5 +15,7 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options, co
 int runParkCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format);
 /// Searches the folder and writes the draft state of its posts to a file.
 int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format);
-/// Gives each post of a snapshot file its draft state back.
+/// Gives each post of a snapshot file its draft state back, by the rules of
+/// the format the file was saved in; a --format (`format`) that names another
+/// is an error.
 int runRestoreCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format);

@@ -2,9 +2,19 @@
 
 #include "DraftSnapshot.h"
 
+namespace {
+
+// The comment that names the site format, written for any but the default,
+// so that files of the default format read as they always have.
+const QLatin1String kFormatComment("# 形式: ");
+
+} // namespace
+
 QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder, const SiteFormat &format)
 {
     QString text = QStringLiteral("# postpark: 起動時のdraft（%1）\n# 状態<TAB>パス<TAB>内容\n").arg(folder);
+    if (format != SiteFormat())
+        text += kFormatComment + format.name() + QLatin1Char('\n');
     for (const DraftRecord &record : snapshot) {
         text += format.stateWord(draftStateOf(record.draftLine, format)) + QLatin1Char('\t') + record.file;
         if (record.content.isKnown())
@@ -41,6 +51,20 @@ bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs
         if (lastTab > 0 && ContentDigest::fromText(path.mid(lastTab + 1), startup))
             path.truncate(lastTab);
         jobs.append({path, restoreModeOf(state), startup});
+    }
+    return true;
+}
+
+bool siteFormatOfSnapshotFile(const QByteArray &text, SiteFormat &format)
+{
+    format = SiteFormat();
+    for (QString line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(kFormatComment))
+            return SiteFormat::named(line.mid(kFormatComment.size()), format);
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            break;
     }
     return true;
 }

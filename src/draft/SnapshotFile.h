@@ -17,7 +17,9 @@
 // the default one), or "none". A restore gives the post its start-up bytes
 // back where it can, and else, as for a line without the digest (a file of
 // an older version), the line of its state, as the window's restore does.
-// Lines that start with "#" and empty lines say nothing.
+// Lines that start with "#" and empty lines say nothing, but for the line
+// "# 形式: NAME" among the first ones, which names the site format of a file
+// saved in another format than the default.
 
 /// The file's text for `snapshot`, after a comment naming `folder`.
 QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder,
@@ -28,3 +30,8 @@ QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &f
 /// is then its number, from 1, and `jobs` is left empty.
 bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs, int &badLine,
                                const SiteFormat &format = SiteFormat());
+
+/// The site format the snapshot file text `text` was saved in: the one its
+/// comment names, the default where it names none. False when it names a
+/// format this program does not know.
+bool siteFormatOfSnapshotFile(const QByteArray &text, SiteFormat &format);

@@ -414,9 +414,14 @@ void TestCli::formatChoiceInTheWindowEqualsFormatOption()
     QVERIFY(fixture::differences(fixture::treeOf(byWindow), start).size() > 1);
 
     QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
-    QCOMPARE(runCli(QStringList{QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot} + formatOption)
-                 .exitCode,
-             0);
+    // The snapshot names its format: another is refused, none needed.
+    const QMap<QString, QByteArray> parked = fixture::treeOf(byCommand);
+    const QStringList restore{QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot};
+    const CliRun refused = runCli(restore + QStringList{QStringLiteral("--format"), QStringLiteral("postpark")});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains(QStringLiteral("形式は postpark ではありません")), qPrintable(refused.err));
+    QCOMPARE(fixture::treeOf(byCommand), parked);
+    QCOMPARE(runCli(restore).exitCode, 0);
     differing = treesDiffer();
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
     // Every post holds its start-up bytes again.
