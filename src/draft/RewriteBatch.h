@@ -35,8 +35,8 @@ struct RewriteFailure
 /// What became of a post in a rewrite, as a batch counts it and tells it.
 enum class RewriteEffect {
     Restored,  // holds its start-up bytes again
-    Parked,    // got "draft:park" as its draft line
-    Drafted,   // got "draft:" as its draft line
+    Parked,    // got the park's line ("draft:park" in the default format)
+    Drafted,   // got the line of a draft ("draft:")
     Undrafted, // lost its draft line
     AsItWas,   // kept its draft line as it was, and was not written
     Refused,   // left alone on purpose
@@ -70,8 +70,8 @@ QString reasonKindOf(RewriteOutcome::Result result);
 struct RewriteTally
 {
     int restored = 0;   // hold their start-up bytes again
-    int parked = 0;     // got "draft:park" as their draft line
-    int drafted = 0;    // got "draft:" as their draft line
+    int parked = 0;     // got the park's line
+    int drafted = 0;    // got the line of a draft
     int undrafted = 0;  // lost their draft line
     int asTheyWere = 0; // kept their draft line as it was
     int refused = 0;    // left alone on purpose

@@ -21,6 +21,7 @@ struct SiteFormatRules
     const char *fence;         // the line that opens and closes the front matter
     const char *key;           // the key that holds the draft state
     const char *separator;     // between the key and its value, as written
+    char assignment;           // the separator's own character, blanks around it allowed when read
     const char *hiddenValue;   // the value that keeps a post unpublished
     const char *shownValue;    // the value that publishes it
     const char *signFiles[4];  // files that suggest the format, the first ones found in a site's top folder
@@ -30,12 +31,12 @@ namespace {
 
 // The default format first. A new format is a new entry and its tests.
 const SiteFormatRules kFormats[] = {
-    {"postpark", "^categories:|^draft", nullptr, "draft", ":", "", "", {nullptr}},
-    {"yaml-draft", "^categories:|^[ \\t]*draft", "---", "draft", ": ", "true", "false",
+    {"postpark", "^categories:|^draft", nullptr, "draft", ":", ':', "", "", {nullptr}},
+    {"yaml-draft", "^categories:|^[ \\t]*draft", "---", "draft", ": ", ':', "true", "false",
      {"config.yaml", "config.yml", "hugo.yaml", "hugo.yml"}},
-    {"toml-draft", "^categories[ \\t]*=|^[ \\t]*draft", "+++", "draft", " = ", "true", "false",
+    {"toml-draft", "^categories[ \\t]*=|^[ \\t]*draft", "+++", "draft", " = ", '=', "true", "false",
      {"hugo.toml", "config.toml", nullptr}},
-    {"yaml-published", "^categor(y|ies):|^[ \\t]*published", "---", "published", ": ", "false", "true",
+    {"yaml-published", "^categor(y|ies):|^[ \\t]*published", "---", "published", ": ", ':', "false", "true",
      {"_config.yml", "_config.yaml", nullptr}},
 };
 
@@ -71,8 +72,7 @@ KeyLine readKeyLine(const SiteFormatRules &rules, QStringView line)
         return read;
     rest = rest.mid(key.size());
     rest = rest.mid(indentationOf(rest));
-    const QChar separator = QLatin1Char(QByteArray(rules.separator).trimmed().at(0));
-    if (rest.isEmpty() || rest.at(0) != separator)
+    if (rest.isEmpty() || rest.at(0) != QLatin1Char(rules.assignment))
         return read;
     rest = rest.mid(1);
     read.found = true;
