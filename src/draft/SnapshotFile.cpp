@@ -6,7 +6,7 @@ namespace {
 
 // The comment that names the site format, written for any but the default,
 // so that files of the default format read as they always have.
-const QLatin1String kFormatComment("# 形式: ");
+const QString kFormatComment = QStringLiteral("# 形式: ");
 
 } // namespace
 

@@ -1,9 +1,12 @@
 #include "DraftFixture.h"
+#include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FrontMatter.h"
 #include "FrontMatterRewrite.h"
+#include "ResultText.h"
 #include "SiteFormat.h"
 #include "SiteFormatHint.h"
+#include "SnapshotFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -104,6 +107,7 @@ private slots:
     void namesAndDefault();
     void stateOfHit_data();
     void stateOfHit();
+    void snapshotTakenAndSavedInTheFormat();
     void keyLineRewrite_data();
     void keyLineRewrite();
     void parkKeepRestoreByteExact_data();
@@ -189,6 +193,47 @@ void TestSiteFormat::stateOfHit()
     QFETCH(QString, hit);
     QFETCH(DraftState, state);
     QCOMPARE(formatNamed(qPrintable(format)).stateOfHit(hit), state);
+}
+
+void TestSiteFormat::snapshotTakenAndSavedInTheFormat()
+{
+    const SiteFormat yaml = formatNamed("yaml-draft");
+    DraftSession drafts;
+    drafts.beginSearch(QStringLiteral("/site/"), true, yaml);
+    drafts.addResultLines({resulttext::fileLine(QStringLiteral("/site/parked.md")),
+                           resulttext::hitLine(2, 1, u"draft: true # postpark"),
+                           resulttext::fileLine(QStringLiteral("/site/shown.md")),
+                           resulttext::hitLine(2, 1, u"categories: [draft]"),
+                           resulttext::hitLine(3, 1, u"draft: false"),
+                           resulttext::fileLine(QStringLiteral("/site/drafted.md")),
+                           resulttext::hitLine(4, 1, u"  draft: true")});
+    drafts.endSearch();
+    const DraftStateCounts counts = drafts.snapshotCounts();
+    QCOMPARE(counts.parked, 1);
+    QCOMPARE(counts.drafted, 1);
+    QCOMPARE(counts.undrafted, 1);
+
+    // The file names its format and the states in its words; read in another
+    // format, it is not understood.
+    const QByteArray file = snapshotFileText(drafts.snapshot(), QStringLiteral("/site"), drafts.snapshotFormat());
+    QVERIFY2(file.contains("\n# 形式: yaml-draft\n"), file.constData());
+    QVERIFY(file.contains("\ndraft: true # postpark\t/site/parked.md\n"));
+    QVERIFY(file.contains("\nnone\t/site/shown.md\n"));
+    SiteFormat saved;
+    QVERIFY(siteFormatOfSnapshotFile(file, saved));
+    QCOMPARE(saved.name(), QStringLiteral("yaml-draft"));
+    QVector<RewriteJob> jobs;
+    int badLine = 0;
+    QVERIFY(restoreJobsOfSnapshotFile(file, jobs, badLine, saved));
+    QCOMPARE(jobs.size(), 3);
+    QCOMPARE(jobs.at(0).mode, int(RestorePark));
+    QCOMPARE(jobs.at(1).mode, int(Undraft));
+    QCOMPARE(jobs.at(2).mode, int(RestoreDraft));
+    QVERIFY(!restoreJobsOfSnapshotFile(file, jobs, badLine, SiteFormat()));
+    // A file of the default format names none, as before.
+    QVERIFY(!snapshotFileText(drafts.snapshot(), QStringLiteral("/site")).contains("形式"));
+    QVERIFY(siteFormatOfSnapshotFile("# 形式: yaml-draft\nnone\t/a.md\n", saved));
+    QVERIFY(!siteFormatOfSnapshotFile("# 形式: markdown-x\n", saved));
 }
 
 void TestSiteFormat::keyLineRewrite_data()
