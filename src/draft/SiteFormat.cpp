@@ -5,15 +5,16 @@
 
 namespace {
 
-// A key-line format's line: indentation kept, the key, its separator and a
-// value, and the park's mark as a comment after it.
+// The comment after the value of the line a park writes: it tells a post
+// parked by this program from one its author made a draft.
 const QLatin1String kParkMark("postpark");
 
 } // namespace
 
 /// One format of the table below. The default (no `fence`) keeps its draft
-/// line after the opening "---" (rewriteDraftLine); every other format has
-/// one key line anywhere between two `fence` lines.
+/// line after the opening "---" (rewriteDraftLine) and needs only a name and
+/// an expression; every other format has one key line anywhere between two
+/// `fence` lines.
 struct SiteFormatRules
 {
     const char *name;
@@ -24,14 +25,14 @@ struct SiteFormatRules
     char assignment;           // the separator's own character, blanks around it allowed when read
     const char *hiddenValue;   // the value that keeps a post unpublished
     const char *shownValue;    // the value that publishes it
-    const char *signFiles[4];  // files that suggest the format, the first ones found in a site's top folder
+    const char *signFiles[4];  // files of a site's own folder that suggest the format
 };
 
 namespace {
 
 // The default format first. A new format is a new entry and its tests.
 const SiteFormatRules kFormats[] = {
-    {"postpark", "^categories:|^draft", nullptr, "draft", ":", ':', "", "", {nullptr}},
+    {"postpark", "^categories:|^draft", nullptr, nullptr, nullptr, 0, nullptr, nullptr, {nullptr}},
     {"yaml-draft", "^categories:|^[ \\t]*draft", "---", "draft", ": ", ':', "true", "false",
      {"config.yaml", "config.yml", "hugo.yaml", "hugo.yml"}},
     {"toml-draft", "^categories[ \\t]*=|^[ \\t]*draft", "+++", "draft", " = ", '=', "true", "false",
