@@ -7,6 +7,7 @@
 // errors. It ends with the peak memory and one line
 // "RESULT files=N hits=M ms=T".
 
+#include "ScanRequest.h"
 #include "SearchOptions.h"
 #include "SearchSession.h"
 
@@ -73,6 +74,6 @@ int main(int argc, char *argv[])
     });
 
     clock.start();
-    session.start(args.first(), true, SearchOptions());
+    session.start(args.first(), true, SearchOptions(), ScanRequest().keyword1);
     return app.exec();
 }

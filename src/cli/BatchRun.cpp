@@ -14,7 +14,7 @@ int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &d
         const RewriteOutcome outcome = batch.runNext();
         const RewriteJob &job = batch.lastJob();
         const RewriteEffect effect = effectOf(job.mode, outcome);
-        const QString label = labelOf(effect);
+        const QString label = labelOf(effect, batch.format());
         progress.show(QStringLiteral("書き換えています… %1 / %2").arg(batch.done()).arg(batch.total()));
         if (!label.isEmpty())
             out.writeLine(label + QLatin1Char('\t') + job.path);

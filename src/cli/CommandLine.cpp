@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "SiteFormat.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -53,6 +55,7 @@ QVector<Option> options()
         {QCommandLineOption(QStringLiteral("force")), {Command::Park, Command::Snapshot}},
         {withValue(names({"o", "output"}), "FILE"), {Command::Snapshot}},
         {withValue(names({"snapshot"}), "FILE"), {Command::Restore}},
+        {withValue(names({"format"}), "NAME"), {}},
         {QCommandLineOption(names({"q", "quiet"})), {}},
         {QCommandLineOption(names({"h", "help"})), {}},
         {QCommandLineOption(names({"v", "version"})), {}},
@@ -170,6 +173,13 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     request.json = parser.isSet(QStringLiteral("json"));
     request.snapshotFile = named == Command::Snapshot ? parser.value(QStringLiteral("output"))
                                                       : parser.value(QStringLiteral("snapshot"));
+    request.formatName = parser.value(QStringLiteral("format"));
+    SiteFormat format;
+    if (parser.isSet(QStringLiteral("format")) && !SiteFormat::named(request.formatName, format)) {
+        error = QStringLiteral("知らない形式です: %1（%2 のどれか）")
+                    .arg(request.formatName, SiteFormat::names().join(QStringLiteral("、")));
+        return false;
+    }
     if (request.nulSeparated && request.keepFrom.isEmpty()) {
         error = QStringLiteral("-z は --keep-from FILE と使います");
         return false;
@@ -186,7 +196,10 @@ namespace {
 
 QString commonOptions()
 {
-    return QStringLiteral("  -q, --quiet       標準エラーにはエラーだけを出します（件数や進み具合を出しません）\n"
+    return QStringLiteral("  --format NAME     サイトの形式: %1（既定は設定ファイルの site/format、\n"
+                          "                    なければ %2）\n")
+               .arg(SiteFormat::names().join(QStringLiteral("、")), SiteFormat().name())
+           + QStringLiteral("  -q, --quiet       標準エラーにはエラーだけを出します（件数や進み具合を出しません）\n"
                           "  -h, --help        この説明を表示します\n");
 }
 
@@ -210,6 +223,7 @@ QString parkHelp()
         "\n"
         "DIR を検索し、ウィンドウの「draft:park実行」と同じく書き換えます。--keep の記事は\n"
         "draft 行を削除し、ほかは draft:park にします（--keep がなければすべて削除）。\n"
+        "--format がほかの形式なら、その形式の行を書きます。\n"
         "どの記事とも一致しない --keep はエラーで、何も書き換えません。\n"
         "\n"
         "オプション:\n"

@@ -31,6 +31,9 @@ struct CliRequest
     /// The snapshot file a snapshot writes or a restore reads ("-": standard
     /// output or input).
     QString snapshotFile;
+    /// The site format the command reads and writes posts in (SiteFormat's
+    /// names); empty when not given: the settings file's, else the default.
+    QString formatName;
 };
 
 /// Reads the program's arguments (the program's name first). False when

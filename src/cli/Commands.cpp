@@ -52,11 +52,11 @@ void tellUnsearched(const FolderSearchResult &result, Diagnostics &diagnostics)
 
 // Searches `target` into `drafts` and tells what it could not search; true
 // when it missed posts it could not read.
-bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, Diagnostics &diagnostics,
-                      DraftSession &drafts)
+bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, const SiteFormat &format,
+                      Diagnostics &diagnostics, DraftSession &drafts)
 {
-    const FolderSearchResult result = searchTarget(target, options, diagnostics.quiet());
-    drafts.beginSearch(target.folder, target.subdirs);
+    const FolderSearchResult result = searchTarget(target, options, format, diagnostics.quiet());
+    drafts.beginSearch(target.folder, target.subdirs, format);
     drafts.addResultLines(result.posts.allLines());
     drafts.addFileContents(result.hitFileContents);
     drafts.endSearch();
@@ -114,11 +114,11 @@ QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &hi
     return paths;
 }
 
-int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOptions &options, const char *trace,
-             Diagnostics &diagnostics)
+int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOptions &options,
+             const SiteFormat &format, const char *trace, Diagnostics &diagnostics)
 {
     RewriteBatch batch(std::move(jobs), options.detection, trace,
-                       request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts);
+                       request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format);
     TextOutput out(stdout);
     const int status = runBatchTellingEachPost(batch, out, diagnostics);
     if (request.dryRun)
@@ -126,19 +126,22 @@ int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOp
     return status;
 }
 
-QString snapshotSummary(const DraftStateCounts &counts, const QString &file)
+QString snapshotSummary(const DraftStateCounts &counts, const QString &file, const SiteFormat &format)
 {
-    return QStringLiteral("%1 に保存しました：draft: %2 件、draft:park %3 件、draft 行なし %4 件")
-        .arg(file)
+    return QStringLiteral("%1 に保存しました：%2 %3 件、%4 %5 件、draft 行なし %6 件")
+        .arg(file, format.stateWord(DraftState::Drafted))
         .arg(counts.drafted)
+        .arg(format.stateWord(DraftState::Parked))
         .arg(counts.parked)
         .arg(counts.undrafted);
 }
 
 // Prints the posts of `result` as JSON Lines.
-void writeJsonLines(const FolderSearchResult &result, const SearchOptions &options, TextOutput &out)
+void writeJsonLines(const FolderSearchResult &result, const SearchOptions &options, const SiteFormat &format,
+                    TextOutput &out)
 {
     DraftSession drafts;
+    drafts.beginSearch(QString(), true, format);
     drafts.addResultLines(result.posts.allLines());
     QHash<QString, QString> draftLines;
     for (const DraftRecord &record : drafts.latestRecords())
@@ -146,13 +149,13 @@ void writeJsonLines(const FolderSearchResult &result, const SearchOptions &optio
     for (int i = 0; i < result.posts.count(); ++i) {
         const QStringList lines = result.posts.linesOf(i);
         const QString draftLine = draftLines.value(resulttext::pathOfFileLine(lines.first()));
-        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine), options.detection));
+        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine, format), options.detection));
     }
 }
 
 } // namespace
 
-int runSearchCommand(const CliRequest &request, const SearchOptions &options)
+int runSearchCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
     TextOutput out(stdout);
     Diagnostics diagnostics(request.quiet);
@@ -165,10 +168,10 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options)
             failed = true;
             continue;
         }
-        const FolderSearchResult result = searchTarget(target, options, request.quiet);
+        const FolderSearchResult result = searchTarget(target, options, format, request.quiet);
         anyListed = anyListed || result.posts.count() > 0;
         if (request.json)
-            writeJsonLines(result, options, out);
+            writeJsonLines(result, options, format, out);
         else
             result.posts.writeTo(out);
         out.flush();
@@ -182,7 +185,7 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options)
     return failed ? kErrorStatus : anyListed ? 0 : 1;
 }
 
-int runParkCommand(const CliRequest &request, const SearchOptions &options)
+int runParkCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
     Diagnostics diagnostics(request.quiet);
     SearchTarget target;
@@ -196,7 +199,7 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options)
     }
 
     DraftSession drafts;
-    const bool missedPosts = searchIntoDrafts(target, options, diagnostics, drafts);
+    const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
     const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.hitFiles());
@@ -206,22 +209,22 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options)
                           + unmatched.join(QStringLiteral("\n  ")));
         return kErrorStatus;
     }
-    const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, "replace_start", diagnostics);
+    const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, format, "replace_start", diagnostics);
     return missedPosts ? kErrorStatus : status;
 }
 
-int runSnapshotCommand(const CliRequest &request, const SearchOptions &options)
+int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
     Diagnostics diagnostics(request.quiet);
     SearchTarget target;
     if (!searchTargetOf(request.folders.first(), true, target))
         return missingTarget(diagnostics, request.folders.first());
     DraftSession drafts;
-    const bool missedPosts = searchIntoDrafts(target, options, diagnostics, drafts);
+    const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
     const QString searched = target.post.isEmpty() ? target.folder : target.post;
-    const QByteArray text = snapshotFileText(drafts.snapshot(), comparablePath(searched));
+    const QByteArray text = snapshotFileText(drafts.snapshot(), comparablePath(searched), format);
 
     QString why;
     if (!writeOutputFile(request.snapshotFile, text, why)) {
@@ -229,11 +232,11 @@ int runSnapshotCommand(const CliRequest &request, const SearchOptions &options)
         return kErrorStatus;
     }
     if (request.snapshotFile != QLatin1String("-"))
-        diagnostics.note(snapshotSummary(drafts.snapshotCounts(), request.snapshotFile));
+        diagnostics.note(snapshotSummary(drafts.snapshotCounts(), request.snapshotFile, format));
     return missedPosts ? kErrorStatus : 0;
 }
 
-int runRestoreCommand(const CliRequest &request, const SearchOptions &options)
+int runRestoreCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &chosen)
 {
     Diagnostics diagnostics(request.quiet);
     QByteArray text;
@@ -242,13 +245,21 @@ int runRestoreCommand(const CliRequest &request, const SearchOptions &options)
         diagnostics.error(QStringLiteral("スナップショットファイルを読めません: %1（%2）").arg(request.snapshotFile, why));
         return kErrorStatus;
     }
+    // The file's own format rules; a --format that says otherwise is a mistake.
+    SiteFormat format;
+    if (!siteFormatOfSnapshotFile(text, format)
+        || (!request.formatName.isEmpty() && format != chosen)) {
+        diagnostics.error(QStringLiteral("スナップショットファイル %1 の形式は %2 ではありません（保存したときの形式を指定してください）")
+                              .arg(request.snapshotFile, chosen.name()));
+        return kErrorStatus;
+    }
     QVector<RewriteJob> jobs;
     int badLine = 0;
-    if (!restoreJobsOfSnapshotFile(text, jobs, badLine)) {
+    if (!restoreJobsOfSnapshotFile(text, jobs, badLine, format)) {
         diagnostics.error(QStringLiteral("スナップショットファイル %1 の %2 行目を読めません")
                               .arg(request.snapshotFile)
                               .arg(badLine));
         return kErrorStatus;
     }
-    return runBatch(jobs, request, options, "on_btnOriginal_clicked", diagnostics);
+    return runBatch(jobs, request, options, format, "on_btnOriginal_clicked", diagnostics);
 }

@@ -2,6 +2,7 @@
 
 #include "ProgressLine.h"
 #include "SearchSession.h"
+#include "SiteFormat.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -35,7 +36,8 @@ bool FolderSearchResult::missedPosts() const
     return false;
 }
 
-FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, bool quiet)
+FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, const SiteFormat &format,
+                                bool quiet)
 {
     FolderSearchResult result;
     SearchSession session;
@@ -52,7 +54,7 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
         drain();
         loop.quit();
     });
-    session.start(target.folder, target.subdirs, options);
+    session.start(target.folder, target.subdirs, options, format.searchExpression());
     loop.exec();
     progress.clear();
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+class SiteFormat;
 struct SearchOptions;
 
 /// What the command line searches: a folder, or a single post, searched as a
@@ -32,7 +33,8 @@ struct FolderSearchResult
     bool missedPosts() const;
 };
 
-/// Runs the window's search of `target` to its end. A progress line on a
+/// Runs the window's search of `target` for the lines `format` looks for to its end. A progress line on a
 /// terminal says how far it is, unless `quiet`: nothing is printed before the
 /// end, when the posts are in order.
-FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, bool quiet);
+FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, const SiteFormat &format,
+                                bool quiet);

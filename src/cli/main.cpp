@@ -6,6 +6,7 @@
 #include "FileReplace.h"
 #include "SearchOptions.h"
 #include "SettingsFolder.h"
+#include "SiteFormat.h"
 #include "TextOutput.h"
 #include "Version.h"
 
@@ -32,6 +33,10 @@ int main(int argc, char *argv[])
     }
     // The settings the window hands its search and its rewrites.
     const auto options = [] { return searchOptionsIn(settingsFolder()); };
+    // --format, else the window's choice.
+    SiteFormat format = siteFormatIn(settingsFolder());
+    if (!request.formatName.isEmpty())
+        SiteFormat::named(request.formatName, format);
     switch (request.command) {
     case CliRequest::Command::Help:
         TextOutput(stdout).writeLine(helpText(request.helpOn));
@@ -40,13 +45,13 @@ int main(int argc, char *argv[])
         TextOutput(stdout).writeLine(QStringLiteral("postpark-cli " POSTPARK_VERSION));
         return 0;
     case CliRequest::Command::Search:
-        return runSearchCommand(request, options());
+        return runSearchCommand(request, options(), format);
     case CliRequest::Command::Park:
-        return runParkCommand(request, options());
+        return runParkCommand(request, options(), format);
     case CliRequest::Command::Snapshot:
-        return runSnapshotCommand(request, options());
+        return runSnapshotCommand(request, options(), format);
     case CliRequest::Command::Restore:
-        return runRestoreCommand(request, options());
+        return runRestoreCommand(request, options(), format);
     }
     return 2;
 }

@@ -171,6 +171,7 @@ void writeSettings(const AppConfig &config, IniWriter &file)
     file.put<IniBoolField>("cr", config.showCr);
     file.put<IniBoolField>("chk_subdir", config.subdir);
     file.put<IniBoolField>("hitpostsonly", config.hitPostsOnly);
+    file.put<IniTextField>("site/format", config.siteFormat.name());
     file.put<IniBoolField>("zenspc", config.showZenspc);
     file.put<IniBoolField>("find/case", config.findCase);
     file.put<IniBoolField>("find/word", config.findWord);
@@ -255,6 +256,7 @@ void AppConfig::load(const QString &dir)
     // "subdir" is still written for older versions; "chk_subdir" is the one that counts.
     subdir = file.take<IniBoolField>("chk_subdir", true);
     hitPostsOnly = file.take<IniBoolField>("hitpostsonly", false);
+    siteFormat = takeSiteFormat(file);
     showZenspc = file.take<IniBoolField>("zenspc", true);
     // The engine's settings, read by the reader the command line shares.
     const SearchOptions engine = takeSearchOptions(file);

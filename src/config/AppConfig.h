@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SiteFormat.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -112,6 +114,8 @@ public:
     bool subdir = false;
     // The result pane shows only the posts with hit lines.
     bool hitPostsOnly = false;
+    // How the site marks its drafts: what the search looks for and a park writes.
+    SiteFormat siteFormat;
     bool caseInsensitive = false;
     bool chkPathmask = false;
     bool searchRegexp = false;

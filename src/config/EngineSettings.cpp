@@ -3,6 +3,7 @@
 #include "IniFields.h"
 #include "SearchOptions.h"
 #include "SettingsFile.h"
+#include "SiteFormat.h"
 
 SearchOptions takeSearchOptions(IniReader &file)
 {
@@ -20,11 +21,34 @@ SearchOptions takeSearchOptions(IniReader &file)
     return options;
 }
 
-SearchOptions searchOptionsIn(const QString &dir)
+namespace {
+
+// The value `take` reads from "postpark.ini" in `dir`; nothing is written.
+template<typename Take>
+auto readFromSettingsIn(const QString &dir, Take take)
 {
     const IniDocument document = IniDocument::fromBytes(readWholeFile(settingsFilePath(dir)));
     QHash<QString, QString> takenForms;
     QStringList notUnderstood;
     IniReader file(document, takenForms, notUnderstood);
-    return takeSearchOptions(file);
+    return take(file);
+}
+
+} // namespace
+
+SearchOptions searchOptionsIn(const QString &dir)
+{
+    return readFromSettingsIn(dir, takeSearchOptions);
+}
+
+SiteFormat takeSiteFormat(IniReader &file)
+{
+    SiteFormat format;
+    SiteFormat::named(file.take<IniTextField>("site/format", format.name()), format);
+    return format;
+}
+
+SiteFormat siteFormatIn(const QString &dir)
+{
+    return readFromSettingsIn(dir, takeSiteFormat);
 }

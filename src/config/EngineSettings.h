@@ -2,6 +2,7 @@
 
 class IniReader;
 class QString;
+class SiteFormat;
 struct SearchOptions;
 
 /// The settings the search and the encoding detection read, taken from the
@@ -14,3 +15,11 @@ SearchOptions takeSearchOptions(IniReader &file);
 /// never written: the values the window hands the engine, for a program that
 /// has no window. A missing file gives the defaults.
 SearchOptions searchOptionsIn(const QString &dir);
+
+/// The site format the settings file names ("site/format"), the default one
+/// where it names none this program knows.
+SiteFormat takeSiteFormat(IniReader &file);
+
+/// The site format of "postpark.ini" in the folder `dir`, read as
+/// searchOptionsIn reads the search's settings.
+SiteFormat siteFormatIn(const QString &dir);

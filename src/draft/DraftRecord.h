@@ -16,6 +16,6 @@ struct DraftRecord
     }
 
     QString file;          // the path as the search reported it
-    QString draftLine;     // the last hit line holding "draft:" (whole result line), or empty
+    QString draftLine;     // the last hit line that tells a draft or parked state (whole result line), or empty
     ContentDigest content; // the bytes the search read; unknown when it was not told
 };

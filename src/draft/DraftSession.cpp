@@ -6,19 +6,21 @@
 #include <QHash>
 #include <QSet>
 
-bool DraftSession::searchWouldDropSnapshot(const QString &folder, bool subdirs) const
+bool DraftSession::searchWouldDropSnapshot(const QString &folder, bool subdirs, const SiteFormat &format) const
 {
-    return m_snapshotHeld && (folder != m_snapshotFolder || (subdirs && !m_snapshotSubdirs));
+    return m_snapshotHeld
+           && (folder != m_snapshotFolder || (subdirs && !m_snapshotSubdirs) || format != m_snapshotFormat);
 }
 
-void DraftSession::beginSearch(const QString &folder, bool subdirs)
+void DraftSession::beginSearch(const QString &folder, bool subdirs, const SiteFormat &format)
 {
-    if (searchWouldDropSnapshot(folder, subdirs)) {
+    if (searchWouldDropSnapshot(folder, subdirs, format)) {
         m_snapshotHeld = false;
         m_snapshot.clear();
     }
     m_searchFolder = folder;
     m_searchSubdirs = subdirs;
+    m_format = format;
     m_latest.clear();
     m_fileWithoutHits.clear();
     m_filesWithoutHits.clear();
@@ -41,7 +43,7 @@ void DraftSession::addResultLines(const QStringList &lines)
             m_latest.append({m_fileWithoutHits, QString()});
             m_fileWithoutHits.clear();
         }
-        if (!m_latest.isEmpty() && draftStateOf(line) != DraftState::Undrafted)
+        if (!m_latest.isEmpty() && draftStateOf(line, m_format) != DraftState::Undrafted)
             m_latest.last().draftLine = line;
     }
 }
@@ -74,6 +76,7 @@ bool DraftSession::endSearch(bool ranToEnd)
         m_snapshotWithoutHits = m_filesWithoutHits.size();
         m_snapshotFolder = m_searchFolder;
         m_snapshotSubdirs = m_searchSubdirs;
+        m_snapshotFormat = m_format;
         m_snapshotComplete = ranToEnd;
         m_snapshotHeld = true;
         return true;
@@ -105,7 +108,7 @@ QStringList DraftSession::hitFiles() const
 
 DraftStateCounts DraftSession::snapshotCounts() const
 {
-    DraftStateCounts counts = countDraftStates(m_snapshot);
+    DraftStateCounts counts = countDraftStates(m_snapshot, m_snapshotFormat);
     counts.undrafted += m_snapshotWithoutHits;
     return counts;
 }
@@ -137,7 +140,7 @@ QVector<RewriteJob> DraftSession::parkJobs(const QStringList &exceptions) const
 
 QVector<RewriteJob> DraftSession::restoreJobs() const
 {
-    return ::restoreJobs(m_snapshot);
+    return ::restoreJobs(m_snapshot, m_snapshotFormat);
 }
 
 QStringList exceptionListFrom(const QStringList &selectionLines)
@@ -174,11 +177,11 @@ QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exc
     return jobs;
 }
 
-QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot)
+QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot, const SiteFormat &format)
 {
     QVector<RewriteJob> jobs;
     jobs.reserve(snapshot.size());
     for (const DraftRecord &record : snapshot)
-        jobs.append({record.file, restoreModeOf(draftStateOf(record.draftLine)), record.content});
+        jobs.append({record.file, restoreModeOf(draftStateOf(record.draftLine, format)), record.content});
     return jobs;
 }

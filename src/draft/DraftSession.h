@@ -19,14 +19,16 @@
 class DraftSession
 {
 public:
-    /// True when a search of `folder` (with its subfolders when `subdirs`)
-    /// would drop the start-up snapshot: one is held, taken in another folder,
-    /// or without the subfolders this search would list. The user is asked
-    /// first.
-    bool searchWouldDropSnapshot(const QString &folder, bool subdirs = true) const;
-    /// A search of `folder` starts: the records of the latest search are
-    /// forgotten, and a snapshot that would not cover it is dropped.
-    void beginSearch(const QString &folder, bool subdirs = true);
+    /// True when a search of `folder` (with its subfolders when `subdirs`) in
+    /// the site format `format` would drop the start-up snapshot: one is
+    /// held, taken in another folder, without the subfolders this search
+    /// would list, or by another format's rules. The user is asked first.
+    bool searchWouldDropSnapshot(const QString &folder, bool subdirs = true,
+                                 const SiteFormat &format = SiteFormat()) const;
+    /// A search of `folder` in `format` starts: the records of the latest
+    /// search are forgotten, and a snapshot that would not cover it is
+    /// dropped.
+    void beginSearch(const QString &folder, bool subdirs = true, const SiteFormat &format = SiteFormat());
     /// Takes result lines of the running search, in the order it gave them.
     void addResultLines(const QStringList &lines);
     /// Takes what the files of the running search held when it read them,
@@ -48,6 +50,11 @@ public:
     /// How many posts the latest search listed, with hit lines or without.
     int listedFileCount() const { return m_latest.size() + m_filesWithoutHits.size(); }
     const QList<DraftRecord> &snapshot() const { return m_snapshot; }
+    /// The format whose rules read the snapshot and restore it.
+    const SiteFormat &snapshotFormat() const { return m_snapshotFormat; }
+    /// The folder and format of the latest search, whose rules a park follows.
+    const QString &searchFolder() const { return m_searchFolder; }
+    const SiteFormat &format() const { return m_format; }
     /// The draft states of the snapshot's posts; those listed without hit
     /// lines count as having no draft line.
     DraftStateCounts snapshotCounts() const;
@@ -85,8 +92,10 @@ private:
     bool m_snapshotSubdirs = true;
     bool m_snapshotComplete = true;
     bool m_snapshotHeld = false;
+    SiteFormat m_snapshotFormat;
     QString m_searchFolder;
     bool m_searchSubdirs = true;
+    SiteFormat m_format;
 };
 
 /// The paths the selection list's lines name: every non-empty line, a file
@@ -102,6 +111,7 @@ QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList
 /// no exceptions, else the exceptions undrafted and the others parked.
 QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exceptions);
 
-/// The restore command's work: every post of `snapshot` back to its state,
-/// its start-up bytes where the snapshot knows them.
-QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot);
+/// The restore command's work: every post of `snapshot`, read by the rules of
+/// `format`, back to its state, its start-up bytes where the snapshot knows
+/// them.
+QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot, const SiteFormat &format = SiteFormat());

@@ -3,21 +3,16 @@
 #include "FrontMatter.h"
 #include "ResultText.h"
 
-DraftState draftStateOf(const QString &draftLine)
+DraftState draftStateOf(const QString &draftLine, const SiteFormat &format)
 {
-    const QStringView text = resulttext::hitTextOf(draftLine);
-    if (text.contains(QLatin1String("draft:park")))
-        return DraftState::Parked;
-    if (text.contains(QLatin1String("draft:")))
-        return DraftState::Drafted;
-    return DraftState::Undrafted;
+    return format.stateOfHit(resulttext::hitTextOf(draftLine));
 }
 
-DraftStateCounts countDraftStates(const QList<DraftRecord> &snapshot)
+DraftStateCounts countDraftStates(const QList<DraftRecord> &snapshot, const SiteFormat &format)
 {
     DraftStateCounts counts;
     for (const DraftRecord &record : snapshot) {
-        switch (draftStateOf(record.draftLine)) {
+        switch (draftStateOf(record.draftLine, format)) {
         case DraftState::Drafted:
             ++counts.drafted;
             break;
@@ -45,12 +40,12 @@ int restoreModeOf(DraftState state)
     return Undraft;
 }
 
-QString snapshotReport(const QList<DraftRecord> &snapshot)
+QString snapshotReport(const QList<DraftRecord> &snapshot, const SiteFormat &format)
 {
     QString drafted;
     QString parked;
     for (const DraftRecord &record : snapshot) {
-        switch (draftStateOf(record.draftLine)) {
+        switch (draftStateOf(record.draftLine, format)) {
         case DraftState::Drafted:
             drafted += record.file + QLatin1Char('\n');
             break;
@@ -63,9 +58,11 @@ QString snapshotReport(const QList<DraftRecord> &snapshot)
     }
     QString message;
     if (!drafted.isEmpty())
-        message += QStringLiteral("「draft:」指定されているファイル\n") + drafted + QLatin1Char('\n');
+        message += QStringLiteral("「%1」指定されているファイル\n").arg(format.stateWord(DraftState::Drafted)) + drafted
+                   + QLatin1Char('\n');
     if (!parked.isEmpty())
-        message += QStringLiteral("「draft:park」指定されているファイル\n") + parked + QLatin1Char('\n');
+        message += QStringLiteral("「%1」指定されているファイル\n").arg(format.stateWord(DraftState::Parked)) + parked
+                   + QLatin1Char('\n');
     if (!message.isEmpty())
         message += QStringLiteral("を起動時のdraftとして記憶しました。");
     return message;

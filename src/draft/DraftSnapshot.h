@@ -1,17 +1,14 @@
 #pragma once
 
 #include "DraftRecord.h"
+#include "SiteFormat.h"
 
 #include <QList>
 #include <QString>
 
-/// The draft state a search found a post in.
-enum class DraftState { Undrafted, Drafted, Parked };
-
-/// The state of a post from its `draftLine` (a hit line, or empty): parked
-/// when the hit's text holds "draft:park", drafted when it holds "draft:",
-/// undrafted otherwise.
-DraftState draftStateOf(const QString &draftLine);
+/// The state of a post from its `draftLine` (a hit line, or empty) by the
+/// rules of `format`.
+DraftState draftStateOf(const QString &draftLine, const SiteFormat &format = SiteFormat());
 
 /// How many posts of a snapshot are in each draft state.
 struct DraftStateCounts
@@ -21,12 +18,12 @@ struct DraftStateCounts
     int undrafted = 0;
 };
 
-DraftStateCounts countDraftStates(const QList<DraftRecord> &snapshot);
+DraftStateCounts countDraftStates(const QList<DraftRecord> &snapshot, const SiteFormat &format = SiteFormat());
 
 /// The rewrite (RewriteMode) that gives a post back the draft state `state`.
 int restoreModeOf(DraftState state);
 
 /// The message that tells the user which drafted and parked posts were
-/// remembered as their start-up state, in the order of `snapshot`; empty when
-/// there are none.
-QString snapshotReport(const QList<DraftRecord> &snapshot);
+/// remembered as their start-up state, in the order of `snapshot`, named in
+/// the words of `format`; empty when there are none.
+QString snapshotReport(const QList<DraftRecord> &snapshot, const SiteFormat &format = SiteFormat());

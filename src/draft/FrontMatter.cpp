@@ -1,5 +1,7 @@
 #include "FrontMatter.h"
 
+#include "TextLine.h"
+
 #include <QDebug>
 #include <QString>
 
@@ -9,36 +11,9 @@ const QString kDraftKey = QStringLiteral("draft:");
 const QString kParkMarker = QStringLiteral("draft:park");
 const QString kDraftPrefix = QStringLiteral("draft");
 
-// A line of `text` from `start`: its content runs to `breakAt`, its own line
-// break (CR, LF or CR LF; none at the end of the text) is `breakLength` long.
-struct Line
-{
-    int start = 0;
-    int breakAt = 0;
-    int breakLength = 0;
-    int end() const { return breakAt + breakLength; }
-};
-
-Line lineAt(const QString &text, int start)
-{
-    Line line;
-    line.start = start;
-    line.breakAt = start;
-    const int size = text.size();
-    const QChar *chars = text.constData();
-    while (line.breakAt < size && chars[line.breakAt] != QLatin1Char('\n') && chars[line.breakAt] != QLatin1Char('\r'))
-        ++line.breakAt;
-    if (line.breakAt < size) {
-        const bool crlf = chars[line.breakAt] == QLatin1Char('\r') && line.breakAt + 1 < size
-                          && chars[line.breakAt + 1] == QLatin1Char('\n');
-        line.breakLength = crlf ? 2 : 1;
-    }
-    return line;
-}
-
 // Changes the draft line `second` of `text` as `mode` says; a new line is
 // ended by `lineBreak`.
-void applyMode(QString &text, const Line &second, const QString &lineBreak, int mode)
+void applyMode(QString &text, const TextLine &second, const QString &lineBreak, int mode)
 {
     const QStringRef content = text.midRef(second.start, second.breakAt - second.start);
     const QString *replacement = nullptr; // replaces the content when set
@@ -88,11 +63,21 @@ QString rewriteDraftLine(const QString &text, const QString &lineBreak, int mode
     if (!rewritten.startsWith(QLatin1String("---")))
         return rewritten;
     // A second line exists when the first one is ended within the text itself.
-    const Line first = lineAt(rewritten, 0);
+    const TextLine first = textLineAt(rewritten, 0);
     if (first.breakLength == 0 || first.end() > text.size())
         return rewritten;
     // The draft line ends at its own line break, whatever the file's usual
     // one: a line after it must never be taken for a part of it.
-    applyMode(rewritten, lineAt(rewritten, first.end()), lineBreak, mode);
+    applyMode(rewritten, textLineAt(rewritten, first.end()), lineBreak, mode);
     return rewritten;
+}
+
+QString draftKeyLine()
+{
+    return kDraftKey;
+}
+
+QString draftParkLine()
+{
+    return kParkMarker;
 }

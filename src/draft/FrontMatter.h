@@ -16,3 +16,7 @@ enum RewriteMode : int {
 /// it, and of two empty lines at the end only one stays, so a text gains a
 /// final line break and keeps an empty last line once it has one.
 QString rewriteDraftLine(const QString &text, const QString &lineBreak, int mode);
+
+/// The draft line of a drafted post, "draft:", and of a parked one, "draft:park".
+QString draftKeyLine();
+QString draftParkLine();

@@ -3,16 +3,16 @@
 #include "BackupName.h"
 #include "CodeSet.h"
 #include "FileReplace.h"
-#include "FrontMatter.h"
 #include "NotedReplace.h"
 #include "RewriteJournal.h"
 #include "TextFile.h"
 
-RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings)
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
+                                  const SiteFormat &format)
 {
     BackupNumbers numbers;
     RewriteJournal journal;
-    return rewriteFrontMatter(path, mode, settings, numbers, journal);
+    return rewriteFrontMatter(path, mode, settings, numbers, journal, format);
 }
 
 namespace {
@@ -25,7 +25,7 @@ struct PreparedRewrite
     bool toWrite = false;
 };
 
-PreparedRewrite prepareRewrite(const TextFile &file, int mode)
+PreparedRewrite prepareRewrite(const TextFile &file, int mode, const SiteFormat &format)
 {
     PreparedRewrite prepared;
     RewriteOutcome &outcome = prepared.outcome;
@@ -36,7 +36,7 @@ PreparedRewrite prepareRewrite(const TextFile &file, int mode)
         return prepared;
     }
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
-    const QString rewritten = rewriteDraftLine(file.text, lineBreak, mode);
+    const QString rewritten = format.rewrite(file.text, lineBreak, mode);
     // Apart from the draft line, a rewrite can only add one line break at the
     // end: a post whose draft line stays is not written for that alone.
     if (rewritten == file.text || rewritten == file.text + lineBreak) {
@@ -51,14 +51,15 @@ PreparedRewrite prepareRewrite(const TextFile &file, int mode)
 } // namespace
 
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
-                                  BackupNumbers &numbers, RewriteJournal &journal)
+                                  BackupNumbers &numbers, RewriteJournal &journal, const SiteFormat &format)
 {
-    return rewriteReadPost(readTextFile(path, settings), mode, numbers, journal);
+    return rewriteReadPost(readTextFile(path, settings), mode, numbers, journal, format);
 }
 
-RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &numbers, RewriteJournal &journal)
+RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &numbers, RewriteJournal &journal,
+                               const SiteFormat &format)
 {
-    PreparedRewrite prepared = prepareRewrite(file, mode);
+    PreparedRewrite prepared = prepareRewrite(file, mode, format);
     RewriteOutcome &outcome = prepared.outcome;
     if (!prepared.toWrite)
         return outcome;
@@ -68,14 +69,15 @@ RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &nu
     return outcome;
 }
 
-RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings)
+RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings,
+                                      const SiteFormat &format)
 {
-    return planReadPost(readTextFile(path, settings), mode);
+    return planReadPost(readTextFile(path, settings), mode, format);
 }
 
-RewriteOutcome planReadPost(const TextFile &file, int mode)
+RewriteOutcome planReadPost(const TextFile &file, int mode, const SiteFormat &format)
 {
-    PreparedRewrite prepared = prepareRewrite(file, mode);
+    PreparedRewrite prepared = prepareRewrite(file, mode, format);
     RewriteOutcome &outcome = prepared.outcome;
     if (!prepared.toWrite)
         return outcome;

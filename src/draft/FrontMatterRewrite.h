@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SiteFormat.h"
+
 #include <QString>
 
 class BackupNumbers;
@@ -46,8 +48,8 @@ struct RewriteOutcome
     bool isLineOnly() const { return startupBytes >= ChangedSinceWritten && (result == Written || result == Unchanged); }
 };
 
-/// Sets, removes or restores the draft line of the post `path` as `mode`
-/// (RewriteMode) says and writes the post back in its own code set, line
+/// Sets, removes or restores the draft state of the post `path` as `mode`
+/// (RewriteMode) and the site's `format` say and writes the post back in its own code set, line
 /// breaks and byte-order mark, detected with `settings` as every reader of a
 /// post detects them, after keeping the old file as the next numbered
 /// backup in "bak" beside it. Nothing is written when the post's bytes would
@@ -55,19 +57,22 @@ struct RewriteOutcome
 /// not change its draft line (a line break at its end alone is no reason),
 /// nor when the file is no longer the one read by the time it would be
 /// replaced.
-RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings);
+RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
+                                  const SiteFormat &format = SiteFormat());
 
 /// rewriteFrontMatter within a batch: `numbers` keeps the backup numbers seen
 /// in the backup folders from one post to the next, `journal` records each
 /// rewrite made (as every rewrite is recorded).
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
-                                  BackupNumbers &numbers, RewriteJournal &journal);
+                                  BackupNumbers &numbers, RewriteJournal &journal,
+                                  const SiteFormat &format = SiteFormat());
 
 /// rewriteFrontMatter of the post already read as `file`.
-RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &numbers, RewriteJournal &journal);
+RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &numbers, RewriteJournal &journal,
+                               const SiteFormat &format = SiteFormat());
 
 /// planFrontMatterRewrite of the post already read as `file`.
-RewriteOutcome planReadPost(const TextFile &file, int mode);
+RewriteOutcome planReadPost(const TextFile &file, int mode, const SiteFormat &format = SiteFormat());
 
 /// Whether the post read as `file` could be replaced, as far as that can be
 /// told without writing (see foreseeNumberedReplace): Written, or why not,
@@ -78,4 +83,5 @@ RewriteOutcome plannedReplaceOf(const TextFile &file);
 /// be told without writing (see foreseeNumberedReplace): Written when it
 /// would be rewritten. Another program changing the post meanwhile and a
 /// disk that fills up are found only by the rewrite itself.
-RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings);
+RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings,
+                                      const SiteFormat &format = SiteFormat());

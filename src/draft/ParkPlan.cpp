@@ -24,20 +24,33 @@ RewriteEffect toldAs(RewriteEffect effect)
     return effect == RewriteEffect::Refused ? RewriteEffect::Failed : effect;
 }
 
-QString headingOf(RewriteEffect effect)
+QString headingOf(RewriteEffect effect, const SiteFormat &format)
 {
     if (effect == RewriteEffect::Failed)
-        return countedAs(effect);
+        return countedAs(effect, format);
     if (effect == RewriteEffect::AsItWas)
-        return QStringLiteral("%1（書き込みません）").arg(labelOf(effect));
-    return labelOf(effect);
+        return QStringLiteral("%1（書き込みません）").arg(labelOf(effect, format));
+    return labelOf(effect, format);
 }
 
 // The words before a count, as the tally after the park says them, but that
 // the posts kept as they were are said not to be written.
-QString countedInPlan(RewriteEffect effect)
+QString countedInPlan(RewriteEffect effect, const SiteFormat &format)
 {
-    return effect == RewriteEffect::AsItWas ? headingOf(effect) : countedAs(effect);
+    return effect == RewriteEffect::AsItWas ? headingOf(effect, format) : countedAs(effect, format);
+}
+
+// The first words of a park that keeps every post.
+QString keepingAllText(int total, const SiteFormat &format)
+{
+    if (format == SiteFormat())
+        return QStringLiteral("選択リストが空なので、検索で該当行のあった %1 件の記事すべてから draft 行を削除します。"
+                              "draft:park になる記事はありません。\n\n")
+            .arg(total);
+    return QStringLiteral("選択リストが空なので、検索で該当行のあった %1 件の記事すべてを %2します。"
+                          "%3 になる記事はありません。\n\n")
+        .arg(total)
+        .arg(labelOf(RewriteEffect::Undrafted, format), labelOf(RewriteEffect::Parked, format));
 }
 
 // Up to kListedLines of `lines` in brackets, which show the blanks a line may
@@ -74,9 +87,7 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
     ParkPlan told;
     told.cancelFirst = keepsNone || !notListed.isEmpty();
     if (keepsNone)
-        told.text = QStringLiteral("選択リストが空なので、検索で該当行のあった %1 件の記事すべてから draft 行を削除します。"
-                                   "draft:park になる記事はありません。\n\n")
-                        .arg(plan.total());
+        told.text = keepingAllText(plan.total(), plan.format());
     else
         told.text = QStringLiteral("draft:park実行で、検索で該当行のあった %1 件の記事は次のようになります。\n\n")
                         .arg(plan.total());
@@ -84,10 +95,10 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
         const QStringList &posts = postsBy[effect];
         if (effect == RewriteEffect::Drafted && posts.isEmpty())
             continue; // a park gives no "draft:"
-        told.text += QStringLiteral("　%1 %2 件\n").arg(countedInPlan(effect)).arg(posts.size());
+        told.text += QStringLiteral("　%1 %2 件\n").arg(countedInPlan(effect, plan.format())).arg(posts.size());
         if (!posts.isEmpty())
             told.details += QStringLiteral("%1（%2 件）\n%3\n\n")
-                                .arg(headingOf(effect))
+                                .arg(headingOf(effect, plan.format()))
                                 .arg(posts.size())
                                 .arg(posts.join(QLatin1Char('\n')));
     }
@@ -96,8 +107,9 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
 
     if (!notListed.isEmpty()) {
         told.text += QStringLiteral("\n選択リストの次の %1 行は、直前の検索で見つかったどの記事とも一致しません。"
-                                    "この行では何も残りません。残すつもりだった記事も、ほかの記事と同じく draft:park になります。\n")
+                                    "この行では何も残りません。残すつもりだった記事も、ほかの記事と同じく %2 になります。\n")
                          .arg(notListed.size())
+                         .arg(labelOf(RewriteEffect::Parked, plan.format()))
                      + listed(notListed, QString());
         told.details += QStringLiteral("どの記事とも一致しない行（%1 行）\n%2\n\n")
                             .arg(notListed.size())

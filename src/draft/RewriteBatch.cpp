@@ -18,15 +18,15 @@ constexpr int kListedFailures = 20;
 struct EffectWords
 {
     RewriteEffect effect;
-    const char *label;   // none for a post left alone
+    const char *label;   // empty for a post left alone; none: the site format's words
     const char *counted; // before a count in the tally; %1: the label
 };
 
 const EffectWords kEffectWords[] = {
     {RewriteEffect::Restored, "起動時の内容", "%1に"},
-    {RewriteEffect::Parked, "draft:park", "%1 に"},
-    {RewriteEffect::Drafted, "draft:", "%1 に"},
-    {RewriteEffect::Undrafted, "draft 行を削除", "%1"},
+    {RewriteEffect::Parked, nullptr, "%1 に"},
+    {RewriteEffect::Drafted, nullptr, "%1 に"},
+    {RewriteEffect::Undrafted, nullptr, "%1"},
     {RewriteEffect::AsItWas, "そのまま", "%1"},
     {RewriteEffect::Refused, "", "書き換えず"},
     {RewriteEffect::Failed, "", "書き換えず"},
@@ -117,16 +117,25 @@ RewriteEffect effectOf(int mode, const RewriteOutcome &outcome)
     return mode == RestoreDraft ? RewriteEffect::Drafted : RewriteEffect::Parked;
 }
 
-QString labelOf(RewriteEffect effect)
+QString labelOf(RewriteEffect effect, const SiteFormat &format)
 {
-    return QString::fromUtf8(effectWordsOf(effect).label);
+    if (const char *label = effectWordsOf(effect).label)
+        return QString::fromUtf8(label);
+    switch (effect) {
+    case RewriteEffect::Parked:
+        return format.stateWord(DraftState::Parked);
+    case RewriteEffect::Drafted:
+        return format.stateWord(DraftState::Drafted);
+    default:
+        return format.keepWords();
+    }
 }
 
-QString countedAs(RewriteEffect effect)
+QString countedAs(RewriteEffect effect, const SiteFormat &format)
 {
-    const EffectWords &words = effectWordsOf(effect);
-    const QString counted = QString::fromUtf8(words.counted);
-    return *words.label ? counted.arg(QString::fromUtf8(words.label)) : counted;
+    const QString label = labelOf(effect, format);
+    const QString counted = QString::fromUtf8(effectWordsOf(effect).counted);
+    return label.isEmpty() ? counted : counted.arg(label);
 }
 
 namespace {
@@ -173,9 +182,10 @@ void RewriteTally::count(RewriteEffect effect)
 }
 
 RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace,
-                           Writing writing)
+                           Writing writing, const SiteFormat &format)
     : m_jobs(std::move(jobs))
     , m_settings(settings)
+    , m_format(format)
     , m_trace(trace)
     , m_writing(writing)
 {
@@ -193,11 +203,12 @@ RewriteOutcome RewriteBatch::runNext()
     const bool writes = m_writing == Writing::Posts;
     RewriteOutcome outcome;
     if (job.startup.isKnown()) {
-        outcome = writes ? restoreStartupContent(job.path, job.startup, job.mode, m_settings, m_backupNumbers, m_journal)
-                         : planStartupRestore(job.path, job.startup, job.mode, m_settings, m_journal);
+        outcome = writes ? restoreStartupContent(job.path, job.startup, job.mode, m_settings, m_backupNumbers, m_journal,
+                                                 m_format)
+                         : planStartupRestore(job.path, job.startup, job.mode, m_settings, m_journal, m_format);
     } else {
-        outcome = writes ? rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers, m_journal)
-                         : planFrontMatterRewrite(job.path, job.mode, m_settings);
+        outcome = writes ? rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers, m_journal, m_format)
+                         : planFrontMatterRewrite(job.path, job.mode, m_settings, m_format);
     }
     const RewriteEffect effect = effectOf(job.mode, outcome);
     m_tally.count(effect);
@@ -217,17 +228,17 @@ QString RewriteBatch::tallyText() const
 {
     QString text;
     if (m_givesStartupBytes)
-        text += QStringLiteral("%1 %2 件、").arg(countedAs(RewriteEffect::Restored)).arg(m_tally.restored);
-    text += QStringLiteral("%1 %2 件、").arg(countedAs(RewriteEffect::Parked)).arg(m_tally.parked);
+        text += QStringLiteral("%1 %2 件、").arg(countedAs(RewriteEffect::Restored, m_format)).arg(m_tally.restored);
+    text += QStringLiteral("%1 %2 件、").arg(countedAs(RewriteEffect::Parked, m_format)).arg(m_tally.parked);
     if (m_givesDraftKey)
-        text += QStringLiteral("%1 %2 件、").arg(countedAs(RewriteEffect::Drafted)).arg(m_tally.drafted);
+        text += QStringLiteral("%1 %2 件、").arg(countedAs(RewriteEffect::Drafted, m_format)).arg(m_tally.drafted);
     return text
            + QStringLiteral("%1 %2 件、%3 %4 件、%5 %6 件")
-                 .arg(countedAs(RewriteEffect::Undrafted))
+                 .arg(countedAs(RewriteEffect::Undrafted, m_format))
                  .arg(m_tally.undrafted)
-                 .arg(countedAs(RewriteEffect::AsItWas))
+                 .arg(countedAs(RewriteEffect::AsItWas, m_format))
                  .arg(m_tally.asTheyWere)
-                 .arg(countedAs(RewriteEffect::Failed))
+                 .arg(countedAs(RewriteEffect::Failed, m_format))
                  .arg(m_tally.refused + m_tally.failed)
            + (m_tally.lineOnly > 0 ? QStringLiteral("（draft 行だけ戻したもの %1 件）").arg(m_tally.lineOnly) : QString());
 }

@@ -35,8 +35,8 @@ struct RewriteFailure
 /// What became of a post in a rewrite, as a batch counts it and tells it.
 enum class RewriteEffect {
     Restored,  // holds its start-up bytes again
-    Parked,    // got "draft:park" as its draft line
-    Drafted,   // got "draft:" as its draft line
+    Parked,    // got the park's line ("draft:park" in the default format)
+    Drafted,   // got the line of a draft ("draft:")
     Undrafted, // lost its draft line
     AsItWas,   // kept its draft line as it was, and was not written
     Refused,   // left alone on purpose
@@ -46,15 +46,15 @@ enum class RewriteEffect {
 /// The effect of the rewrite in mode `mode` (RewriteMode) that came out as `outcome`.
 RewriteEffect effectOf(int mode, const RewriteOutcome &outcome);
 
-/// What became of a post, in the words of the tally: "起動時の内容",
-/// "draft:park", "draft:", "draft 行を削除" or "そのまま"; empty for a post
-/// left alone.
-QString labelOf(RewriteEffect effect);
+/// What became of a post, in the words of the tally: "起動時の内容", the
+/// parked or drafted line of `format`, its keep's words ("draft 行を削除" in
+/// the default format) or "そのまま"; empty for a post left alone.
+QString labelOf(RewriteEffect effect, const SiteFormat &format = SiteFormat());
 
 /// The words the tally puts before a count of posts of `effect`: its label
 /// with "に" where the post got what the label names ("draft:park に"), and
 /// "書き換えず" for a post left alone.
-QString countedAs(RewriteEffect effect);
+QString countedAs(RewriteEffect effect, const SiteFormat &format = SiteFormat());
 
 /// Why `outcome` did not give its post what was asked, in the user's words:
 /// why it was left as it was, or why a restore gave it its draft line only;
@@ -70,8 +70,8 @@ QString reasonKindOf(RewriteOutcome::Result result);
 struct RewriteTally
 {
     int restored = 0;   // hold their start-up bytes again
-    int parked = 0;     // got "draft:park" as their draft line
-    int drafted = 0;    // got "draft:" as their draft line
+    int parked = 0;     // got the park's line
+    int drafted = 0;    // got the line of a draft
     int undrafted = 0;  // lost their draft line
     int asTheyWere = 0; // kept their draft line as it was
     int refused = 0;    // left alone on purpose
@@ -91,12 +91,13 @@ public:
     /// Whether a batch writes, or only tells what it would do.
     enum class Writing { Posts, Nothing };
 
-    /// Each post is read with `settings`; `trace` names the command in the
-    /// debug output of every rewrite. A batch that writes nothing reads each
-    /// post and comes out as writing it would, as far as that can be told
-    /// beforehand (see planFrontMatterRewrite).
+    /// Each post is read with `settings` and rewritten by the rules of
+    /// `format`; `trace` names the command in the debug output of every
+    /// rewrite. A batch that writes nothing reads each post and comes out as
+    /// writing it would, as far as that can be told beforehand (see
+    /// planFrontMatterRewrite).
     RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace,
-                 Writing writing = Writing::Posts);
+                 Writing writing = Writing::Posts, const SiteFormat &format = SiteFormat());
 
     int total() const { return m_jobs.size(); }
     int done() const { return m_done; }
@@ -114,6 +115,7 @@ public:
     /// The posts a restore gave their draft line only, with why.
     const QVector<RewriteFailure> &lineOnlyRestores() const { return m_lineOnly; }
     const RewriteTally &tally() const { return m_tally; }
+    const SiteFormat &format() const { return m_format; }
 
     /// The tally in one line for the status bar. The posts given "draft:" are
     /// counted only by a batch that can give it, those given their start-up
@@ -129,6 +131,7 @@ public:
 private:
     QVector<RewriteJob> m_jobs;
     DetectionSettings m_settings;
+    SiteFormat m_format;
     const char *m_trace;
     Writing m_writing;
     int m_done = 0;

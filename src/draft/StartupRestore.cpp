@@ -96,7 +96,7 @@ bool settledWithoutWriting(const TextFile &file, const ContentDigest &startup, R
 
 RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &startup, int lineMode,
                                      const DetectionSettings &settings, BackupNumbers &numbers,
-                                     RewriteJournal &journal)
+                                     RewriteJournal &journal, const SiteFormat &format)
 {
     const TextFile file = readTextFile(path, settings);
     RewriteOutcome outcome;
@@ -104,7 +104,7 @@ RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &s
         return outcome;
     const StartupBytesFound found = findStartupBytes(file, startup, journal);
     if (found.state != RewriteOutcome::GivenBack) {
-        outcome = rewriteReadPost(file, lineMode, numbers, journal);
+        outcome = rewriteReadPost(file, lineMode, numbers, journal, format);
         outcome.startupBytes = found.state;
         return outcome;
     }
@@ -116,7 +116,8 @@ RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &s
 }
 
 RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &startup, int lineMode,
-                                  const DetectionSettings &settings, RewriteJournal &journal)
+                                  const DetectionSettings &settings, RewriteJournal &journal,
+                                  const SiteFormat &format)
 {
     const TextFile file = readTextFile(path, settings);
     RewriteOutcome outcome;
@@ -124,7 +125,7 @@ RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &star
         return outcome;
     const StartupBytesFound found = findStartupBytes(file, startup, journal);
     if (found.state != RewriteOutcome::GivenBack) {
-        outcome = planReadPost(file, lineMode);
+        outcome = planReadPost(file, lineMode, format);
         outcome.startupBytes = found.state;
         return outcome;
     }

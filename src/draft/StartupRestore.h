@@ -15,13 +15,14 @@ struct DetectionSettings;
 /// post is still exactly what this program last wrote into it, its rewrites
 /// since start-up following each other with nobody's change between, and only
 /// when the backup still holds those bytes. Otherwise the post gets its draft
-/// line back as `lineMode` (RewriteMode) says and the outcome tells why; a post
+/// line back as `lineMode` (RewriteMode) and the site's `format` say, and the outcome tells why; a post
 /// that holds its start-up bytes already is not written at all.
 RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &startup, int lineMode,
                                      const DetectionSettings &settings, BackupNumbers &numbers,
-                                     RewriteJournal &journal);
+                                     RewriteJournal &journal, const SiteFormat &format = SiteFormat());
 
 /// What restoreStartupContent would do with the post `path`, as far as that
 /// can be told without writing.
 RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &startup, int lineMode,
-                                  const DetectionSettings &settings, RewriteJournal &journal);
+                                  const DetectionSettings &settings, RewriteJournal &journal,
+                                  const SiteFormat &format = SiteFormat());

@@ -54,6 +54,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->le_pathmask->addItems(config.pathHistory);
     SetCompleter(ui->le_pathmask, nullptr);
     ui->le_pathmask->setEditText(config.path);
+    buildFormatBox();
 
     resize(config.size);
     move(config.pos);
@@ -141,6 +142,18 @@ static QWidget *captioned(QLabel *caption, GrepEditor *editor, QWidget *parent, 
     }
     layout->addWidget(editor);
     return box;
+}
+
+void MainWindow::buildFormatBox()
+{
+    formatBox = new QComboBox(this);
+    formatBox->setObjectName(QStringLiteral("cb_format"));
+    formatBox->setToolTip(tr("サイトの形式：検索する行と、パークで書く行"));
+    formatBox->addItems(SiteFormat::names());
+    formatBox->setCurrentText(AppConfig::instance().siteFormat.name());
+    connect(formatBox, &QComboBox::currentTextChanged, this,
+            [](const QString &name) { SiteFormat::named(name, AppConfig::instance().siteFormat); });
+    ui->horizontalLayout_3->insertWidget(ui->horizontalLayout_3->indexOf(ui->pb_path) + 1, formatBox);
 }
 
 void MainWindow::buildPanes()

@@ -79,6 +79,7 @@ private slots:
 
 private:
     void buildPanes();
+    void buildFormatBox();
     void buildActionsAndMenus();
     QAction *createAction(const QString &icon, const QString &text, const QString &statusTip);
     void recordWindowState();
@@ -123,6 +124,8 @@ private:
     QLabel *resultLabel = nullptr;
     QLabel *previewLabel = nullptr;
     QCheckBox *hitPostsOnlyBox = nullptr;
+    // The site format the next search, and the park after it, follow.
+    QComboBox *formatBox = nullptr;
     QAction *actExit = nullptr;
     QAction *actHelp = nullptr;
     QAction *actVersion = nullptr;

@@ -12,7 +12,6 @@
 #include "ParkPlan.h"
 #include "RewriteBatch.h"
 #include "RewriteRun.h"
-#include "SearchSession.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -26,13 +25,17 @@ namespace {
 constexpr int kListedPaths = 20;
 
 // The numbers of drafted and parked posts, said as the full report says its lists.
-QString snapshotSummary(const DraftStateCounts &counts)
+QString snapshotSummary(const DraftStateCounts &counts, const SiteFormat &format)
 {
     QString summary;
     if (counts.drafted > 0)
-        summary += MainWindow::tr("「draft:」指定されているファイル %1 個\n").arg(counts.drafted);
+        summary += MainWindow::tr("「%1」指定されているファイル %2 個\n")
+                       .arg(format.stateWord(DraftState::Drafted))
+                       .arg(counts.drafted);
     if (counts.parked > 0)
-        summary += MainWindow::tr("「draft:park」指定されているファイル %1 個\n").arg(counts.parked);
+        summary += MainWindow::tr("「%1」指定されているファイル %2 個\n")
+                       .arg(format.stateWord(DraftState::Parked))
+                       .arg(counts.parked);
     return summary + MainWindow::tr("を起動時のdraftとして記憶しました。\n\nファイルの一覧は「詳細を表示...」で開きます。");
 }
 
@@ -40,7 +43,8 @@ QString snapshotSummary(const DraftStateCounts &counts)
 
 void MainWindow::reportSnapshot()
 {
-    const QString message = snapshotReport(drafts->snapshot());
+    const SiteFormat &format = drafts->snapshotFormat();
+    const QString message = snapshotReport(drafts->snapshot(), format);
     if (!message.isEmpty()) {
         // A stopped search did not reach every post: the restore would miss those.
         const QString missing = drafts->snapshotComplete()
@@ -48,9 +52,9 @@ void MainWindow::reportSnapshot()
                                     : tr("\n\n検索を中止したため、まだ見ていない記事は含まれていません。"
                                          "同じフォルダを最後まで検索すると、その記事も起動時のdraftに加えます。");
         QMessageBox box(QMessageBox::Information, tr("起動時のdraft"), message + missing, QMessageBox::Ok, this);
-        const DraftStateCounts counts = countDraftStates(drafts->snapshot());
+        const DraftStateCounts counts = countDraftStates(drafts->snapshot(), format);
         if (counts.drafted + counts.parked > kListedPaths) {
-            box.setText(snapshotSummary(counts) + missing);
+            box.setText(snapshotSummary(counts, format) + missing);
             box.setDetailedText(message);
         }
         // The box comes up at the end of a search, not at the user's bidding:
@@ -85,7 +89,7 @@ void MainWindow::on_btnPostpark_clicked()
         return;
     const QStringList exceptions = exceptionListFrom(ui->noPostparkEdit->lines());
     RewriteBatch plan(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start",
-                      RewriteBatch::Writing::Nothing);
+                      RewriteBatch::Writing::Nothing, drafts->format());
     runStoppable(plan, ui->btnPostpark, tr("書き換える記事を調べています"));
     if (closeWhenBatchStops) {
         closeWhenBatchStops = false;
@@ -120,7 +124,8 @@ bool MainWindow::confirmParkPlan(const RewriteBatch &plan, const QStringList &ex
 
 void MainWindow::parkFiles(const QStringList &exceptions)
 {
-    RewriteBatch batch(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start");
+    RewriteBatch batch(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start",
+                       RewriteBatch::Writing::Posts, drafts->format());
     runDraftCommand(batch, ui->btnPostpark);
 }
 
@@ -138,7 +143,8 @@ void MainWindow::on_btnOriginal_clicked()
     }
     if (!askSavePreview())
         return;
-    RewriteBatch batch(drafts->restoreJobs(), AppConfig::instance().detectionSettings(), "on_btnOriginal_clicked");
+    RewriteBatch batch(drafts->restoreJobs(), AppConfig::instance().detectionSettings(), "on_btnOriginal_clicked",
+                       RewriteBatch::Writing::Posts, drafts->snapshotFormat());
     runDraftCommand(batch, ui->btnOriginal);
 }
 

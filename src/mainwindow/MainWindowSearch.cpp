@@ -14,6 +14,7 @@
 #include "SearchOptions.h"
 #include "SearchReportText.h"
 #include "SearchSession.h"
+#include "SiteFormatHint.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -58,7 +59,8 @@ bool MainWindow::startSearch(const QString &typed)
 {
     const QString path = normalizedSearchPath(typed);
     const bool subdirs = ui->chk_subdir->isChecked();
-    if (drafts->searchWouldDropSnapshot(path, subdirs)) {
+    const SiteFormat format = AppConfig::instance().siteFormat;
+    if (drafts->searchWouldDropSnapshot(path, subdirs, format)) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("postpark"),
                         tr("起動時のDraft情報が消えますが、よろしいですか？"),
                         QMessageBox::Yes | QMessageBox::No, this);
@@ -66,10 +68,10 @@ bool MainWindow::startSearch(const QString &typed)
         if (box.exec() != QMessageBox::Yes)
             return false;
     }
-    drafts->beginSearch(path, subdirs);
+    drafts->beginSearch(path, subdirs, format);
     rememberSearchedFolder(path);
 
-    setWindowTitle(SearchSession::keyword + QStringLiteral(" -- postpark"));
+    setWindowTitle(format.searchExpression() + QStringLiteral(" -- postpark"));
     resultEdit->clear();
     resultEdit->setFocus();
     ui->pushButton->setText(tr("中止"));
@@ -79,7 +81,7 @@ bool MainWindow::startSearch(const QString &typed)
     phase = Phase::Searching;
     lastPreviewedLine = -1;
 
-    session->start(path, subdirs, AppConfig::instance().searchOptions());
+    session->start(path, subdirs, AppConfig::instance().searchOptions(), format.searchExpression());
     // The sibling search tool, started from either pane, looks where we looked.
     resultEdit->setSearchPath(path);
     previewEdit->setSearchPath(path);
@@ -157,6 +159,10 @@ void MainWindow::searchFinished(bool aborted)
     if (drafts->endSearch(!aborted))
         reportSnapshot();
     showThreadReport();
+    const QString hint = siteFormatHint(drafts->searchFolder(), drafts->format(), drafts->listedFileCount(),
+                                        int(drafts->latestRecords().size()));
+    if (!hint.isEmpty())
+        ui->statusBar->showMessage(hint);
     showReadErrors();
     ui->pushButton->setText(tr("現在のdraftを探す"));
     activateWindow();
@@ -178,12 +184,12 @@ void MainWindow::showReadErrors()
 
 void MainWindow::markKeywordInResults()
 {
-    resultEdit->highlighter()->setFindPattern(resultEdit->keywordExpression(SearchSession::keyword));
+    resultEdit->highlighter()->setFindPattern(resultEdit->keywordExpression(drafts->format().searchExpression()));
 }
 
 void MainWindow::markKeywordInPreview()
 {
-    previewEdit->highlighter()->setFindPattern(previewEdit->keywordExpression(SearchSession::keyword));
+    previewEdit->highlighter()->setFindPattern(previewEdit->keywordExpression(drafts->format().searchExpression()));
 }
 
 void MainWindow::on_pb_path_clicked()

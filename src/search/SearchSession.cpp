@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QTimer>
 
-const QString SearchSession::keyword = ScanRequest().keyword1;
 
 SearchSession::SearchSession(QObject *parent)
     : QObject(parent)
@@ -20,7 +19,8 @@ SearchSession::~SearchSession()
     abortAndWait();
 }
 
-void SearchSession::start(const QString &folder, bool subdir, const SearchOptions &options)
+void SearchSession::start(const QString &folder, bool subdir, const SearchOptions &options,
+                          const QString &expression)
 {
     tearDown();
     stopwatch.start();
@@ -28,6 +28,7 @@ void SearchSession::start(const QString &folder, bool subdir, const SearchOption
     ScanRequest request;
     request.pathlist = QStringList{folder};
     request.subdir = subdir;
+    request.keyword1 = expression;
     relay = std::make_unique<ThreadedRelay>();
     connect(relay->spool(), &SignalSpool::finished, this, &SearchSession::relayFinished);
     relay->scan(request, options);

@@ -23,8 +23,6 @@ class SearchSession : public QObject
 {
     Q_OBJECT
 public:
-    /// The expression every search looks for.
-    static const QString keyword;
     /// Interval of the drain timer in milliseconds.
     static constexpr int drainInterval = 150;
 
@@ -32,9 +30,10 @@ public:
     /// Aborts a running search and waits for its threads to end.
     ~SearchSession() override;
 
-    /// Starts a search of `folder` (and its subfolders with `subdir`) with the
-    /// settings `options`, and the drain timer.
-    void start(const QString &folder, bool subdir, const SearchOptions &options);
+    /// Starts a search of `folder` (and its subfolders with `subdir`) for the
+    /// lines that match `expression` (regular expression, whole words,
+    /// ignoring case) with the settings `options`, and the drain timer.
+    void start(const QString &folder, bool subdir, const SearchOptions &options, const QString &expression);
     /// True from `start` until `tearDown`.
     bool hasRelay() const { return relay != nullptr; }
     /// Asks the running search to stop; it then ends with `finished(true)`.

@@ -7,6 +7,7 @@
 #include "Version.h"
 #include "WindowTestSupport.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -163,6 +164,8 @@ private slots:
     void everyCommandPrintsTheSameOrderEachTime();
     void jsonLinesCarryTheHitsOfTheText();
     void parkEqualsTheWindowsParkByteForByte();
+    void formatChoiceInTheWindowEqualsFormatOption_data();
+    void formatChoiceInTheWindowEqualsFormatOption();
     void dryRunTellsTheSameAndChangesNothing();
     void snapshotParksRestoreGiveTheTreeBackByteForByte();
     void olderSnapshotFileRestoresTheDraftLines();
@@ -325,6 +328,106 @@ void TestCli::parkEqualsTheWindowsParkByteForByte()
                                                        fixture::withoutJournals(fixture::treeOf(byWindow)));
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
     QVERIFY(QFileInfo::exists(byCommand + QStringLiteral("/posts/bak")));
+}
+
+void TestCli::formatChoiceInTheWindowEqualsFormatOption_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("fence");
+    QTest::addColumn<QStringList>("fields"); // a title and the categories
+    QTest::addColumn<QStringList>("keyLines"); // draft, published, parked
+
+    QTest::newRow("yaml-draft") << "yaml-draft" << "---" << QStringList{"title: 記事", "categories: [日記]"}
+                                << QStringList{"draft: true", "draft: false", "draft: true # postpark"};
+    QTest::newRow("toml-draft") << "toml-draft" << "+++" << QStringList{"title = \"記事\"", "categories = [\"日記\"]"}
+                                << QStringList{"draft = true", "draft = false", "draft = true # postpark"};
+    QTest::newRow("yaml-published") << "yaml-published" << "---" << QStringList{"title: 記事", "category: 日記"}
+                                    << QStringList{"published: false", "published: true", "published: false # postpark"};
+}
+
+void TestCli::formatChoiceInTheWindowEqualsFormatOption()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, fence);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, keyLines);
+
+    // A post of each key position and state, in several encodings and line breaks.
+    const QString body = QStringLiteral("日本語の本文です。ひらがな、カタカナ、漢字を書きます。");
+    struct Post
+    {
+        const char *name;
+        QStringList lines;
+        const char *codec;
+        bool bom;
+        const char *lineBreak;
+    };
+    const QList<Post> posts = {
+        {"first.md", QStringList{fence, keyLines.at(0)} + fields + QStringList{fence, body}, "UTF-8", false, "\n"},
+        {"lower.md", QStringList{fence} + fields + QStringList{keyLines.at(1), fence, body}, "Shift-JIS", false, "\r\n"},
+        {"parked.md", QStringList{fence} + fields + QStringList{keyLines.at(2), fence, body}, "EUC-JP", false, "\n"},
+        {"absent.md", QStringList{fence} + fields + QStringList{fence, body}, "UTF-8", true, "\r"},
+        {"kept.md", QStringList{fence} + fields + QStringList{keyLines.at(0), fence, body}, "UTF-8", false, "\n"},
+    };
+    const QString byWindow = m_dir.filePath(format + QStringLiteral("-window"));
+    const QString byCommand = m_dir.filePath(format + QStringLiteral("-command"));
+    for (const QString &site : {byWindow, byCommand}) {
+        QVERIFY(QDir().mkpath(site));
+        for (const Post &post : posts)
+            QVERIFY(fixture::writeFile(site + QLatin1Char('/') + QLatin1String(post.name),
+                                       fixture::encoded(fixture::joined(post.lines, QLatin1String(post.lineBreak)),
+                                                        post.codec, post.bom)));
+    }
+    const QMap<QString, QByteArray> start = fixture::treeOf(byWindow);
+
+    // The user picks the format in its box with the keyboard.
+    const auto window = shownWindow();
+    auto *formatBox = child<QComboBox>(window.get(), "cb_format");
+    formatBox->setFocus();
+    for (int i = 0; i < formatBox->count() && formatBox->currentText() != format; ++i)
+        QTest::keyClick(formatBox, Qt::Key_Down);
+    QCOMPARE(formatBox->currentText(), format);
+    QCOMPARE(AppConfig::instance().siteFormat.name(), format);
+    QVERIFY(searchFolder(window.get(), byWindow));
+    QVERIFY(keepPost(window.get(), byWindow + QStringLiteral("/kept.md")));
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
+    }
+
+    const QString snapshot = m_dir.filePath(format + QStringLiteral(".tsv"));
+    const QStringList formatOption{QStringLiteral("--format"), format};
+    QCOMPARE(runCli(QStringList{QStringLiteral("snapshot"), byCommand, QStringLiteral("-o"), snapshot} + formatOption)
+                 .exitCode,
+             0);
+    const CliRun park = runCli(QStringList{QStringLiteral("park"), byCommand, QStringLiteral("--keep"),
+                                           byCommand + QStringLiteral("/kept.md")}
+                               + formatOption);
+    QCOMPARE(park.exitCode, 0);
+    QVERIFY2(park.out.contains(QStringLiteral("%1\t%2/absent.md\n").arg(keyLines.at(2), byCommand)), qPrintable(park.out));
+    const auto treesDiffer = [&] {
+        return fixture::differences(fixture::withoutJournals(fixture::treeOf(byCommand)),
+                                    fixture::withoutJournals(fixture::treeOf(byWindow)));
+    };
+    QStringList differing = treesDiffer();
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
+    QVERIFY(fixture::differences(fixture::treeOf(byWindow), start).size() > 1);
+
+    QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
+    // The snapshot names its format: another is refused, none needed.
+    const QMap<QString, QByteArray> parked = fixture::treeOf(byCommand);
+    const QStringList restore{QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot};
+    const CliRun refused = runCli(restore + QStringList{QStringLiteral("--format"), QStringLiteral("postpark")});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains(QStringLiteral("形式は postpark ではありません")), qPrintable(refused.err));
+    QCOMPARE(fixture::treeOf(byCommand), parked);
+    QCOMPARE(runCli(restore).exitCode, 0);
+    differing = treesDiffer();
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
+    // Every post holds its start-up bytes again.
+    const QMap<QString, QByteArray> restored = fixture::treeOf(byWindow);
+    for (const Post &post : posts)
+        QCOMPARE(restored.value(QLatin1String(post.name)), start.value(QLatin1String(post.name)));
 }
 
 void TestCli::dryRunTellsTheSameAndChangesNothing()

@@ -60,6 +60,7 @@ private slots:
     void returnWithCompletionPopupOpenStartsTheSearch_data();
     void returnWithCompletionPopupOpenStartsTheSearch();
     void searchedFoldersFillThePathHistory();
+    void formatHintedNeverChosenAndTheChoiceRemembered();
     void anotherFolderAsksBeforeDroppingStartupStates_data();
     void anotherFolderAsksBeforeDroppingStartupStates();
     void abortEndsWithAbortLine_data();
@@ -316,6 +317,41 @@ void TestWindowSearch::searchedFoldersFillThePathHistory()
     AppConfig::instance().pathHistory.clear();
     AppConfig::instance().load(m_appDir);
     QCOMPARE(AppConfig::instance().pathHistory, expected);
+}
+
+void TestWindowSearch::formatHintedNeverChosenAndTheChoiceRemembered()
+{
+    // A site of TOML front matter whose posts the default format finds no line in.
+    const QString site = m_root.path() + "/toml-site";
+    writeFile(site + "/hugo.toml", "title = \"site\"\n");
+    for (const char *name : {"a", "b", "c"})
+        writeFile(QStringLiteral("%1/content/posts/%2.md").arg(site, QLatin1String(name)),
+                  "+++\ntitle = \"t\"\n+++\nbody\n");
+    {
+        const auto window = shownWindow();
+        auto *formatBox = child<QComboBox>(window.get(), "cb_format");
+        QCOMPARE(formatBox->currentText(), QStringLiteral("postpark"));
+        QVERIFY(searchFolder(window.get(), site + "/content/posts"));
+        const QString hint = window->statusBar()->currentMessage();
+        QVERIFY2(hint.contains(QStringLiteral("「toml-draft」")) && hint.contains(site + "/hugo.toml"), qPrintable(hint));
+        QCOMPARE(formatBox->currentText(), QStringLiteral("postpark"));
+
+        // The user takes the hint: the box is a plain choice, by the keyboard.
+        formatBox->setFocus();
+        QTest::keyClick(formatBox, Qt::Key_Down);
+        QTest::keyClick(formatBox, Qt::Key_Down);
+        QCOMPARE(formatBox->currentText(), QStringLiteral("toml-draft"));
+        // Searched in that format, the posts no longer call for a hint.
+        const MessageBoxAnswerer yes(QMessageBox::Yes);
+        QVERIFY(searchFolder(window.get(), site + "/content/posts"));
+        QVERIFY(!window->statusBar()->currentMessage().contains(QStringLiteral("toml-draft")));
+    }
+    // Closing the window kept the choice in the settings file.
+    AppConfig::instance().siteFormat = SiteFormat();
+    AppConfig::instance().load(m_appDir);
+    QCOMPARE(AppConfig::instance().siteFormat.name(), QStringLiteral("toml-draft"));
+    const auto window = shownWindow();
+    QCOMPARE(child<QComboBox>(window.get(), "cb_format")->currentText(), QStringLiteral("toml-draft"));
 }
 
 void TestWindowSearch::anotherFolderAsksBeforeDroppingStartupStates_data()
