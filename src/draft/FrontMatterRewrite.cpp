@@ -77,12 +77,8 @@ RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const Detec
 
 RewriteOutcome planReadPost(const TextFile &file, int mode, const SiteFormat &format)
 {
-    PreparedRewrite prepared = prepareRewrite(file, mode, format);
-    RewriteOutcome &outcome = prepared.outcome;
-    if (!prepared.toWrite)
-        return outcome;
-    return plannedReplaceOf(file);
-    return outcome;
+    const PreparedRewrite prepared = prepareRewrite(file, mode, format);
+    return prepared.toWrite ? plannedReplaceOf(file) : prepared.outcome;
 }
 
 RewriteOutcome plannedReplaceOf(const TextFile &file)
