@@ -8,13 +8,27 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
+// The coarsest step of the file times of a file system in use: FAT's two
+// seconds (ext4 and tmpfs follow the kernel's clock tick, some others whole
+// seconds). A write that lands within one step of the one before can leave
+// the modification time as it was.
+constexpr qint64 kCoarsestTimeStep = 2000000000;
+
 qint64 nanoseconds(const struct timespec &time)
 {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+qint64 clockNow()
+{
+    struct timespec time;
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return nanoseconds(time);
 }
 
 FileStamp stampOf(const struct stat &info)
@@ -87,6 +101,7 @@ FileOrigin FileOrigin::open(const QString &path)
         origin.m_isLink = true;
         origin.m_file.reset(::openat(origin.folder(), name, kForReading));
     }
+    origin.m_openedAt = clockNow();
     if (!origin.m_file.isValid() || !FileStamp::ofOpenFile(origin.descriptor(), origin.m_stamp)) {
         origin.m_file.reset();
         return origin;
@@ -156,4 +171,23 @@ bool FileOrigin::read(QByteArray &bytes) const
         done += int(got);
     }
     return true;
+}
+
+bool FileOrigin::readAndKeep(QByteArray &bytes)
+{
+    m_hasKept = read(bytes);
+    m_kept = m_hasKept ? bytes : QByteArray();
+    return m_hasKept;
+}
+
+bool FileOrigin::holdsWhatWasRead(const FileStamp &now) const
+{
+    if (!now.isUnchangedSinceRename(m_stamp))
+        return false;
+    // A write after the stamp was taken gets a later time, unless the file
+    // was written within one step of its times before that.
+    if (m_openedAt - m_stamp.modified >= kCoarsestTimeStep)
+        return true;
+    QByteArray bytes;
+    return m_hasKept && read(bytes) && bytes == m_kept;
 }

@@ -3,6 +3,7 @@
 #include "BackupName.h"
 #include "Descriptor.h"
 #include "FileOrigin.h"
+#include "SwapBack.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -221,7 +222,7 @@ public:
     Fill fill(const QByteArray &content, const FileOrigin &like, bool isBackup)
     {
         const int fd = m_fd.get();
-        FileStamp made;
+        FileStamp &made = m_made;
         if (fd < 0 || !FileStamp::ofOpenFile(fd, made))
             return Failed;
         const FileStamp &old = like.stamp();
@@ -248,6 +249,36 @@ public:
         if (!m_name.isEmpty())
             ok = ::close(m_fd.release()) == 0 && ok;
         return ok ? Filled : Failed;
+    }
+
+    /// Which file this is: its device and inode, once filled.
+    const FileStamp &made() const { return m_made; }
+
+    enum Swap {
+        Swapped,      // the file named `name` now has this one's temporary name
+        CannotSwap,   // the file system cannot swap two names
+        NameGone,     // there is no file named `name`
+        SwapFailed,
+    };
+
+    /// Swaps the complete file with the one named `name` in its folder, in
+    /// one step. The file that came out then has this one's temporary name,
+    /// given in `cameOut`, and is the caller's: this no longer removes it.
+    Swap swapWith(const QByteArray &name, QByteArray &cameOut)
+    {
+        if (isUnnamed() && !giveTemporaryName())
+            return SwapFailed;
+        if (m_name.isEmpty())
+            return SwapFailed;
+        if (::renameat2(m_folder, m_name.constData(), m_folder, name.constData(), RENAME_EXCHANGE) != 0) {
+            if (errno == EINVAL || errno == ENOSYS)
+                return CannotSwap;
+            FileStamp own;
+            return errno == ENOENT && FileStamp::ofEntry(m_folder, m_name, own) ? NameGone : SwapFailed;
+        }
+        cameOut = m_name;
+        m_name.clear();
+        return Swapped;
     }
 
     /// Gives the complete file the name `name` in its folder, replacing what
@@ -308,6 +339,7 @@ private:
     int m_folder;
     Descriptor m_fd;
     QByteArray m_name;
+    FileStamp m_made;
 };
 
 // Fills `copy` with the bytes of the file read as `file`, with its owner
@@ -538,11 +570,47 @@ ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content,
         atMoment(ReplaceMoment::BeforeRename);
     if (!file.isStillAtPath(expected))
         return changed(kept);
-    if (!replacement.moveTo(file.fileName())) {
+    if (atMoment)
+        atMoment(ReplaceMoment::BeforeSwap);
+    // Checking sooner or more often cannot close the moment before the
+    // replace: the new file is swapped in, and the file that comes out is
+    // checked to be the file read.
+    QByteArray outName;
+    bool swapped = false;
+    switch (replacement.swapWith(file.fileName(), outName)) {
+    case TemporaryFile::Swapped:
+        swapped = true;
+        break;
+    case TemporaryFile::CannotSwap:
+        // Where names cannot be swapped, the checks above are all there is.
+        if (replacement.moveTo(file.fileName()))
+            break;
+        Q_FALLTHROUGH();
+    case TemporaryFile::SwapFailed:
         // The file is as it was: no backup of it is due.
         kept.remove();
         outcome.result = ReplaceOutcome::WriteFailed;
         return outcome;
+    case TemporaryFile::NameGone:
+        return changed(kept);
+    }
+    if (swapped) {
+        const int folder = file.fileFolder();
+        const auto afterSwap = [&atMoment] {
+            if (atMoment)
+                atMoment(ReplaceMoment::AfterSwap);
+        };
+        afterSwap();
+        FileStamp out;
+        if (!FileStamp::ofEntry(folder, outName, out)) {
+            // Not the file read, whatever took it away: the new file is in place.
+        } else if (file.holdsWhatWasRead(out)) {
+            // Its backup keeps it; an empty file needs none.
+            ::unlinkat(folder, outName.constData(), 0);
+        } else {
+            swapBack(folder, file.fileName(), outName, out, replacement.made(), content, afterSwap);
+            return changed(kept);
+        }
     }
     outcome.result = ReplaceOutcome::Replaced;
     return outcome;
