@@ -80,6 +80,18 @@ bool FileStamp::ofEntry(int folder, const QByteArray &name, FileStamp &stamp)
     return true;
 }
 
+bool isOpenForWriting(int fd)
+{
+    // Held for one call only. A program opening the file for writing
+    // meanwhile would break it, and the process would get SIGIO; the files
+    // asked about are out of the post's name by then.
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
 FileOrigin FileOrigin::open(const QString &path)
 {
     FileOrigin origin;

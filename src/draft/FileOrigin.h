@@ -46,6 +46,13 @@ struct FileStamp
     }
 };
 
+/// Whether a program holds the file open as `fd` (opened read-only) open for
+/// writing, as far as a read lease tells, which cannot be had then: a save in
+/// place may be under way, its file truncated and its new content yet to
+/// come. False where no lease can be had at all (another owner's file
+/// without the capability to lease it, file systems without leases).
+bool isOpenForWriting(int fd);
+
 /// A file opened for reading, with what a later replace needs to be sure it
 /// replaces that same file: the folder of its name, opened once, and the name
 /// there; for a symbolic link, its target's folder and name, resolved once;

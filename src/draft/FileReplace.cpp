@@ -604,7 +604,7 @@ ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content,
         FileStamp out;
         if (!FileStamp::ofEntry(folder, outName, out)) {
             // Not the file read, whatever took it away: the new file is in place.
-        } else if (file.holdsWhatWasRead(out)) {
+        } else if (file.holdsWhatWasRead(out) && !isOpenForWriting(file.descriptor())) {
             // Its backup keeps it; an empty file needs none.
             ::unlinkat(folder, outName.constData(), 0);
         } else {

@@ -16,8 +16,8 @@ namespace {
 constexpr int kMaxRounds = 64;
 
 // Whether the entry `name` of the open folder `folder`, stamped `now`, is
-// the new file `newFile` still holding `content`: its times cannot tell, as
-// it was written just now.
+// the new file `newFile` still holding `content`, with no save in place under
+// way: its times cannot tell, as it was written just now.
 bool isUntouchedNewFile(int folder, const QByteArray &name, const FileStamp &now, const FileStamp &newFile,
                         const QByteArray &content)
 {
@@ -25,7 +25,8 @@ bool isUntouchedNewFile(int folder, const QByteArray &name, const FileStamp &now
         return false;
     const Descriptor file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     FileStamp opened;
-    if (!file.isValid() || !FileStamp::ofOpenFile(file.get(), opened) || !opened.isSameFile(newFile))
+    if (!file.isValid() || !FileStamp::ofOpenFile(file.get(), opened) || !opened.isSameFile(newFile)
+        || isOpenForWriting(file.get()))
         return false;
     QByteArray bytes(content.size() + 1, Qt::Uninitialized); // one more, to see it did not grow
     int done = 0;
