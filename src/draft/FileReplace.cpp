@@ -214,11 +214,12 @@ public:
     /// `like`; a backup copy also gets its modification time, and the owner
     /// only where it may be given.
     ///
-    /// No sync to disk for a post: file systems write a file's data before a
-    /// rename that replaces another file with it takes effect (ext4's
-    /// auto_da_alloc, and likewise XFS and Btrfs), and a sync per post made a
-    /// park of 20,000 posts eight times slower. Backup copies are rare and
-    /// replace nothing: they are synced.
+    /// No sync to disk for a post: a sync per post made a park of 20,000
+    /// posts eight times slower. Its data is only sent on its way to the
+    /// disk, which puts it there before the swap that puts it in place takes
+    /// effect: what ext4 (auto_da_alloc) and Btrfs do of themselves for a
+    /// rename that replaces a file, but not for a swap. Backup copies are
+    /// rare and replace nothing: they are synced.
     Fill fill(const QByteArray &content, const FileOrigin &like, bool isBackup)
     {
         const int fd = m_fd.get();
@@ -243,6 +244,8 @@ public:
             // A copy, unlike a second name, is new data: on disk before the
             // post is replaced, so that a power cut cannot take both.
             ok = ::futimens(fd, times) == 0 && ::fsync(fd) == 0;
+        } else if (ok) {
+            ok = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || errno == ENOSYS || errno == EINVAL;
         }
         // A named file is closed here, where a late write error still shows;
         // one without a name needs its descriptor to get one.
@@ -515,6 +518,49 @@ ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers 
     return backupResult(error);
 }
 
+// Puts the complete `replacement` of the file read as `file`, holding
+// `content`, in its place, after the last check. Checking sooner or more
+// often cannot close the moment before the replace: the two are swapped, and
+// the swap undone (see swapBack) unless the file that came out holds what was
+// read and no program is writing into it. Where the file system cannot swap,
+// the replacement is renamed over the file. Replaced, ChangedSinceRead or
+// WriteFailed.
+ReplaceOutcome::Result putInPlace(TemporaryFile &replacement, const FileOrigin &file, const QByteArray &content,
+                                  const ReplaceMomentHook &atMoment)
+{
+    if (atMoment)
+        atMoment(ReplaceMoment::BeforeSwap);
+    QByteArray outName;
+    switch (replacement.swapWith(file.fileName(), outName)) {
+    case TemporaryFile::Swapped:
+        break;
+    case TemporaryFile::CannotSwap:
+        return replacement.moveTo(file.fileName()) ? ReplaceOutcome::Replaced : ReplaceOutcome::WriteFailed;
+    case TemporaryFile::NameGone:
+        return ReplaceOutcome::ChangedSinceRead;
+    case TemporaryFile::SwapFailed:
+        return ReplaceOutcome::WriteFailed;
+    }
+    const int folder = file.fileFolder();
+    const auto afterSwap = [&atMoment] {
+        if (atMoment)
+            atMoment(ReplaceMoment::AfterSwap);
+    };
+    afterSwap();
+    FileStamp out;
+    // Should another program have taken the name away, what it held is no
+    // longer this one's to look after.
+    if (!FileStamp::ofEntry(folder, outName, out))
+        return ReplaceOutcome::Replaced;
+    if (file.holdsWhatWasRead(out) && !isOpenForWriting(file.descriptor())) {
+        // Its backup keeps it; an empty file needs none.
+        ::unlinkat(folder, outName.constData(), 0);
+        return ReplaceOutcome::Replaced;
+    }
+    swapBack(folder, file.fileName(), outName, out, replacement.made(), content, afterSwap);
+    return ReplaceOutcome::ChangedSinceRead;
+}
+
 // Replaces the file read as `file` by `content`, written to a temporary of
 // `kind`; `keep(kept, backupPath)` gives the old, non-empty file its backup
 // and names it.
@@ -570,49 +616,11 @@ ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content,
         atMoment(ReplaceMoment::BeforeRename);
     if (!file.isStillAtPath(expected))
         return changed(kept);
-    if (atMoment)
-        atMoment(ReplaceMoment::BeforeSwap);
-    // Checking sooner or more often cannot close the moment before the
-    // replace: the new file is swapped in, and the file that comes out is
-    // checked to be the file read.
-    QByteArray outName;
-    bool swapped = false;
-    switch (replacement.swapWith(file.fileName(), outName)) {
-    case TemporaryFile::Swapped:
-        swapped = true;
-        break;
-    case TemporaryFile::CannotSwap:
-        // Where names cannot be swapped, the checks above are all there is.
-        if (replacement.moveTo(file.fileName()))
-            break;
-        Q_FALLTHROUGH();
-    case TemporaryFile::SwapFailed:
-        // The file is as it was: no backup of it is due.
-        kept.remove();
-        outcome.result = ReplaceOutcome::WriteFailed;
-        return outcome;
-    case TemporaryFile::NameGone:
+    outcome.result = putInPlace(replacement, file, content, atMoment);
+    if (outcome.result == ReplaceOutcome::ChangedSinceRead)
         return changed(kept);
-    }
-    if (swapped) {
-        const int folder = file.fileFolder();
-        const auto afterSwap = [&atMoment] {
-            if (atMoment)
-                atMoment(ReplaceMoment::AfterSwap);
-        };
-        afterSwap();
-        FileStamp out;
-        if (!FileStamp::ofEntry(folder, outName, out)) {
-            // Not the file read, whatever took it away: the new file is in place.
-        } else if (file.holdsWhatWasRead(out) && !isOpenForWriting(file.descriptor())) {
-            // Its backup keeps it; an empty file needs none.
-            ::unlinkat(folder, outName.constData(), 0);
-        } else {
-            swapBack(folder, file.fileName(), outName, out, replacement.made(), content, afterSwap);
-            return changed(kept);
-        }
-    }
-    outcome.result = ReplaceOutcome::Replaced;
+    if (outcome.result != ReplaceOutcome::Replaced)
+        kept.remove(); // the file is as it was: no backup of it is due
     return outcome;
 }
 

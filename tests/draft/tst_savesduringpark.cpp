@@ -68,6 +68,13 @@ public:
             if (watch < 0)
                 return false;
             m_folders.insert(watch, folder);
+            // Written beforehand, so that the save is one rename, made at once.
+            if (!m_inPlace) {
+                const QString ready = folder + QStringLiteral("/.saving.%1").arg(m_ready.size());
+                if (!fixture::writeFile(ready, it.value()))
+                    return false;
+                m_ready.insert(it.key(), QFile::encodeName(ready));
+            }
         }
         m_thread = std::thread([this] { run(); });
         return true;
@@ -134,8 +141,7 @@ private:
             const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
             return fd >= 0 && ::close(fd) == 0 && written;
         }
-        const QByteArray swap = QFile::encodeName(QFileInfo(path).path()) + "/.saving";
-        return fixture::writeFile(QFile::decodeName(swap), bytes) && ::rename(swap.constData(), name.constData()) == 0;
+        return ::rename(m_ready.value(path).constData(), name.constData()) == 0;
     }
 
     QHash<QString, QByteArray> m_saves;
@@ -144,6 +150,7 @@ private:
     int m_watch = -1;
     int m_stop = -1;
     QHash<int, QString> m_folders;
+    QHash<QString, QByteArray> m_ready; // by post, the new file to rename over it
     std::thread m_thread;
     QSet<QString> m_saved;
     int m_failures = 0;
@@ -233,21 +240,24 @@ void TestSavesDuringPark::everySaveIsKeptOrItsPostNamed()
     QCOMPARE(watcher.saved().size(), saves.size());
 
     int named = 0;
+    QStringList lost;      // saves found neither in the post nor in a parked form of it
+    QStringList misnamed;  // named, but not left as the other program left them
     for (const ManifestEntry &post : posts) {
         if (!saves.contains(post.path))
             continue;
         const QByteArray now = contentOf(post.path);
-        const RewriteOutcome outcome = outcomes.value(post.path);
-        // Kept: as saved, or parked from what was saved.
-        QVERIFY2(now.contains(kSavedMark), qPrintable(post.path));
-        if (!reasonFor(outcome).isEmpty()) {
-            // Named, and left as the other program left it.
-            QCOMPARE(now, saves.value(post.path));
+        if (!now.contains(kSavedMark))
+            lost << post.path;
+        if (!reasonFor(outcomes.value(post.path)).isEmpty()) {
             ++named;
+            if (now != saves.value(post.path))
+                misnamed << post.path;
         }
     }
-    qInfo("%d of %d posts left alone and named", named, int(posts.size()));
-    QVERIFY(batch.report().contains(QStringLiteral("読み込み後に変更されたため書き換えません")) || named == 0);
+    qInfo("%d of %d posts left alone and named", named, int(saves.size()));
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 saves lost, as of %2").arg(lost.size()).arg(lost.value(0))));
+    QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QLatin1Char('\n'))));
+    QVERIFY(named == 0 || batch.report().contains(QStringLiteral("読み込み後に変更されたため書き換えません")));
     QCOMPARE(leftOversUnder(site), QStringList());
 }
 
