@@ -15,10 +15,11 @@
 # checked: every post's draft line is the marker and its backup is the
 # original. Ends with one line:
 #   RESULT ratio=R files=N
-# R is the ratio of the median wall times, park / sed. sed renames the old file
-# to its backup before it renames the new one in, so it never renames over a
-# file; the park does, and ext4 then starts writing the new data at once
-# (auto_da_alloc), a cost sed leaves to the kernel's later writeback.
+# R is the ratio of the median wall times, park / sed. The park starts writing
+# each new post's data at once, before it swaps the post in (as ext4 does of
+# itself for a rename over a file), a cost sed leaves to the kernel's later
+# writeback: sed renames the old file to its backup before it renames the new
+# one in, so it never renames over a file.
 #
 # Environment: POSTPARK_BUILD_DIR (default build), RUNS.
 set -euo pipefail

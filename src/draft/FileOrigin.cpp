@@ -8,13 +8,27 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
+// The coarsest step of the file times of a file system in use: FAT's two
+// seconds (ext4 and tmpfs follow the kernel's clock tick, some others whole
+// seconds). A write that lands within one step of the one before can leave
+// the modification time as it was.
+constexpr qint64 kCoarsestTimeStep = 2000000000;
+
 qint64 nanoseconds(const struct timespec &time)
 {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+qint64 clockNow()
+{
+    struct timespec time;
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return nanoseconds(time);
 }
 
 FileStamp stampOf(const struct stat &info)
@@ -66,6 +80,18 @@ bool FileStamp::ofEntry(int folder, const QByteArray &name, FileStamp &stamp)
     return true;
 }
 
+bool isOpenForWriting(int fd)
+{
+    // Held for one call only. A program opening the file for writing
+    // meanwhile would break it, and the process would get SIGIO; the files
+    // asked about are out of the post's name by then.
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
 FileOrigin FileOrigin::open(const QString &path)
 {
     FileOrigin origin;
@@ -87,6 +113,7 @@ FileOrigin FileOrigin::open(const QString &path)
         origin.m_isLink = true;
         origin.m_file.reset(::openat(origin.folder(), name, kForReading));
     }
+    origin.m_openedAt = clockNow();
     if (!origin.m_file.isValid() || !FileStamp::ofOpenFile(origin.descriptor(), origin.m_stamp)) {
         origin.m_file.reset();
         return origin;
@@ -156,4 +183,23 @@ bool FileOrigin::read(QByteArray &bytes) const
         done += int(got);
     }
     return true;
+}
+
+bool FileOrigin::readAndKeep(QByteArray &bytes)
+{
+    m_hasKept = read(bytes);
+    m_kept = m_hasKept ? bytes : QByteArray();
+    return m_hasKept;
+}
+
+bool FileOrigin::holdsWhatWasRead(const FileStamp &now) const
+{
+    if (!now.isUnchangedSinceRename(m_stamp))
+        return false;
+    // A write after the stamp was taken gets a later time, unless the file
+    // was written within one step of its times before that.
+    if (m_openedAt - m_stamp.modified >= kCoarsestTimeStep)
+        return true;
+    QByteArray bytes;
+    return m_hasKept && read(bytes) && bytes == m_kept;
 }

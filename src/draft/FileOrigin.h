@@ -35,7 +35,23 @@ struct FileStamp
         return isSameFile(other) && size == other.size && modified == other.modified
                && (changed == other.changed || other.changed == -1);
     }
+    /// isUnchanged for a file this program has renamed since `other` was
+    /// taken, which set its change time: the owner, group and permission bits
+    /// are compared instead. What else the change time tells (names,
+    /// attributes) leaves the content alone.
+    bool isUnchangedSinceRename(const FileStamp &other) const
+    {
+        return isSameFile(other) && size == other.size && modified == other.modified && mode == other.mode
+               && owner == other.owner && group == other.group;
+    }
 };
+
+/// Whether a program holds the file open as `fd` (opened read-only) open for
+/// writing, as far as a read lease tells, which cannot be had then: a save in
+/// place may be under way, its file truncated and its new content yet to
+/// come. False where no lease can be had at all (another owner's file
+/// without the capability to lease it, file systems without leases).
+bool isOpenForWriting(int fd);
 
 /// A file opened for reading, with what a later replace needs to be sure it
 /// replaces that same file: the folder of its name, opened once, and the name
@@ -87,6 +103,15 @@ public:
     /// Reads the file whole from its start, as many bytes as its stamp
     /// says; false when they cannot all be read (the file shrank, say).
     bool read(QByteArray &bytes) const;
+    /// read, keeping what was read: the content a new file is made from,
+    /// which holdsWhatWasRead compares.
+    bool readAndKeep(QByteArray &bytes);
+    /// Whether the file stamped `now`, renamed by this program since the
+    /// read, is the file read, still holding what was read: by its times
+    /// where they can tell, else by its content compared with what
+    /// readAndKeep kept. Without that, a file whose times cannot tell is
+    /// taken as changed.
+    bool holdsWhatWasRead(const FileStamp &now) const;
 
 private:
     void pinTarget();
@@ -98,6 +123,9 @@ private:
     QByteArray m_name;
     Descriptor m_file;
     FileStamp m_stamp;
+    qint64 m_openedAt = 0; // the clock, in nanoseconds, right before the stamp was taken
+    QByteArray m_kept;
+    bool m_hasKept = false;
     bool m_isLink = false;
     bool m_linkOfOtherOwner = false;
     Descriptor m_targetFolder; // of a link whose target is pinned down

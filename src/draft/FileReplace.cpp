@@ -3,6 +3,7 @@
 #include "BackupName.h"
 #include "Descriptor.h"
 #include "FileOrigin.h"
+#include "SwapBack.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -216,15 +217,16 @@ public:
     /// `like`; a backup copy also gets its modification time, and the owner
     /// only where it may be given.
     ///
-    /// No sync to disk for a post: file systems write a file's data before a
-    /// rename that replaces another file with it takes effect (ext4's
-    /// auto_da_alloc, and likewise XFS and Btrfs), and a sync per post made a
-    /// park of 20,000 posts eight times slower. Backup copies are rare and
-    /// replace nothing: they are synced.
+    /// No sync to disk for a post: a sync per post made a park of 20,000
+    /// posts eight times slower. Its data is only sent on its way to the
+    /// disk, which puts it there before the swap that puts it in place takes
+    /// effect: what ext4 (auto_da_alloc) and Btrfs do of themselves for a
+    /// rename that replaces a file, but not for a swap. Backup copies are
+    /// rare and replace nothing: they are synced.
     Fill fill(const QByteArray &content, const FileOrigin &like, bool isBackup)
     {
         const int fd = m_fd.get();
-        FileStamp made;
+        FileStamp &made = m_made;
         if (fd < 0 || !FileStamp::ofOpenFile(fd, made))
             return Failed;
         const FileStamp &old = like.stamp();
@@ -245,12 +247,44 @@ public:
             // A copy, unlike a second name, is new data: on disk before the
             // post is replaced, so that a power cut cannot take both.
             ok = ::futimens(fd, times) == 0 && ::fsync(fd) == 0;
+        } else if (ok) {
+            ok = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || errno == ENOSYS || errno == EINVAL;
         }
         // A named file is closed here, where a late write error still shows;
         // one without a name needs its descriptor to get one.
         if (!m_name.isEmpty())
             ok = ::close(m_fd.release()) == 0 && ok;
         return ok ? Filled : Failed;
+    }
+
+    /// Which file this is: its device and inode, once filled.
+    const FileStamp &made() const { return m_made; }
+
+    enum Swap {
+        Swapped,      // the file named `name` now has this one's temporary name
+        CannotSwap,   // the file system cannot swap two names
+        NameGone,     // there is no file named `name`
+        SwapFailed,
+    };
+
+    /// Swaps the complete file with the one named `name` in its folder, in
+    /// one step. The file that came out then has this one's temporary name,
+    /// given in `cameOut`, and is the caller's: this no longer removes it.
+    Swap swapWith(const QByteArray &name, QByteArray &cameOut)
+    {
+        if (isUnnamed() && !giveTemporaryName())
+            return SwapFailed;
+        if (m_name.isEmpty())
+            return SwapFailed;
+        if (::renameat2(m_folder, m_name.constData(), m_folder, name.constData(), RENAME_EXCHANGE) != 0) {
+            if (errno == EINVAL || errno == ENOSYS)
+                return CannotSwap;
+            FileStamp own;
+            return errno == ENOENT && FileStamp::ofEntry(m_folder, m_name, own) ? NameGone : SwapFailed;
+        }
+        cameOut = m_name;
+        m_name.clear();
+        return Swapped;
     }
 
     /// Gives the complete file the name `name` in its folder, replacing what
@@ -311,6 +345,7 @@ private:
     int m_folder;
     Descriptor m_fd;
     QByteArray m_name;
+    FileStamp m_made;
 };
 
 // Fills `copy` with the bytes of the file read as `file`, with its owner
@@ -486,6 +521,49 @@ ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers 
     return backupResult(error);
 }
 
+// Puts the complete `replacement` of the file read as `file`, holding
+// `content`, in its place, after the last check. Checking sooner or more
+// often cannot close the moment before the replace: the two are swapped, and
+// the swap undone (see swapBack) unless the file that came out holds what was
+// read and no program is writing into it. Where the file system cannot swap,
+// the replacement is renamed over the file. Replaced, ChangedSinceRead or
+// WriteFailed.
+ReplaceOutcome::Result putInPlace(TemporaryFile &replacement, const FileOrigin &file, const QByteArray &content,
+                                  const ReplaceMomentHook &atMoment)
+{
+    if (atMoment)
+        atMoment(ReplaceMoment::BeforeSwap);
+    QByteArray outName;
+    switch (replacement.swapWith(file.fileName(), outName)) {
+    case TemporaryFile::Swapped:
+        break;
+    case TemporaryFile::CannotSwap:
+        return replacement.moveTo(file.fileName()) ? ReplaceOutcome::Replaced : ReplaceOutcome::WriteFailed;
+    case TemporaryFile::NameGone:
+        return ReplaceOutcome::ChangedSinceRead;
+    case TemporaryFile::SwapFailed:
+        return ReplaceOutcome::WriteFailed;
+    }
+    const int folder = file.fileFolder();
+    const auto afterSwap = [&atMoment] {
+        if (atMoment)
+            atMoment(ReplaceMoment::AfterSwap);
+    };
+    afterSwap();
+    FileStamp out;
+    // Should another program have taken the name away, what it held is no
+    // longer this one's to look after.
+    if (!FileStamp::ofEntry(folder, outName, out))
+        return ReplaceOutcome::Replaced;
+    if (file.holdsWhatWasRead(out) && !isOpenForWriting(file.descriptor())) {
+        // Its backup keeps it; an empty file needs none.
+        ::unlinkat(folder, outName.constData(), 0);
+        return ReplaceOutcome::Replaced;
+    }
+    swapBack(folder, file.fileName(), outName, out, replacement.made(), content, afterSwap);
+    return ReplaceOutcome::ChangedSinceRead;
+}
+
 // Replaces the file read as `file` by `content`, written to a temporary of
 // `kind`; `keep(kept, backupPath)` gives the old, non-empty file its backup
 // and names it.
@@ -541,13 +619,11 @@ ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content,
         atMoment(ReplaceMoment::BeforeRename);
     if (!file.isStillAtPath(expected))
         return changed(kept);
-    if (!replacement.moveTo(file.fileName())) {
-        // The file is as it was: no backup of it is due.
-        kept.remove();
-        outcome.result = ReplaceOutcome::WriteFailed;
-        return outcome;
-    }
-    outcome.result = ReplaceOutcome::Replaced;
+    outcome.result = putInPlace(replacement, file, content, atMoment);
+    if (outcome.result == ReplaceOutcome::ChangedSinceRead)
+        return changed(kept);
+    if (outcome.result != ReplaceOutcome::Replaced)
+        kept.remove(); // the file is as it was: no backup of it is due
     return outcome;
 }
 

@@ -26,8 +26,10 @@ struct ReplaceOutcome
 
 /// The moments of a replace at which another program may change the file:
 /// after the new content is complete, before the backup; and after the
-/// backup, before the rename. Each is followed by a check of the file.
-enum class ReplaceMoment { BeforeBackup, BeforeRename };
+/// backup, before the rename. Each is followed by a check of the file. Then
+/// after that last check, right before the new file is swapped in; and after
+/// each swap, before what came out is checked or put back.
+enum class ReplaceMoment { BeforeBackup, BeforeRename, BeforeSwap, AfterSwap };
 
 /// Called at each ReplaceMoment; a test acts there as another program would.
 using ReplaceMomentHook = std::function<void(ReplaceMoment)>;
@@ -39,9 +41,14 @@ using ReplaceMomentHook = std::function<void(ReplaceMoment)>;
 /// allows (else a temporary name, see replaceWithNumberedBackup); it gets the
 /// old file's owner and group, permission bits and extended attributes (ACLs
 /// included). Right before the backup and right
-/// before the rename that puts the new file in place, the old file is checked
-/// to be the file read, unchanged, still reached by its path; otherwise it is
-/// left alone. A symbolic link is replaced at its target, resolved when it was
+/// before the new file is put in place, the old file is checked to be the
+/// file read, unchanged, still reached by its path; otherwise it is left
+/// alone. The new file is then swapped with the old one in one step, and
+/// the file that came out is checked again to be the file read, holding what
+/// was read (see FileOrigin::holdsWhatWasRead); if another program saved
+/// the file in between, the swap is undone (see swapBack) and the file left
+/// as that program left it. Where the file system cannot swap, the new file
+/// is renamed over the old one after the checks. A symbolic link is replaced at its target, resolved when it was
 /// read, so the link stays a link. Everything happens relative to the folders
 /// opened when the file was read, never through the path again. On any
 /// failure or refusal the file keeps its old content and no new file is left.

@@ -48,11 +48,12 @@ void endInAscii(QByteArray &bytes)
         bytes.append("\x1B(B");
 }
 
-// Reads the regular file opened as `origin` whole.
-bool readWhole(const FileOrigin &origin, QByteArray &bytes)
+// Reads the regular file opened as `origin` whole, which keeps what was read
+// for the replace.
+bool readWhole(FileOrigin &origin, QByteArray &bytes)
 {
     const FileStamp &stamp = origin.stamp();
-    return origin.isOpen() && S_ISREG(stamp.mode) && stamp.size <= kMaxTextFileSize && origin.read(bytes);
+    return origin.isOpen() && S_ISREG(stamp.mode) && stamp.size <= kMaxTextFileSize && origin.readAndKeep(bytes);
 }
 
 } // namespace

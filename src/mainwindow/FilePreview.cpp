@@ -132,7 +132,7 @@ FilePreview::Saved FilePreview::save(const QString &path)
     // no longer matches, and the next save leaves the file alone.
     FileOrigin written = FileOrigin::open(path);
     QByteArray now;
-    if (written.read(now) && now == bytes)
+    if (written.readAndKeep(now) && now == bytes)
         origin = std::move(written);
     return Written;
 }

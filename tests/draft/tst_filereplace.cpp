@@ -3,6 +3,7 @@
 #include "FileOrigin.h"
 #include "FileReplace.h"
 #include "FileSizeLimit.h"
+#include "NameSwapsRefused.h"
 #include "PermissionChecks.h"
 #include "TextFile.h"
 
@@ -29,11 +30,20 @@ const QByteArray kNew = "---\r\ndraft:park\r\ntitle: old\r\n\r\n";
 const QByteArray kEdited = "---\r\ndraft:\r\ntitle: edited while the park ran\r\n";
 const QByteArray kSecret = "a file of someone else's, outside the site\n";
 
+// The file at `path` opened and read whole, as every rewrite reads it.
+FileOrigin readFile(const QString &path)
+{
+    FileOrigin origin = FileOrigin::open(path);
+    QByteArray bytes;
+    origin.readAndKeep(bytes);
+    return origin;
+}
+
 // Replaces the file at `path` as the preview's save does, reading it first.
 ReplaceOutcome replaceFile(const QString &path, const QByteArray &content,
                            const QString &backupName = QStringLiteral("post.md.bak"))
 {
-    return replaceWithBackup(FileOrigin::open(path), content, backupName);
+    return replaceWithBackup(readFile(path), content, backupName);
 }
 
 // The backups and temporaries anywhere under `folder`.
@@ -77,6 +87,10 @@ private slots:
 
     void fileChangedSinceReadIsLeftAlone_data();
     void fileChangedSinceReadIsLeftAlone();
+    void saveWithinOneTimeStepIsFound_data();
+    void saveWithinOneTimeStepIsFound();
+    void saveDuringTheSwapBackIsKept_data();
+    void saveDuringTheSwapBackIsKept();
     void ownerThatCannotBeKeptLeavesFileAlone();
     void failedWriteLeavesFileIntact();
     void backupThatCannotBeMadeLeavesFileIntact();
@@ -326,7 +340,7 @@ void TestFileReplace::newContentHasNoNameUntilComplete()
         if (moment == ReplaceMoment::BeforeBackup)
             whileWritten = entriesOf(m_dir->path());
     };
-    QCOMPARE(replaceWithBackup(FileOrigin::open(path()), kNew, "post.md.bak", look).result,
+    QCOMPARE(replaceWithBackup(readFile(path()), kNew, "post.md.bak", look).result,
              ReplaceOutcome::Replaced);
     // The new content is complete by then, and a kill there would leave nothing.
     QCOMPARE(whileWritten, QStringList{"post.md"});
@@ -337,15 +351,24 @@ void TestFileReplace::fileChangedSinceReadIsLeftAlone_data()
     QTest::addColumn<QString>("race");   // what another program does
     QTest::addColumn<int>("moment");     // 0: between read and replace; else 1 + ReplaceMoment
     QTest::addColumn<bool>("numbered");  // numbered backups in "bak", as a park makes
+    QTest::addColumn<bool>("swaps");     // the file system can swap two names
 
     const QStringList races = {"nothing", "editor renames a new file over it", "written in place",
                                "swapped for a link to another file", "folder swapped for a link", "deleted"};
-    const QStringList moments = {"after the read", "before the backup", "before the rename"};
+    // Where names cannot be swapped, the checks are all there is: nothing
+    // done after the last check is seen there.
+    const QStringList moments = {"after the read", "before the backup", "before the rename", "after the last check"};
+    const int lastCheckedMoment = 2;
     for (const QString &race : races) {
         for (int moment = 0; moment < moments.size(); ++moment) {
             for (const bool numbered : {false, true}) {
-                const QString name = race + ", " + moments.at(moment) + (numbered ? ", numbered" : "");
-                QTest::newRow(qPrintable(name)) << race << moment << numbered;
+                for (const bool swaps : {true, false}) {
+                    if (!swaps && moment > lastCheckedMoment)
+                        continue;
+                    const QString name = race + ", " + moments.at(moment) + (numbered ? ", numbered" : "")
+                                         + (swaps ? "" : ", no swaps");
+                    QTest::newRow(qPrintable(name)) << race << moment << numbered << swaps;
+                }
             }
         }
     }
@@ -356,6 +379,7 @@ void TestFileReplace::fileChangedSinceReadIsLeftAlone()
     QFETCH(QString, race);
     QFETCH(int, moment);
     QFETCH(bool, numbered);
+    QFETCH(bool, swaps);
 
     // The site, and outside it a folder of files the park must never touch:
     // a secret and a post of the same name as the site's.
@@ -369,6 +393,7 @@ void TestFileReplace::fileChangedSinceReadIsLeftAlone()
     QVERIFY(fixture::writeFile(outside + "/post.md", kOld));
 
     QByteArray expected = kEdited; // what the post holds afterwards
+    bool replaced = race == "nothing";
     const auto act = [&] {
         const QByteArray name = QFile::encodeName(post);
         if (race == "editor renames a new file over it") {
@@ -384,6 +409,9 @@ void TestFileReplace::fileChangedSinceReadIsLeftAlone()
         } else if (race == "folder swapped for a link") {
             QVERIFY(QDir(m_dir->path()).rename("site", "site.moved") && QFile::link(outside, site));
             expected = kOld;
+            // Moved after the last look down its path, the post is still the
+            // file read, replaced where it now is, as after any later move.
+            replaced = moment == 1 + int(ReplaceMoment::BeforeSwap);
         } else if (race == "deleted") {
             QVERIFY(QFile::remove(post));
             expected = "<missing>";
@@ -398,26 +426,150 @@ void TestFileReplace::fileChangedSinceReadIsLeftAlone()
     if (moment == 0)
         act();
     BackupNumbers numbers;
-    const ReplaceOutcome outcome = numbered ? replaceWithNumberedBackup(read, kNew, numbers, atMoment)
-                                            : replaceWithBackup(read, kNew, "post.md.bak", atMoment);
+    ReplaceOutcome outcome;
+    const auto replace = [&] {
+        outcome = numbered ? replaceWithNumberedBackup(read, kNew, numbers, atMoment)
+                           : replaceWithBackup(read, kNew, "post.md.bak", atMoment);
+    };
+    if (swaps)
+        replace();
+    else if (!runWithoutNameSwaps(replace))
+        QSKIP("no thread can be held to names that cannot be swapped here (no seccomp filters)");
 
-    if (race == "nothing") {
+    const QString movedPost = m_dir->filePath("site.moved/post.md");
+    if (replaced) {
+        const bool moved = race != "nothing";
         QCOMPARE(outcome.result, ReplaceOutcome::Replaced);
-        QCOMPARE(contentOf(post), kNew);
-        QCOMPARE(contentOf(outcome.backupPath), kOld);
+        QCOMPARE(contentOf(moved ? movedPost : post), kNew);
+        QCOMPARE(contentOf(moved ? outcome.backupPath.replace("/site/", "/site.moved/") : outcome.backupPath), kOld);
     } else {
         QCOMPARE(outcome.result, ReplaceOutcome::ChangedSinceRead);
         QVERIFY(outcome.backupPath.isEmpty());
         QCOMPARE(contentOf(post), expected);
         QCOMPARE(backupsAndTemporariesUnder(m_dir->path()), QStringList());
+        if (race == "folder swapped for a link")
+            QCOMPARE(contentOf(movedPost), kOld);
     }
-    if (race == "folder swapped for a link")
-        QCOMPARE(contentOf(m_dir->filePath("site.moved/post.md")), kOld);
     // Nothing written outside the site.
     QCOMPARE(contentOf(secret), kSecret);
     QCOMPARE(modeOf(secret), 0600);
     QCOMPARE(contentOf(outside + "/post.md"), kOld);
     QCOMPARE(entriesOf(outside), QStringList({"post.md", "secret"}));
+}
+
+namespace {
+
+// Saves `bytes` at `path` as an editor does: into the file itself, or into a
+// new file renamed over it.
+bool saveAs(const QString &path, const QByteArray &bytes, bool inPlace)
+{
+    if (inPlace) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    }
+    const QString swap = QFileInfo(path).path() + QStringLiteral("/.swap");
+    return fixture::writeFile(swap, bytes) && ::rename(QFile::encodeName(swap), QFile::encodeName(path)) == 0;
+}
+
+// Sets the modification time of `path` to `nanoseconds`.
+bool setModified(const QString &path, qint64 nanoseconds)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+} // namespace
+
+void TestFileReplace::saveWithinOneTimeStepIsFound_data()
+{
+    QTest::addColumn<bool>("writtenLongBefore"); // the post's times are older than a time step at the read
+    QTest::addColumn<bool>("saved");             // saved in place, to the same length, right before the swap
+    QTest::addColumn<bool>("timeKept");          // the save left the modification time as it was
+
+    QTest::newRow("old post, no save") << true << false << false;
+    QTest::newRow("old post, saved") << true << true << false;
+    QTest::newRow("new post, saved within the time step") << false << true << true;
+}
+
+void TestFileReplace::saveWithinOneTimeStepIsFound()
+{
+    // A write that lands within one step of the file system's clock after
+    // the one before leaves the file's times as they were: then only its
+    // content can tell.
+    QFETCH(bool, writtenLongBefore);
+    QFETCH(bool, saved);
+    QFETCH(bool, timeKept);
+    QByteArray sameLength = kOld;
+    sameLength.replace("old", "new");
+    QVERIFY(fixture::writeFile(path(), kOld));
+    if (writtenLongBefore)
+        QVERIFY(setModified(path(), (QDateTime::currentSecsSinceEpoch() - 3600) * qint64(1000000000)));
+    const FileOrigin read = readFile(path());
+    const auto atMoment = [&](ReplaceMoment now) {
+        if (now != ReplaceMoment::BeforeSwap || !saved)
+            return;
+        QVERIFY(saveAs(path(), sameLength, true));
+        if (timeKept)
+            QVERIFY(setModified(path(), read.stamp().modified));
+    };
+    BackupNumbers numbers;
+    const ReplaceOutcome outcome = replaceWithNumberedBackup(read, kNew, numbers, atMoment);
+
+    QCOMPARE(outcome.result, saved ? ReplaceOutcome::ChangedSinceRead : ReplaceOutcome::Replaced);
+    QCOMPARE(contentOf(path()), saved ? sameLength : kNew);
+    QCOMPARE(backupsAndTemporariesUnder(m_dir->path()).size(), saved ? 0 : 1);
+}
+
+void TestFileReplace::saveDuringTheSwapBackIsKept_data()
+{
+    QTest::addColumn<bool>("firstInPlace");  // how the save before the swap is made
+    QTest::addColumn<bool>("secondInPlace"); // how the save after it is made
+    QTest::addColumn<bool>("numbered");
+
+    for (const bool firstInPlace : {false, true}) {
+        for (const bool secondInPlace : {false, true}) {
+            for (const bool numbered : {false, true}) {
+                const QString name = QStringLiteral("%1, then %2%3")
+                                         .arg(firstInPlace ? "in place" : "by rename",
+                                              secondInPlace ? "in place" : "by rename",
+                                              numbered ? ", numbered" : "");
+                QTest::newRow(qPrintable(name)) << firstInPlace << secondInPlace << numbered;
+            }
+        }
+    }
+}
+
+void TestFileReplace::saveDuringTheSwapBackIsKept()
+{
+    // One save lands right before the new file is swapped in, a second one
+    // right after, before the swap is undone: the post ends with the second,
+    // and the first, which it superseded, is kept beside it, not removed.
+    QFETCH(bool, firstInPlace);
+    QFETCH(bool, secondInPlace);
+    QFETCH(bool, numbered);
+    const QByteArray first = "---\ndraft:\ntitle: saved first\n";
+    const QByteArray second = "---\ndraft:\ntitle: saved second, the latest\n";
+    QVERIFY(fixture::writeFile(path(), kOld));
+    const FileOrigin read = readFile(path());
+    int swaps = 0;
+    const auto atMoment = [&](ReplaceMoment now) {
+        if (now == ReplaceMoment::BeforeSwap)
+            QVERIFY(saveAs(path(), first, firstInPlace));
+        else if (now == ReplaceMoment::AfterSwap && ++swaps == 1)
+            QVERIFY(saveAs(path(), second, secondInPlace));
+    };
+    BackupNumbers numbers;
+    const ReplaceOutcome outcome = numbered ? replaceWithNumberedBackup(read, kNew, numbers, atMoment)
+                                            : replaceWithBackup(read, kNew, "post.md.bak", atMoment);
+
+    QCOMPARE(outcome.result, ReplaceOutcome::ChangedSinceRead);
+    QCOMPARE(contentOf(path()), second);
+    QCOMPARE(contentOf(path() + ".conflict.1"), first);
+    QCOMPARE(backupsAndTemporariesUnder(m_dir->path()), QStringList());
+    QStringList expected = {"post.md", "post.md.conflict.1"};
+    if (numbered)
+        expected.prepend("bak");
+    QCOMPARE(entriesOf(m_dir->path()), expected);
 }
 
 void TestFileReplace::ownerThatCannotBeKeptLeavesFileAlone()
@@ -463,7 +615,7 @@ void TestFileReplace::nameWithoutRoomForTheBackupsIsSaid()
     const QString name = QString(length - 3, QLatin1Char('p')) + QStringLiteral(".md");
     const QString post = m_dir->filePath(name);
     QVERIFY(fixture::writeFile(post, kOld));
-    const FileOrigin read = FileOrigin::open(post);
+    const FileOrigin read = readFile(post);
     BackupNumbers numbers;
     const ReplaceOutcome outcome = numbered ? replaceWithNumberedBackup(read, kNew, numbers)
                                             : replaceWithBackup(read, kNew, name + QStringLiteral(".bak"));
