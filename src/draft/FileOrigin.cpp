@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -80,11 +81,28 @@ bool FileStamp::ofEntry(int folder, const QByteArray &name, FileStamp &stamp)
     return true;
 }
 
+namespace {
+
+// A lease that another program breaks is told by SIGIO, whose default action
+// ends the process. The probe below takes no interest in it: ignore it, unless
+// the program has a handler of its own.
+bool ignoreLeaseBreaks()
+{
+    struct sigaction current = {};
+    if (::sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGIO, SIG_IGN);
+    return true;
+}
+
+} // namespace
+
 bool isOpenForWriting(int fd)
 {
+    static const bool leaseBreaksIgnored = ignoreLeaseBreaks();
+    Q_UNUSED(leaseBreaksIgnored)
     // Held for one call only. A program opening the file for writing
-    // meanwhile would break it, and the process would get SIGIO; the files
-    // asked about are out of the post's name by then.
+    // meanwhile breaks it and waits for no one: the files asked about are
+    // out of the post's name by then.
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
         return false;

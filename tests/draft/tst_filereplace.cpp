@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -96,6 +97,7 @@ private slots:
     void backupThatCannotBeMadeLeavesFileIntact();
     void nameWithoutRoomForTheBackupsIsSaid_data();
     void nameWithoutRoomForTheBackupsIsSaid();
+    void brokenLeaseCannotEndTheProgram();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("post.md")); }
@@ -622,6 +624,19 @@ void TestFileReplace::nameWithoutRoomForTheBackupsIsSaid()
     QCOMPARE(outcome.result, replaced ? ReplaceOutcome::Replaced : ReplaceOutcome::NameTooLong);
     QCOMPARE(contentOf(post), replaced ? kNew : kOld);
     QCOMPARE(backupsAndTemporariesUnder(m_dir->path()).size(), replaced ? 1 : 0);
+}
+
+// The probe for a writer holds a lease for a moment; another program opening
+// the file then breaks it, and the kernel tells so by SIGIO, which must not
+// end a park half-way.
+void TestFileReplace::brokenLeaseCannotEndTheProgram()
+{
+    const QString post = m_dir->filePath(QStringLiteral("post.md"));
+    QVERIFY(fixture::writeFile(post, kOld));
+    const FileOrigin read = readFile(post);
+    QVERIFY(!isOpenForWriting(read.descriptor()));
+    ::raise(SIGIO);
+    QCOMPARE(contentOf(post), kOld);
 }
 
 QTEST_GUILESS_MAIN(TestFileReplace)
