@@ -564,6 +564,19 @@ ReplaceOutcome::Result putInPlace(TemporaryFile &replacement, const FileOrigin &
     return ReplaceOutcome::ChangedSinceRead;
 }
 
+// The first checks of a replace, and of its forecast: false, with `outcome`
+// saying why, when the file read is not one that may be replaced.
+bool mayBeReplaced(const FileOrigin &file, ReplaceOutcome &outcome)
+{
+    if (!file.isOpen() || !S_ISREG(file.stamp().mode))
+        return false;
+    if (file.isLinkOfOtherOwner()) {
+        outcome.result = ReplaceOutcome::LinkOfOtherOwner;
+        return false;
+    }
+    return true;
+}
+
 // Replaces the file read as `file` by `content`, written to a temporary of
 // `kind`; `keep(kept, backupPath)` gives the old, non-empty file its backup
 // and names it.
@@ -572,12 +585,8 @@ ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content,
                               const ReplaceMomentHook &atMoment, Keep keep)
 {
     ReplaceOutcome outcome;
-    if (!file.isOpen() || !S_ISREG(file.stamp().mode))
+    if (!mayBeReplaced(file, outcome))
         return outcome;
-    if (file.isLinkOfOtherOwner()) {
-        outcome.result = ReplaceOutcome::LinkOfOtherOwner;
-        return outcome;
-    }
     const auto changed = [&outcome](KeptBackup &kept) {
         kept.remove();
         outcome.backupPath.clear();
@@ -708,12 +717,8 @@ int firstUntakenBackupNumber(int backups, const QByteArray &name)
 ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file)
 {
     ReplaceOutcome outcome;
-    if (!file.isOpen() || !S_ISREG(file.stamp().mode))
+    if (!mayBeReplaced(file, outcome))
         return outcome;
-    if (file.isLinkOfOtherOwner()) {
-        outcome.result = ReplaceOutcome::LinkOfOtherOwner;
-        return outcome;
-    }
     if (file.fileFolder() < 0) {
         outcome.result = ReplaceOutcome::ChangedSinceRead;
         return outcome;
