@@ -104,9 +104,12 @@ shot 03-preview
 click 180 138 2
 shot 04-choose
 
-# Park: every other post gets draft:park, and the status bar counts what became
-# of the posts (a box names any post left alone).
+# Park: first its plan, then every other post gets draft:park, and the status
+# bar counts what became of the posts (a box names any post left alone).
 click 887 743
+window '^draft:park実行$' >/dev/null
+shot 05-plan
+acknowledge '^draft:park実行$'
 sleep 2
 shot 05-park
 if xdotool search --onlyvisible --name '^postpark$' >/dev/null 2>&1; then acknowledge '^postpark$'; fi

@@ -100,6 +100,8 @@ void MainWindow::on_btnPostpark_clicked()
         ui->statusBar->showMessage(tr("中止しました：何も書き換えていません"));
         return;
     }
+    // The plan's box tells what its count was on the way to.
+    ui->statusBar->clearMessage();
     if (!confirmParkPlan(plan, exceptions))
         return;
     parkFiles(exceptions);
