@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "SystemReason.h"
+#include "WriteAll.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -13,24 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeAll(int fd, const QByteArray &bytes, QString &error)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            error = systemReason(errno);
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
 
 bool saveWhole(const QString &name, const QByteArray &bytes, QString &error)
 {
@@ -75,7 +58,9 @@ bool writeOutputFile(const QString &name, const QByteArray &bytes, QString &erro
         ::close(fd);
         return saveWhole(name, bytes, error);
     }
-    const bool written = writeAll(fd, bytes, error);
+    const bool written = writeAll(fd, bytes);
+    if (!written)
+        error = systemReason(errno);
     if (::close(fd) != 0 && written) {
         error = systemReason(errno);
         return false;

@@ -4,6 +4,7 @@
 #include "Descriptor.h"
 #include "FileOrigin.h"
 #include "SwapBack.h"
+#include "WriteAll.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -87,20 +88,6 @@ bool copyAttributes(int from, int to)
     if (hasAccessAcl || ::fgetxattr(to, kAccessAcl, nullptr, 0) < 0)
         return hasAccessAcl || errno == ENODATA || errno == ENOTSUP;
     return ::fremovexattr(to, kAccessAcl) == 0;
-}
-
-bool writeAll(int fd, const QByteArray &content)
-{
-    qint64 done = 0;
-    while (done < content.size()) {
-        const ssize_t written = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false; // a full disk or a size limit
-        done += written;
-    }
-    return true;
 }
 
 // Whether a file made by O_TMPFILE, which has no name until it is complete,

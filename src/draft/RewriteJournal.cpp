@@ -3,6 +3,7 @@
 #include "BackupName.h"
 #include "Descriptor.h"
 #include "FileOrigin.h"
+#include "WriteAll.h"
 
 #include <QList>
 
@@ -80,20 +81,6 @@ bool versionOf(const QList<QByteArray> &fields, int at, FileVersion &version)
     version.modified = fields.at(at + 2).toLongLong(&modifiedRead);
     return deviceRead && inodeRead && modifiedRead
            && ContentDigest::fromText(QString::fromLatin1(fields.at(at + 3)), version.content);
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 bool readAll(int fd, QByteArray &bytes)
