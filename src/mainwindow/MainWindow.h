@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RewriteBatch.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class DraftSession;
-class RewriteBatch;
 class RewriteRun;
 class QSplitter;
 class SearchSession;
@@ -107,6 +108,9 @@ private:
     bool confirmParkPlan(const RewriteBatch &plan, const QStringList &exceptions);
     /// Parks the files of the latest search, keeping `exceptions`.
     void parkFiles(const QStringList &exceptions);
+    /// The park of the latest search's posts keeping `exceptions`: its plan
+    /// or the park itself, the same posts and modes either way.
+    RewriteBatch parkBatch(const QStringList &exceptions, RewriteBatch::Writing writing) const;
     /// Runs `batch` with `button` showing "中止" meanwhile, which stops it,
     /// and the status bar `doing` and how far it has got.
     void runStoppable(RewriteBatch &batch, QPushButton *button, const QString &doing);

@@ -88,8 +88,7 @@ void MainWindow::on_btnPostpark_clicked()
     if (!askSavePreview())
         return;
     const QStringList exceptions = exceptionListFrom(ui->noPostparkEdit->lines());
-    RewriteBatch plan(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start",
-                      RewriteBatch::Writing::Nothing, drafts->format());
+    RewriteBatch plan = parkBatch(exceptions, RewriteBatch::Writing::Nothing);
     runStoppable(plan, ui->btnPostpark, tr("書き換える記事を調べています"));
     if (closeWhenBatchStops) {
         closeWhenBatchStops = false;
@@ -126,9 +125,14 @@ bool MainWindow::confirmParkPlan(const RewriteBatch &plan, const QStringList &ex
 
 void MainWindow::parkFiles(const QStringList &exceptions)
 {
-    RewriteBatch batch(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start",
-                       RewriteBatch::Writing::Posts, drafts->format());
+    RewriteBatch batch = parkBatch(exceptions, RewriteBatch::Writing::Posts);
     runDraftCommand(batch, ui->btnPostpark);
+}
+
+RewriteBatch MainWindow::parkBatch(const QStringList &exceptions, RewriteBatch::Writing writing) const
+{
+    return RewriteBatch(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start",
+                        writing, drafts->format());
 }
 
 void MainWindow::on_btnOriginal_clicked()
