@@ -1,5 +1,7 @@
 #include "IniToolkitForm.h"
 
+#include "IniCharacters.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QPoint>
@@ -12,26 +14,10 @@
 
 namespace {
 
-const QChar kQuote(QLatin1Char('"'));
-const QChar kBackslash(QLatin1Char('\\'));
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-int digitValue(QChar c, int base)
-{
-    const ushort u = c.unicode();
-    int value = 16;
-    if (u >= '0' && u <= '9')
-        value = u - '0';
-    else if (u >= 'a' && u <= 'f')
-        value = u - 'a' + 10;
-    else if (u >= 'A' && u <= 'F')
-        value = u - 'A' + 10;
-    return value < base ? value : -1;
-}
+using ini::digitValue;
+using ini::isBlank;
+using ini::kBackslash;
+using ini::kQuote;
 
 /// Reads the escape whose backslash is at `at` into `out`; returns the index
 /// after it, or -1 when the toolkit has no such escape.

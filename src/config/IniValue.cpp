@@ -1,5 +1,6 @@
 #include "IniValue.h"
 
+#include "IniCharacters.h"
 #include "IniToolkitForm.h"
 
 #include <QByteArray>
@@ -9,13 +10,9 @@
 
 namespace {
 
-const QChar kQuote(QLatin1Char('"'));
-const QChar kBackslash(QLatin1Char('\\'));
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
+using ini::isBlank;
+using ini::kBackslash;
+using ini::kQuote;
 
 QString withoutBlanks(const QString &text)
 {
@@ -47,18 +44,6 @@ int closingQuote(const QString &text, int open)
     return -1;
 }
 
-int hexDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 /// The text between the quotes of the quoted form.
 QString unescaped(const QString &inner)
 {
@@ -70,8 +55,8 @@ QString unescaped(const QString &inner)
             text += c;
             continue;
         }
-        const int high = i + 2 < inner.size() ? hexDigit(inner.at(i + 2)) : -1;
-        const int low = i + 3 < inner.size() ? hexDigit(inner.at(i + 3)) : -1;
+        const int high = i + 2 < inner.size() ? ini::digitValue(inner.at(i + 2), 16) : -1;
+        const int low = i + 3 < inner.size() ? ini::digitValue(inner.at(i + 3), 16) : -1;
         if (next == kQuote || next == kBackslash) {
             text += next;
         } else if (next == QLatin1Char('n')) {
