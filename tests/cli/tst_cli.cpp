@@ -39,22 +39,32 @@ struct CliRun
 /// window in the tests has).
 QString g_cli;
 
+/// How a run of postpark-cli meets file permissions: as the test's user, or
+/// held to them as any user is (root runs it without the capabilities that
+/// let it read and write every file).
+enum class Permissions { AsUser, Held };
+
 /// Starts postpark-cli with `arguments`, as from a terminal without a
 /// desktop: no display, no platform for windows.
-void startCli(QProcess &process, const QStringList &arguments)
+void startCli(QProcess &process, const QStringList &arguments, Permissions permissions = Permissions::AsUser)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
     process.setProcessEnvironment(environment);
-    process.start(g_cli, arguments);
+    if (permissions == Permissions::Held && ::geteuid() == 0)
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), g_cli} + arguments);
+    else
+        process.start(g_cli, arguments);
 }
 
 /// Runs postpark-cli with `arguments` and `input` on its standard input.
-CliRun runCli(const QStringList &arguments, const QByteArray &input = QByteArray())
+CliRun runCli(const QStringList &arguments, const QByteArray &input = QByteArray(),
+              Permissions permissions = Permissions::AsUser)
 {
     QProcess process;
-    startCli(process, arguments);
+    startCli(process, arguments, permissions);
     process.write(input);
     process.closeWriteChannel();
     CliRun run;
@@ -710,8 +720,6 @@ void TestCli::snapshotOntoDeviceNodeLeavesTheDevice()
 
 void TestCli::postWithoutReadPermissionIsAnError()
 {
-    if (::geteuid() == 0)
-        QSKIP("root reads every file");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString readable = dir.filePath(QStringLiteral("a.md"));
@@ -720,11 +728,11 @@ void TestCli::postWithoutReadPermissionIsAnError()
     QVERIFY(fixture::writeFile(closed, "---\ndraft: true\n---\n"));
     QVERIFY(QFile::setPermissions(closed, QFileDevice::WriteOwner));
 
-    const CliRun search = runCli({QStringLiteral("search"), dir.path()});
+    const CliRun search = runCli({QStringLiteral("search"), dir.path()}, {}, Permissions::Held);
     QCOMPARE(search.exitCode, 2);
     QVERIFY(search.out.startsWith(QStringLiteral("::%1\n").arg(readable)));
     QCOMPARE(search.err, QStringLiteral("postpark-cli: %1: 開けません（権限がありません）\n").arg(closed));
-    const CliRun park = runCli({QStringLiteral("park"), dir.path()});
+    const CliRun park = runCli({QStringLiteral("park"), dir.path()}, {}, Permissions::Held);
     QCOMPARE(park.exitCode, 2);
     QVERIFY(park.out.isEmpty());
     QCOMPARE(fixture::contentOf(readable), QByteArray("---\ndraft: true\n---\n"));
