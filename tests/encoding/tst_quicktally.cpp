@@ -79,12 +79,13 @@ void QuickTallyTest::agreesWithEachByte_data()
 void QuickTallyTest::agreesWithEachByte()
 {
     QFETCH(QByteArray, bytes);
-    // From each of the first starts: the steps read sixteen bytes wherever they are.
+    // From each of the first starts: the steps read whole vectors wherever they are.
     for (int start = 0; start < qMin(4, bytes.size() + 1); ++start) {
         const QByteArray part = bytes.mid(start);
-        const QString tallied =
-            described(quickTally(reinterpret_cast<const uchar *>(part.constData()), quint32(part.size())));
-        QCOMPARE(tallied, byteByByte(part));
+        const auto *data = reinterpret_cast<const uchar *>(part.constData());
+        const QString expected = byteByByte(part);
+        for (TallyInstructions instructions : {TallyInstructions::Widest, TallyInstructions::Baseline})
+            QCOMPARE(described(quickTally(data, quint32(part.size()), instructions)), expected);
     }
 }
 
