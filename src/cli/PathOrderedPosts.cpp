@@ -244,6 +244,20 @@ QStringList PathOrderedPosts::allLines() const
 
 void PathOrderedPosts::writeTo(TextOutput &out) const
 {
-    for (int index : order())
-        out.writeBytes(bytesOf(m_posts[size_t(index)]));
+    // The posts lie in memory in the order they came, and are written in
+    // path order: those a few places ahead are fetched into the cache while
+    // the one in hand is copied, rather than each waited for in turn.
+    constexpr size_t kFetchAhead = 8;
+    constexpr int kCacheLine = 64;
+    const std::vector<int> &posts = order();
+    for (size_t i = 0; i < posts.size(); ++i) {
+        if (i + kFetchAhead < posts.size()) {
+            const Post &ahead = m_posts[size_t(posts[i + kFetchAhead])];
+            const char *bytes = m_blocks[size_t(ahead.block)].constData() + ahead.begin;
+            for (int at = 0; at < ahead.end - ahead.begin; at += kCacheLine)
+                __builtin_prefetch(bytes + at);
+        }
+        const Post &post = m_posts[size_t(posts[i])];
+        out.writeBytes(m_blocks[size_t(post.block)].constData() + post.begin, post.end - post.begin);
+    }
 }
