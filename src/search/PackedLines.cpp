@@ -13,9 +13,39 @@ namespace {
 // unused room costs little.
 constexpr quint32 kBlockSize = 64 * 1024;
 
-bool isAscii(const QString &line)
+// Every result line passes here on its way to the window: both steps below
+// take eight units at a time.
+
+bool isAscii(const ushort *units, int size)
 {
-    return std::all_of(line.cbegin(), line.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i)));
+    const __m128i high = _mm_and_si128(any, _mm_set1_epi16(short(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < size; ++i) {
+        if (units[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Writes the `size` ASCII units at `units` at `out`, a byte each.
+void packAscii(const ushort *units, int size, char *out)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= size; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(eight, eight));
+    }
+#endif
+    for (; i < size; ++i)
+        out[i] = char(units[i]);
 }
 
 // UTF-8 takes at most three bytes for a UTF-16 unit (four for a pair).
@@ -97,14 +127,13 @@ char *PackedLines::reserve(quint32 bytes, Line &line)
 
 void PackedLines::append(const QString &text)
 {
-    Line line{0, 0, quint32(text.size()), !isAscii(text)};
+    const ushort *units = text.utf16();
+    Line line{0, 0, quint32(text.size()), !isAscii(units, text.size())};
     if (line.wide) {
         const quint32 bytes = line.units * quint32(sizeof(QChar));
-        std::memcpy(reserve(bytes, line), text.constData(), bytes);
+        std::memcpy(reserve(bytes, line), units, bytes);
     } else {
-        char *out = reserve(line.units, line);
-        for (const QChar ch : text)
-            *out++ = char(ch.unicode());
+        packAscii(units, text.size(), reserve(line.units, line));
     }
     lines.push_back(line);
 }

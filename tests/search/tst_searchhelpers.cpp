@@ -167,6 +167,13 @@ void SearchHelpersTest::packedLinesComeBackAsTheyWentIn_data()
         << QList<int>{0};
     QTest::newRow("lone surrogates kept") << QStringList{lone, QStringLiteral("::x")} << QList<int>{1, 1};
     QTest::newRow("latin-1 letters") << QStringList{QStringLiteral("caf\u00e9")} << QList<int>{0};
+    // Eight units are looked at a step: lengths around it, and a letter beyond
+    // ASCII in a whole step and in the units after the last one.
+    QTest::newRow("lengths around a step")
+        << QStringList{QStringLiteral("abcdefg"), QStringLiteral("abcdefgh"), QStringLiteral("abcdefghi"),
+                       QStringLiteral("abcdefghijklmnop"), QStringLiteral("abcdefg\u3042"),
+                       QStringLiteral("abcdefgh\u3042"), QStringLiteral("abcdefghijklmno\u3042q")}
+        << QList<int>{0};
     QTest::newRow("line longer than a block") << QStringList{QString(70000, QLatin1Char('a')), wide}
                                               << QList<int>{0};
     QTest::newRow("many blocks, taken in slices") << many << QList<int>{100, 100, 800, 0};
