@@ -69,7 +69,6 @@ void sortByPath(SortKey *keys, int count, int depth)
     }
 }
 
-
 // Where the line that begins at `from` ends: at its line feed, or at the end
 // of `lines`.
 int lineEnd(const QByteArray &lines, int from)
@@ -149,6 +148,16 @@ void PathOrderedPosts::makeRoom(int size)
     m_blocks.back().reserve(std::max(kBlockSize, size));
 }
 
+const uchar *PathOrderedPosts::pathOf(const Post &post) const
+{
+    return reinterpret_cast<const uchar *>(m_blocks[size_t(post.block)].constData() + post.begin + kMarkSize);
+}
+
+int PathOrderedPosts::pathSize(const Post &post)
+{
+    return post.pathEnd - post.begin - kMarkSize;
+}
+
 QByteArray PathOrderedPosts::bytesOf(const Post &post) const
 {
     return QByteArray::fromRawData(m_blocks[size_t(post.block)].constData() + post.begin, post.end - post.begin);
@@ -169,11 +178,9 @@ bool PathOrderedPosts::pathBefore(int a, int b) const
 {
     const Post &first = m_posts[size_t(a)];
     const Post &second = m_posts[size_t(b)];
-    const int firstSize = first.pathEnd - first.begin - kMarkSize;
-    const int secondSize = second.pathEnd - second.begin - kMarkSize;
-    const int compared = std::memcmp(m_blocks[size_t(first.block)].constData() + first.begin + kMarkSize,
-                                     m_blocks[size_t(second.block)].constData() + second.begin + kMarkSize,
-                                     size_t(std::min(firstSize, secondSize)));
+    const int firstSize = pathSize(first);
+    const int secondSize = pathSize(second);
+    const int compared = std::memcmp(pathOf(first), pathOf(second), size_t(std::min(firstSize, secondSize)));
     return compared < 0 || (compared == 0 && firstSize < secondSize);
 }
 
@@ -188,8 +195,7 @@ void PathOrderedPosts::orderAdded()
     keys.reserve(size_t(count() - ordered));
     for (int i = ordered; i < count(); ++i) {
         const Post &post = m_posts[size_t(i)];
-        const char *path = m_blocks[size_t(post.block)].constData() + post.begin + kMarkSize;
-        keys.push_back({reinterpret_cast<const uchar *>(path), post.pathEnd - post.begin - kMarkSize, i});
+        keys.push_back({pathOf(post), pathSize(post), i});
     }
     sortByPath(keys.data(), int(keys.size()), 0);
     for (const SortKey &key : keys)

@@ -57,6 +57,9 @@ private:
     /// Moves the latest post to a new block with `room` bytes to spare.
     void moveLatestPost(int room);
     QByteArray bytesOf(const Post &post) const;
+    /// Where the path of `post`'s file line begins, and its size in bytes.
+    const uchar *pathOf(const Post &post) const;
+    static int pathSize(const Post &post);
     /// Whether the path of post `a` comes before that of post `b`.
     bool pathBefore(int a, int b) const;
     /// Sorts the posts added since the last call as a run of their own and
@@ -67,8 +70,8 @@ private:
     /// The posts' indices in path order.
     const std::vector<int> &order() const;
 
-    // Large blocks rather than an array per post: the conversion leaves
-    // three times a post's UTF-8 reserved.
+    // Large blocks rather than an array per post: an allocation a megabyte,
+    // not one for each of tens of thousands of posts.
     std::vector<QByteArray> m_blocks;
     std::vector<Post> m_posts;
     // Post indices, in runs each in path order, one after the other; the runs
