@@ -26,12 +26,6 @@ struct Sse2Lanes
     static Vector atLeast(Vector v, uchar threshold) { return _mm_subs_epu8(v, _mm_set1_epi8(char(threshold - 0x80))); }
     // 0xFF in each lane of a continuation byte (0x80 to 0xBF, the signed bytes below -64).
     static Vector continuations(Vector v) { return _mm_cmpgt_epi8(_mm_set1_epi8(char(0xC0)), v); }
-    // The bytes moved `N` lanes up, the last `N` of `previous` in front.
-    template <int N>
-    static Vector shiftedIn(Vector v, Vector previous)
-    {
-        return _mm_or_si128(_mm_slli_si128(v, N), _mm_srli_si128(previous, 16 - N));
-    }
     static quint32 topBits(Vector v) { return quint32(_mm_movemask_epi8(v)); }
 };
 #else

@@ -23,13 +23,6 @@ struct Avx2Lanes
     }
     // 0xFF in each lane of a continuation byte (0x80 to 0xBF, the signed bytes below -64).
     static Vector continuations(Vector v) { return _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xC0)), v); }
-    // The bytes moved `N` lanes up, the last `N` of `previous` in front.
-    template <int N>
-    static Vector shiftedIn(Vector v, Vector previous)
-    {
-        // alignr shifts within each half: the lower half takes its front from previous's upper half.
-        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(previous, v, 0x21), 16 - N);
-    }
     static std::uint32_t topBits(Vector v) { return std::uint32_t(_mm256_movemask_epi8(v)); }
 };
 
