@@ -18,7 +18,6 @@ struct Sse2Lanes
     using Vector = __m128i;
     static constexpr quint32 kWidth = 16;
 
-    static Vector zero() { return _mm_setzero_si128(); }
     static Vector load(const uchar *bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)); }
     static Vector either(Vector a, Vector b) { return _mm_or_si128(a, b); }
     static Vector differ(Vector a, Vector b) { return _mm_xor_si128(a, b); }

@@ -12,7 +12,6 @@ struct Avx2Lanes
     using Vector = __m256i;
     static constexpr std::uint32_t kWidth = 32;
 
-    static Vector zero() { return _mm256_setzero_si256(); }
     static Vector load(const unsigned char *bytes) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes)); }
     static Vector either(Vector a, Vector b) { return _mm256_or_si256(a, b); }
     static Vector differ(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
