@@ -8,7 +8,7 @@
 
 #include <QtGlobal>
 
-#ifdef POSTPARK_TALLY_AVX2
+#ifdef POSTPARK_AVX2
 std::uint32_t tallyStepsWithAvx2(const unsigned char *bytes, std::uint32_t length, QuickTally &tally);
 #endif
 
@@ -60,11 +60,10 @@ struct Sse2Lanes
 #endif
 
 // Tallies as many bytes from the start as whole vectors cover; returns how many.
-quint32 tallyVectors(const uchar *bytes, quint32 length, TallyInstructions instructions, QuickTally &tally)
+quint32 tallyVectors(const uchar *bytes, quint32 length, VectorInstructions instructions, QuickTally &tally)
 {
-#ifdef POSTPARK_TALLY_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && instructions == TallyInstructions::Widest)
+#ifdef POSTPARK_AVX2
+    if (usesAvx2(instructions))
         return tallyStepsWithAvx2(bytes, length, tally);
 #else
     Q_UNUSED(instructions);
@@ -81,7 +80,7 @@ quint32 tallyVectors(const uchar *bytes, quint32 length, TallyInstructions instr
 
 } // namespace
 
-QuickTally quickTally(const unsigned char *bytes, std::uint32_t length, TallyInstructions instructions)
+QuickTally quickTally(const unsigned char *bytes, std::uint32_t length, VectorInstructions instructions)
 {
     // Every post the search reads goes through here: a step takes a vector
     // of bytes at a time, a byte at a time only for the rest.

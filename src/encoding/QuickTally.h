@@ -2,6 +2,8 @@
 
 // Plain types only: the AVX2 build of the tally includes this, and must take
 // no inline function of a shared header with it.
+#include "VectorInstructions.h"
+
 #include <cstdint>
 
 /// What one pass over a sample tells without a count per byte value: whether
@@ -18,10 +20,6 @@ struct QuickTally
     std::uint32_t lf = 0;
 };
 
-/// Which instructions the tally may use: the widest the processor has, or
-/// the x86-64 baseline's alone (both give the same tally).
-enum class TallyInstructions { Widest, Baseline };
-
 /// The tally of the `length` bytes at `bytes`.
 QuickTally quickTally(const unsigned char *bytes, std::uint32_t length,
-                      TallyInstructions instructions = TallyInstructions::Widest);
+                      VectorInstructions instructions = VectorInstructions::Widest);

@@ -84,7 +84,7 @@ void QuickTallyTest::agreesWithEachByte()
         const QByteArray part = bytes.mid(start);
         const auto *data = reinterpret_cast<const uchar *>(part.constData());
         const QString expected = byteByByte(part);
-        for (TallyInstructions instructions : {TallyInstructions::Widest, TallyInstructions::Baseline})
+        for (VectorInstructions instructions : {VectorInstructions::Widest, VectorInstructions::Baseline})
             QCOMPARE(described(quickTally(data, quint32(part.size()), instructions)), expected);
     }
 }
