@@ -7,6 +7,13 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+namespace {
+
+// Milliseconds between two takes of the search's result lines.
+constexpr int kDrainInterval = 20;
+
+} // namespace
+
 bool searchTargetOf(const QString &typed, bool subdirs, SearchTarget &target)
 {
     QString path = normalizedSearchPath(typed);
@@ -41,11 +48,14 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
 {
     FolderSearchResult result;
     SearchSession session;
+    // Taken often, the posts are put in order while the search runs, on a
+    // core its threads leave free, rather than all after its end.
+    session.setDrainInterval(kDrainInterval);
     QEventLoop loop;
     ProgressLine progress(!quiet, ProgressLine::Meanwhile::Nothing);
     // Everything queued is taken at each look: the spool's lines move into
     // the result as the search goes instead of piling up twice.
-    const auto drain = [&] { session.takeAllLines([&](const QStringList &lines) { result.posts.add(lines); }); };
+    const auto drain = [&] { result.posts.add(session.takeAllLinesUtf8()); };
     QObject::connect(&session, &SearchSession::drainDue, &loop, [&] {
         drain();
         progress.show(QStringLiteral("検索中… %1 ファイル").arg(session.searchedFileCount()));

@@ -6,73 +6,13 @@
 #include <QtEndian>
 
 #include <algorithm>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace {
 
-// The bytes of the file line's mark ("::") before its path.
-const int kMarkSize = resulttext::fileLine(QString()).toUtf8().size();
-
-// UTF-8 takes at most three bytes for a UTF-16 unit (four for a pair).
-constexpr int kMostUtf8BytesPerUnit = 3;
-
-// Whether the eight units at `units` are all ASCII, then written at `out`.
-inline bool wroteEightAscii(const ushort *units, char *out)
-{
-#if defined(__SSE2__)
-    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
-    const __m128i high = _mm_and_si128(eight, _mm_set1_epi16(short(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
-        return false;
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(eight, eight));
-    return true;
-#else
-    Q_UNUSED(units);
-    Q_UNUSED(out);
-    return false;
-#endif
-}
-
-// Writes `text` at `out` in UTF-8 as QString::toUtf8 spells it (a surrogate
-// without its pair as "?"); returns the end of what it wrote. Most of a
-// result line is ASCII: eight units of it are written at a time.
-char *appendUtf8(char *out, const QString &text)
-{
-    const ushort *units = text.utf16();
-    const int size = text.size();
-    for (int i = 0; i < size;) {
-        if (i + 8 <= size && wroteEightAscii(units + i, out)) {
-            i += 8;
-            out += 8;
-            continue;
-        }
-        for (const int stop = std::min(size, i + 8); i < stop; ++i) {
-            const uint unit = units[i];
-            if (unit < 0x80) {
-                *out++ = char(unit);
-            } else if (unit < 0x800) {
-                *out++ = char(0xC0 | unit >> 6);
-                *out++ = char(0x80 | (unit & 0x3F));
-            } else if (!QChar::isSurrogate(unit)) {
-                *out++ = char(0xE0 | unit >> 12);
-                *out++ = char(0x80 | (unit >> 6 & 0x3F));
-                *out++ = char(0x80 | (unit & 0x3F));
-            } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
-                const uint code = QChar::surrogateToUcs4(ushort(unit), units[++i]);
-                *out++ = char(0xF0 | code >> 18);
-                *out++ = char(0x80 | (code >> 12 & 0x3F));
-                *out++ = char(0x80 | (code >> 6 & 0x3F));
-                *out++ = char(0x80 | (code & 0x3F));
-            } else {
-                *out++ = '?';
-            }
-        }
-    }
-    return out;
-}
+// The file line's mark ("::") before its path.
+const QByteArray kMark = resulttext::fileLine(QString()).toUtf8();
+const int kMarkSize = kMark.size();
 
 // A post's path as the sort sees it.
 struct SortKey
@@ -129,57 +69,62 @@ void sortByPath(SortKey *keys, int count, int depth)
     }
 }
 
+// Where the line that begins at `from` ends: at its line feed, or at the end
+// of `lines`.
+int lineEnd(const QByteArray &lines, int from)
+{
+    const void *feed = std::memchr(lines.constData() + from, '\n', size_t(lines.size() - from));
+    return feed ? int(static_cast<const char *>(feed) - lines.constData()) : lines.size();
+}
+
+bool isFileLineAt(const QByteArray &lines, int from)
+{
+    return lines.size() - from >= kMarkSize
+        && std::memcmp(lines.constData() + from, kMark.constData(), size_t(kMarkSize)) == 0;
+}
+
+// Where the first file line at or after the line that begins at `from`
+// begins; the end of `lines` when none does.
+int fileLineFrom(const QByteArray &lines, int from)
+{
+    while (from < lines.size() && !isFileLineAt(lines, from))
+        from = std::min(lineEnd(lines, from) + 1, lines.size());
+    return from;
+}
+
 } // namespace
 
-void PathOrderedPosts::add(const QStringList &lines)
+void PathOrderedPosts::add(const QByteArray &lines)
 {
     // The search hands its lines over in batches that may end within a post:
     // the hit lines before the first file line belong to the latest post.
-    int first = 0;
-    while (first < lines.size() && !resulttext::isFileLine(lines.at(first)))
-        ++first;
+    int first = fileLineFrom(lines, 0);
     if (first > 0 && !m_posts.empty())
-        addPost(lines, 0, first);
+        addToLatestPost(lines.constData(), first);
     while (first < lines.size()) {
-        int end = first + 1;
-        while (end < lines.size() && !resulttext::isFileLine(lines.at(end)))
-            ++end;
-        addPost(lines, first, end);
+        const int pathEnd = lineEnd(lines, first);
+        const int end = fileLineFrom(lines, std::min(pathEnd + 1, lines.size()));
+        addPost(lines.constData() + first, end - first, pathEnd - first);
         first = end;
     }
-    m_order.clear();
+    orderAdded();
 }
 
-void PathOrderedPosts::addPost(const QStringList &lines, int first, int end)
+void PathOrderedPosts::addPost(const char *lines, int size, int pathEnd)
 {
-    // Written straight into the block: a conversion per post, into an array
-    // of its own, cost more than the search's own formatting of the lines.
-    int room = 0;
-    for (int i = first; i < end; ++i)
-        room += kMostUtf8BytesPerUnit * lines.at(i).size() + 1;
-    const bool startsPost = resulttext::isFileLine(lines.at(first));
-    if (startsPost)
-        makeRoom(room);
-    else if (m_blocks.back().capacity() - m_blocks.back().size() < room)
-        moveLatestPost(room);
-
+    makeRoom(size);
     QByteArray &block = m_blocks.back();
     const int begin = block.size();
-    block.resize(begin + room); // within the block's capacity: nothing moves
-    char *const start = block.data() + begin;
-    char *out = start;
-    int pathEnd = 0;
-    for (int i = first; i < end; ++i) {
-        out = appendUtf8(out, lines.at(i));
-        if (i == first)
-            pathEnd = begin + int(out - start);
-        *out++ = '\n';
-    }
-    block.resize(begin + int(out - start));
-    if (startsPost)
-        m_posts.push_back({int(m_blocks.size()) - 1, begin, pathEnd, block.size()});
-    else
-        m_posts.back().end = block.size();
+    block.append(lines, size); // within the block's capacity: nothing moves
+    m_posts.push_back({int(m_blocks.size()) - 1, begin, begin + pathEnd, block.size()});
+}
+
+void PathOrderedPosts::addToLatestPost(const char *lines, int size)
+{
+    if (m_blocks.back().capacity() - m_blocks.back().size() < size)
+        moveLatestPost(size);
+    m_blocks.back().append(lines, size);
+    m_posts.back().end = m_blocks.back().size();
 }
 
 void PathOrderedPosts::moveLatestPost(int room)
@@ -203,6 +148,16 @@ void PathOrderedPosts::makeRoom(int size)
     m_blocks.back().reserve(std::max(kBlockSize, size));
 }
 
+const uchar *PathOrderedPosts::pathOf(const Post &post) const
+{
+    return reinterpret_cast<const uchar *>(m_blocks[size_t(post.block)].constData() + post.begin + kMarkSize);
+}
+
+int PathOrderedPosts::pathSize(const Post &post)
+{
+    return post.pathEnd - post.begin - kMarkSize;
+}
+
 QByteArray PathOrderedPosts::bytesOf(const Post &post) const
 {
     return QByteArray::fromRawData(m_blocks[size_t(post.block)].constData() + post.begin, post.end - post.begin);
@@ -215,23 +170,64 @@ void PathOrderedPosts::keepOnly(const QString &path)
                                  [&](const Post &post) { return bytesOf(post).left(post.pathEnd - post.begin) != wanted; }),
                   m_posts.end());
     m_order.clear();
+    m_runStarts.clear();
+    orderAdded();
+}
+
+bool PathOrderedPosts::pathBefore(int a, int b) const
+{
+    const Post &first = m_posts[size_t(a)];
+    const Post &second = m_posts[size_t(b)];
+    const int firstSize = pathSize(first);
+    const int secondSize = pathSize(second);
+    const int compared = std::memcmp(pathOf(first), pathOf(second), size_t(std::min(firstSize, secondSize)));
+    return compared < 0 || (compared == 0 && firstSize < secondSize);
+}
+
+void PathOrderedPosts::orderAdded()
+{
+    const int ordered = int(m_order.size());
+    if (ordered == count())
+        return;
+    // The runs hold indices rather than the keys: the latest post moves to
+    // another block when more of its lines come than the block has room for.
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(count() - ordered));
+    for (int i = ordered; i < count(); ++i) {
+        const Post &post = m_posts[size_t(i)];
+        keys.push_back({pathOf(post), pathSize(post), i});
+    }
+    sortByPath(keys.data(), int(keys.size()), 0);
+    for (const SortKey &key : keys)
+        m_order.push_back(key.post);
+    m_runStarts.push_back(ordered);
+    // A run is merged into the one before while that one is at most twice
+    // its size: each post takes part in a merge about once per doubling of
+    // the result, and each run left for the end is less than half the one
+    // before it, so that the last merges touch each post a few times at most.
+    while (m_runStarts.size() >= 2) {
+        const size_t last = m_runStarts.size() - 1;
+        const int lastSize = int(m_order.size()) - m_runStarts[last];
+        const int previousSize = m_runStarts[last] - m_runStarts[last - 1];
+        if (previousSize > 2 * lastSize)
+            break;
+        mergeLastRuns();
+    }
+}
+
+void PathOrderedPosts::mergeLastRuns() const
+{
+    const int middle = m_runStarts.back();
+    m_runStarts.pop_back();
+    // Stable: of equal paths the one added first stays first.
+    std::inplace_merge(m_order.begin() + m_runStarts.back(), m_order.begin() + middle, m_order.end(),
+                       [this](int a, int b) { return pathBefore(a, b); });
 }
 
 const std::vector<int> &PathOrderedPosts::order() const
 {
-    if (int(m_order.size()) == count())
-        return m_order;
-    std::vector<SortKey> keys;
-    keys.reserve(m_posts.size());
-    for (int i = 0; i < count(); ++i) {
-        const Post &post = m_posts[size_t(i)];
-        const char *path = m_blocks[size_t(post.block)].constData() + post.begin + kMarkSize;
-        keys.push_back({reinterpret_cast<const uchar *>(path), post.pathEnd - post.begin - kMarkSize, i});
-    }
-    sortByPath(keys.data(), count(), 0);
-    m_order.clear();
-    for (const SortKey &key : keys)
-        m_order.push_back(key.post);
+    while (m_runStarts.size() >= 2)
+        mergeLastRuns();
     return m_order;
 }
 
@@ -254,6 +250,20 @@ QStringList PathOrderedPosts::allLines() const
 
 void PathOrderedPosts::writeTo(TextOutput &out) const
 {
-    for (int index : order())
-        out.writeBytes(bytesOf(m_posts[size_t(index)]));
+    // The posts lie in memory in the order they came, and are written in
+    // path order: those a few places ahead are fetched into the cache while
+    // the one in hand is copied, rather than each waited for in turn.
+    constexpr size_t kFetchAhead = 8;
+    constexpr int kCacheLine = 64;
+    const std::vector<int> &posts = order();
+    for (size_t i = 0; i < posts.size(); ++i) {
+        if (i + kFetchAhead < posts.size()) {
+            const Post &ahead = m_posts[size_t(posts[i + kFetchAhead])];
+            const char *bytes = m_blocks[size_t(ahead.block)].constData() + ahead.begin;
+            for (int at = 0; at < ahead.end - ahead.begin; at += kCacheLine)
+                __builtin_prefetch(bytes + at);
+        }
+        const Post &post = m_posts[size_t(posts[i])];
+        out.writeBytes(m_blocks[size_t(post.block)].constData() + post.begin, post.end - post.begin);
+    }
 }

@@ -36,10 +36,10 @@ void TextOutput::writeLines(const QStringList &lines)
         writeLine(line);
 }
 
-void TextOutput::writeBytes(const QByteArray &bytes)
+void TextOutput::writeBytes(const char *bytes, int size)
 {
     encodePending();
-    m_buffer += bytes;
+    m_buffer.append(bytes, size);
     writeWhenFull();
 }
 

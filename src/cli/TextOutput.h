@@ -23,7 +23,8 @@ public:
     void writeLine(const QString &line);
     void writeLines(const QStringList &lines);
     /// Writes `bytes` as they are: lines already in UTF-8, each ended.
-    void writeBytes(const QByteArray &bytes);
+    void writeBytes(const QByteArray &bytes) { writeBytes(bytes.constData(), bytes.size()); }
+    void writeBytes(const char *bytes, int size);
     /// Writes what the buffer holds; false once a write has failed.
     bool flush();
 

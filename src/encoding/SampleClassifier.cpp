@@ -2,6 +2,7 @@
 
 #include "CodeSet.h"
 #include "DetectionSettings.h"
+#include "QuickTally.h"
 #include "Utf8Shape.h"
 
 #include <QtEndian>
@@ -198,56 +199,6 @@ int classifyNarrow(const uchar *bytes, quint32 length, const NarrowTraits &trait
     return skipsMultiByteTests(length, traits, lineBreak, settings)
                ? kShiftJis
                : classifyTestedNarrow(bytes, length, traits, lineBreak);
-}
-
-// The traits and line-break counts of a sample, gathered in one pass.
-struct QuickTally
-{
-    uchar high = 0;   // the OR of every byte: bit 7 tells of high bytes
-    uchar escape = 0; // the others are nonzero when some byte shows the trait
-    uchar zero = 0;
-    uchar eucExcluded = 0;
-    uchar multiByteSign = 0;
-    quint32 cr = 0;
-    quint32 lf = 0;
-};
-
-// Blocks of a fixed size, each with byte-sized sums, let the compiler handle
-// many bytes per instruction.
-constexpr quint32 kTallyBlock = 64;
-
-template <quint32 Size>
-void tallyBlock(const uchar *bytes, QuickTally &tally)
-{
-    uchar high = 0, escape = 0, zero = 0, eucExcluded = 0, sign = 0, cr = 0, lf = 0;
-    for (quint32 i = 0; i < Size; ++i) {
-        const uchar byte = bytes[i];
-        high |= byte;
-        escape |= byte == kEscape;
-        zero |= byte == 0;
-        eucExcluded |= (uchar(byte - 0x7F) <= 0x8D - 0x7F) | (uchar(byte - 0x90) <= 0xA0 - 0x90);
-        sign |= (byte == 0x80) | (byte >= 0xFD);
-        cr += byte == kCarriageReturn;
-        lf += byte == kLineFeed;
-    }
-    tally.high |= high;
-    tally.escape |= escape;
-    tally.zero |= zero;
-    tally.eucExcluded |= eucExcluded;
-    tally.multiByteSign |= sign;
-    tally.cr += cr;
-    tally.lf += lf;
-}
-
-QuickTally quickTally(const uchar *bytes, quint32 length)
-{
-    QuickTally tally;
-    quint32 at = 0;
-    for (; at + kTallyBlock <= length; at += kTallyBlock)
-        tallyBlock<kTallyBlock>(bytes + at, tally);
-    for (; at < length; ++at)
-        tallyBlock<1>(bytes + at, tally);
-    return tally;
 }
 
 NarrowTraits traitsOfTally(const QuickTally &tally)

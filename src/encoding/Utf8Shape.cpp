@@ -1,106 +1,68 @@
 #include "Utf8Shape.h"
 
-#include <cstring>
-
 #if defined(__SSE2__)
+#include "Utf8ShapeSteps.h"
+
 #include <emmintrin.h>
+#endif
+
+#ifdef POSTPARK_AVX2
+bool shapeFitsWithAvx2(const unsigned char *bytes, std::uint32_t length);
 #endif
 
 namespace {
 
-// The bytes are checked in blocks of 64, each byte by a bit of a mask. The
-// short loops over a block's four parts and over the kinds of lead are
-// unrolled: left rolled, as -O2 leaves them, a block costs two thirds more.
-constexpr quint32 kBlock = 64;
-
-// Lead bytes from these values on announce at least 2, 3, 4, 5 and 6 bytes; the
-// last two values start no character at all.
-constexpr int kLeadKinds = 6;
-constexpr uchar kLeadsFrom[kLeadKinds] = {0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
-
-struct BlockMasks
+#if defined(__SSE2__)
+struct Sse2Lanes
 {
-    quint64 high = 0;                   // bytes of 0x80 and above
-    quint64 leadsFrom[kLeadKinds] = {}; // bytes of kLeadsFrom[k] and above
+    using Vector = __m128i;
+    static constexpr quint32 kWidth = 16;
+
+    static Vector load(const uchar *bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)); }
+    static Vector either(Vector a, Vector b) { return _mm_or_si128(a, b); }
+    static Vector differ(Vector a, Vector b) { return _mm_xor_si128(a, b); }
+    // Top bit set in each lane whose byte is `threshold` (0x80 or above) or more.
+    static Vector atLeast(Vector v, uchar threshold) { return _mm_subs_epu8(v, _mm_set1_epi8(char(threshold - 0x80))); }
+    // 0xFF in each lane of a continuation byte (0x80 to 0xBF, the signed bytes below -64).
+    static Vector continuations(Vector v) { return _mm_cmpgt_epi8(_mm_set1_epi8(char(0xC0)), v); }
+    static quint32 topBits(Vector v) { return quint32(_mm_movemask_epi8(v)); }
 };
-
-#if defined(__SSE2__)
-// The mask of the bytes of the block that are `threshold` (0x80 or above) or
-// more. Signed compares: the high bytes are the negative ones, ordered as
-// unsigned, and the ASCII ones are left out by `high`.
-quint64 bytesFrom(const __m128i (&parts)[4], uchar threshold, quint64 high)
-{
-    const __m128i below = _mm_set1_epi8(char(threshold - 1));
-    quint64 mask = 0;
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i)
-        mask |= quint64(quint32(_mm_movemask_epi8(_mm_cmpgt_epi8(parts[i], below)))) << (16 * i);
-    return mask & high;
-}
-#endif
-
-BlockMasks masksOf(const uchar *block)
-{
-    BlockMasks masks;
-#if defined(__SSE2__)
-    __m128i parts[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        parts[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * i));
-        masks.high |= quint64(quint32(_mm_movemask_epi8(parts[i]))) << (16 * i);
-    }
-    // Each kind of lead is a part of the one before: most blocks hold ASCII,
-    // or leads of 2 and 3 bytes only, and need no look for the rarer kinds.
-    for (int k = 0; k < kLeadKinds && masks.high != 0; ++k) {
-        masks.leadsFrom[k] = bytesFrom(parts, kLeadsFrom[k], masks.high);
-        if (masks.leadsFrom[k] == 0)
-            break;
-    }
 #else
-    for (quint32 i = 0; i < kBlock; ++i) {
-        const quint64 bit = quint64(1) << i;
-        masks.high |= block[i] >= 0x80 ? bit : 0;
-        for (int k = 0; k < kLeadKinds; ++k)
-            masks.leadsFrom[k] |= block[i] >= kLeadsFrom[k] ? bit : 0;
-    }
-#endif
-    return masks;
-}
-
-// True when, among the bytes of `valid`, the continuation bytes of the block
-// are exactly those that its leads and the leads before it ask for. `carried`
-// brings in what the leads before ask of this block and takes out what its
-// own leads ask of the next one.
-bool blockFits(const BlockMasks &masks, quint64 &carried, quint64 valid)
+// A byte at a time, where there are no vectors.
+bool shapeFitsByteByByte(const uchar *bytes, quint32 length)
 {
-    const quint64 continuation = masks.high & ~masks.leadsFrom[0];
-    quint64 wanted = carried;
-    quint64 next = 0;
-#pragma GCC unroll 5
-    for (int k = 0; k + 1 < kLeadKinds; ++k) {
-        wanted |= masks.leadsFrom[k] << (k + 1);
-        next |= masks.leadsFrom[k] >> (kBlock - 1 - k);
+    int owed = 0; // continuation bytes the last lead still asks for
+    for (quint32 at = 0; at < length; ++at) {
+        const uchar byte = bytes[at];
+        if (byte >= 0x80 && byte < 0xC0) {
+            if (owed == 0)
+                return false;
+            --owed;
+            continue;
+        }
+        if (owed != 0 || byte >= 0xFE)
+            return false;
+        owed = byte >= 0xFC ? 5 : byte >= 0xF8 ? 4 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
     }
-    carried = next;
-    return ((wanted ^ continuation) & valid) == 0 && (masks.leadsFrom[kLeadKinds - 1] & valid) == 0;
+    return true;
 }
+#endif
 
 } // namespace
 
-bool looksLikeUtf8(const uchar *bytes, quint32 length)
+bool looksLikeUtf8(const uchar *bytes, quint32 length, VectorInstructions instructions)
 {
-    // A mask per block instead of a step per character: the test runs over
-    // most samples, and in Japanese text nearly every byte is a high one.
-    quint64 carried = 0;
-    quint32 at = 0;
-    for (; at + kBlock <= length; at += kBlock) {
-        if (!blockFits(masksOf(bytes + at), carried, ~quint64(0)))
-            return false;
-    }
-    if (at == length)
-        return true;
-    // The rest is padded with ASCII; what its leads ask beyond the end is not looked at.
-    uchar tail[kBlock] = {};
-    std::memcpy(tail, bytes + at, length - at);
-    return blockFits(masksOf(tail), carried, (quint64(1) << (length - at)) - 1);
+    // A vector of bytes a step instead of a step per character: the test runs
+    // over most samples, and in Japanese text nearly every byte is a high one.
+#ifdef POSTPARK_AVX2
+    if (usesAvx2(instructions))
+        return shapeFitsWithAvx2(bytes, length);
+#else
+    Q_UNUSED(instructions);
+#endif
+#if defined(__SSE2__)
+    return shapeFits<Sse2Lanes>(bytes, length);
+#else
+    return shapeFitsByteByByte(bytes, length);
+#endif
 }

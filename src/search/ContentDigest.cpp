@@ -1,5 +1,7 @@
 #include "ContentDigest.h"
 
+#include "VectorInstructions.h"
+
 #include <xxhash.h>
 
 #include <algorithm>
@@ -21,8 +23,7 @@ constexpr int kHashDigits = 16;
 quint64 xxh3(const char *data, size_t size)
 {
 #ifdef POSTPARK_XXH3_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (usesAvx2(VectorInstructions::Widest))
         return xxh3WithAvx2(data, size);
 #endif
     return XXH3_64bits(data, size);

@@ -169,13 +169,18 @@ LineStartFilter::LineStartFilter(const QString &expression, bool regexpMode, Qt:
     }
     openingBytes[uchar(kCarriageReturn)] = true;
     openingBytes[uchar(kLineFeed)] = true;
-    for (int byte = 0x80; byte <= 0xFF; ++byte)
+    // Most lines of Japanese text start beyond ASCII: in UTF-8 one look-up
+    // rules them out.
+    openingUtf8Bytes = openingBytes;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
         openingBytes[size_t(byte)] = true;
+        openingUtf8Bytes[size_t(byte)] = asciiFoldingLeads()[size_t(byte)];
+    }
 }
 
 LineStartFilter::Verdict LineStartFilter::judge(const char *line, int length, bool utf8) const
 {
-    if (!openingBytes[uchar(line[0])])
+    if (!(utf8 ? openingUtf8Bytes : openingBytes)[uchar(line[0])])
         return Verdict::NoMatch;
     // Every start is anchored: any that matches puts the match at the start.
     Verdict verdict = Verdict::NoMatch;

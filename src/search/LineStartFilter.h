@@ -56,6 +56,8 @@ private:
     bool ignoreCase;
     int longestLiteral = 0;
     // The bytes a line can start with and not be ruled out at once: the first
-    // letters of the literals, a dropped line break, and every byte beyond ASCII.
+    // letters of the literals, a dropped line break, and every byte beyond
+    // ASCII; in UTF-8 only those that begin a character that may fold to ASCII.
     std::array<bool, 256> openingBytes{};
+    std::array<bool, 256> openingUtf8Bytes{};
 };

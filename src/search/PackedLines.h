@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ public:
     /// Moves up to `maximum` lines (all when `maximum` is below 1) from the
     /// front to the end of `target`, in order; returns how many.
     int takeFront(QStringList &target, int maximum);
+    /// Like `takeFront`, but appends the lines to `target` in UTF-8 (as
+    /// QString::toUtf8 spells them), each ended by a line feed.
+    int takeFrontUtf8(QByteArray &target, int maximum);
     void clear();
 
 private:
@@ -33,6 +37,10 @@ private:
     };
 
     char *reserve(quint32 bytes, Line &line);
+    /// How many lines a take of at most `maximum` moves.
+    int countToTake(int maximum) const { return (maximum >= 1 && maximum < size()) ? maximum : size(); }
+    /// Marks `count` more lines taken.
+    void dropFront(int count);
 
     std::vector<std::unique_ptr<char[]>> blocks;
     quint32 lastBlockSize = 0;

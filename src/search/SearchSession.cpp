@@ -85,6 +85,14 @@ void SearchSession::takeAllLines(const std::function<void(const QStringList &)> 
         take(slice);
 }
 
+QByteArray SearchSession::takeAllLinesUtf8()
+{
+    QByteArray lines;
+    if (relay)
+        relay->spool()->takeResultLinesUtf8(lines, 0);
+    return lines;
+}
+
 QString SearchSession::currentFile() const
 {
     return relay ? relay->spool()->currentFile() : QString();

@@ -23,8 +23,8 @@ class SearchSession : public QObject
 {
     Q_OBJECT
 public:
-    /// Interval of the drain timer in milliseconds.
-    static constexpr int drainInterval = 150;
+    /// Interval of the drain timer in milliseconds, unless set otherwise.
+    static constexpr int defaultDrainInterval = 150;
 
     explicit SearchSession(QObject *parent = nullptr);
     /// Aborts a running search and waits for its threads to end.
@@ -34,6 +34,8 @@ public:
     /// lines that match `expression` (regular expression, whole words,
     /// ignoring case) with the settings `options`, and the drain timer.
     void start(const QString &folder, bool subdir, const SearchOptions &options, const QString &expression);
+    /// Sets the interval of the drain timer for the searches started from now on.
+    void setDrainInterval(int milliseconds) { drainInterval = milliseconds; }
     /// True from `start` until `tearDown`.
     bool hasRelay() const { return relay != nullptr; }
     /// Asks the running search to stop; it then ends with `finished(true)`.
@@ -49,6 +51,9 @@ public:
     /// Hands every queued result line to `take`, a slice at a time: the relay
     /// keeps its lines packed, and each slice is let go before the next.
     void takeAllLines(const std::function<void(const QStringList &)> &take);
+    /// Moves every queued result line, in UTF-8, each ended by a line feed:
+    /// for output that is written in UTF-8 anyway, without a string a line.
+    QByteArray takeAllLinesUtf8();
     /// The file the search reads now.
     QString currentFile() const;
     /// Thread id → files handled, as the workers last reported.
@@ -74,6 +79,7 @@ private:
 
     std::unique_ptr<ThreadedRelay> relay;
     QTimer *drainTimer = nullptr;
+    int drainInterval = defaultDrainInterval;
     QElapsedTimer stopwatch;
 };
 

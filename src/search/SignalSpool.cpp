@@ -231,6 +231,12 @@ int SignalSpool::takeResultLines(QStringList &target, int maximum)
     return resultLines.takeFront(target, maximum);
 }
 
+int SignalSpool::takeResultLinesUtf8(QByteArray &target, int maximum)
+{
+    QMutexLocker lock(&resultMutex);
+    return resultLines.takeFrontUtf8(target, maximum);
+}
+
 int SignalSpool::copyErrors(QStringList &target) const
 {
     QMutexLocker lock(&errorMutex);

@@ -45,6 +45,9 @@ public:
     /// Moves the oldest result lines, at most `maximum` of them (all when
     /// `maximum` < 1), to the end of `target`; returns how many.
     int takeResultLines(QStringList &target, int maximum);
+    /// Like `takeResultLines`, but appends the lines to `target` in UTF-8,
+    /// each ended by a line feed.
+    int takeResultLinesUtf8(QByteArray &target, int maximum);
     /// Appends every error message so far to `target`; returns how many.
     int copyErrors(QStringList &target) const;
     /// Appends every warning so far to `target`; returns how many.

@@ -14,8 +14,8 @@ constexpr int kRegexpFlag = 0x001;
 constexpr int kWordFlag = 0x010;
 constexpr int kIgnoreCaseFlag = 0x100;
 
-// How often the end of a search is tested for, and how often the last workers
-// are looked at once the queues are closed.
+// How often the end of a search is looked for at the latest, and how often the
+// last workers are looked at once the queues are closed.
 constexpr unsigned long kCompletionPollMs = 5;
 constexpr unsigned long kWakeIntervalMs = 1;
 
@@ -133,7 +133,12 @@ void TextGrepCore::doLoadFile()
 void TextGrepCore::waitForCompletion()
 {
     forever {
-        QThread::msleep(kCompletionPollMs);
+        // Woken as the side it waits for goes idle; the look at least every
+        // poll interval finds folders that no walker would take.
+        if (pipeline.walkEnded.load())
+            pipeline.fileQueue.waitUntilIdle(kCompletionPollMs);
+        else
+            pipeline.dirQueue.waitUntilIdle(kCompletionPollMs);
         if (pipeline.isAborted())
             return;
         walker->walkUnattendedFolders();

@@ -86,6 +86,8 @@ public:
     {
         QMutexLocker lock(&mutex);
         --busy;
+        if (idleNow())
+            becameIdle.wakeAll();
     }
 
     /// Nothing queued and no consumer busy. Once the producers are all idle as
@@ -93,7 +95,18 @@ public:
     bool isIdle()
     {
         QMutexLocker lock(&mutex);
-        return entries.empty() && busy == 0;
+        return idleNow();
+    }
+
+    /// Waits until the queue is idle, closed, or `milliseconds` have passed;
+    /// returns `isIdle()`. Whoever waits for the end of the work learns it as
+    /// the last consumer finishes, not at its next look.
+    bool waitUntilIdle(unsigned long milliseconds)
+    {
+        QMutexLocker lock(&mutex);
+        if (!idleNow() && !closed)
+            becameIdle.wait(&mutex, milliseconds);
+        return idleNow();
     }
 
     /// Ends the consumers: those waiting are woken, later ones leave at once.
@@ -102,6 +115,7 @@ public:
         QMutexLocker lock(&mutex);
         closed = true;
         entryAdded.wakeAll();
+        becameIdle.wakeAll();
     }
 
     /// Empties and reopens the queue; only while no consumer runs.
@@ -125,6 +139,9 @@ private:
         return !closed;
     }
 
+    // With the lock held.
+    bool idleNow() const { return entries.empty() && busy == 0; }
+
     // With the lock held: removes the first entry and returns it.
     Entry popFront()
     {
@@ -135,6 +152,7 @@ private:
 
     QMutex mutex;
     QWaitCondition entryAdded;
+    QWaitCondition becameIdle;
     std::deque<Entry> entries;
     int waiting = 0;
     int busy = 0;

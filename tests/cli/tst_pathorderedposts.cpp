@@ -3,11 +3,23 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <random>
 
 using Batches = QList<QStringList>;
 
 namespace {
+
+/// Result lines as the search hands them over: in UTF-8, each ended.
+QByteArray utf8(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + '\n';
+    return bytes;
+}
 
 /// What `posts` write to a stream.
 QByteArray printed(const PathOrderedPosts &posts)
@@ -28,6 +40,48 @@ QByteArray printed(const PathOrderedPosts &posts)
     return bytes;
 }
 
+// The lines of post `index` of a site of posts in folders at several depths,
+// with names that sort differently in UTF-16 and UTF-8.
+QStringList postLines(int index)
+{
+    static const QStringList folders = {"/s/", "/s/a/", "/s/a-b/", QString::fromUtf8("/s/記事/"), "/s/a/b/c/"};
+    const QString name = (index % 3 == 0 ? QString::fromUtf8("\xF0\x9F\x98\x80") : QString::fromUtf8("\xEF\xBC\xA1"))
+        + QString::number(index * 7919 % 1000);
+    return {"::" + folders.at(index % folders.size()) + name + ".md", "  2: 1:draft: " + QString::number(index)};
+}
+
+// The posts `0` to `count` in an order of their own, handed over in batches
+// of 1 to 40 lines that may cut a post.
+Batches shuffledIntoBatches(int count)
+{
+    QVector<int> posts(count);
+    std::iota(posts.begin(), posts.end(), 0);
+    QRandomGenerator random(7);
+    std::shuffle(posts.begin(), posts.end(), random);
+    QStringList lines;
+    for (int post : posts)
+        lines += postLines(post);
+    Batches batches;
+    for (int at = 0; at < lines.size();) {
+        const int size = 1 + random.bounded(40);
+        batches.append(lines.mid(at, size));
+        at += size;
+    }
+    return batches;
+}
+
+QStringList inPathOrder(int count)
+{
+    QVector<int> posts(count);
+    std::iota(posts.begin(), posts.end(), 0);
+    std::stable_sort(posts.begin(), posts.end(),
+                     [](int a, int b) { return postLines(a).first().toUtf8() < postLines(b).first().toUtf8(); });
+    QStringList lines;
+    for (int post : posts)
+        lines += postLines(post);
+    return lines;
+}
+
 } // namespace
 
 // The posts of a search's result in path order, however the search's
@@ -42,7 +96,6 @@ private slots:
     void aPostLargerThanItsBlockStaysWhole();
     void keepOnlyLeavesThatPost();
     void writesWhatItHolds();
-    void writesTheUtf8OfTheToolkit();
 };
 
 void TestPathOrderedPosts::postsComeInTheOrderOfTheirUtf8Bytes_data()
@@ -62,6 +115,7 @@ void TestPathOrderedPosts::postsComeInTheOrderOfTheirUtf8Bytes_data()
     QTest::newRow("a post cut between two batches")
         << Batches{{"::/s/b.md", "  2: 1:draft:"}, {"  3: 1:categories: b", "::/s/a.md"}, {"  2: 1:draft:park"}}
         << QStringList{"::/s/a.md", "  2: 1:draft:park", "::/s/b.md", "  2: 1:draft:", "  3: 1:categories: b"};
+    QTest::newRow("hundreds of posts in batches of every size") << shuffledIntoBatches(600) << inPathOrder(600);
     QTest::newRow("one path twice keeps its order")
         << Batches{{"::/s/a.md", "  2: 1:first", "::/s/a.md", "  2: 1:second"}}
         << QStringList{"::/s/a.md", "  2: 1:first", "::/s/a.md", "  2: 1:second"};
@@ -73,7 +127,7 @@ void TestPathOrderedPosts::postsComeInTheOrderOfTheirUtf8Bytes()
     QFETCH(QStringList, expected);
     PathOrderedPosts posts;
     for (const QStringList &batch : batches)
-        posts.add(batch);
+        posts.add(utf8(batch));
     QCOMPARE(posts.allLines(), expected);
 }
 
@@ -83,9 +137,9 @@ void TestPathOrderedPosts::aPostLargerThanItsBlockStaysWhole()
     // a block of its own when its next lines come in another batch.
     const QString longHit = QStringLiteral("  2: 1:categories: ") + QString(600000, QLatin1Char('x'));
     PathOrderedPosts posts;
-    posts.add({"::/s/b.md", longHit});
-    posts.add({longHit, longHit, "::/s/a.md"});
-    posts.add({longHit});
+    posts.add(utf8({"::/s/b.md", longHit}));
+    posts.add(utf8({longHit, longHit, "::/s/a.md"}));
+    posts.add(utf8({longHit}));
     QCOMPARE(posts.count(), 2);
     QCOMPARE(posts.linesOf(0), QStringList({"::/s/a.md", longHit}));
     QCOMPARE(posts.linesOf(1), QStringList({"::/s/b.md", longHit, longHit, longHit}));
@@ -94,7 +148,7 @@ void TestPathOrderedPosts::aPostLargerThanItsBlockStaysWhole()
 void TestPathOrderedPosts::keepOnlyLeavesThatPost()
 {
     PathOrderedPosts posts;
-    posts.add({"::/s/a.md", "  2: 1:draft:", "::/s/a.md.bak", "::/s/b.md"});
+    posts.add(utf8({"::/s/a.md", "  2: 1:draft:", "::/s/a.md.bak", "::/s/b.md"}));
     posts.keepOnly(QStringLiteral("/s/a.md"));
     QCOMPARE(posts.allLines(), QStringList({"::/s/a.md", "  2: 1:draft:"}));
 }
@@ -102,23 +156,8 @@ void TestPathOrderedPosts::keepOnlyLeavesThatPost()
 void TestPathOrderedPosts::writesWhatItHolds()
 {
     PathOrderedPosts posts;
-    posts.add({QString::fromUtf8("::/s/記事.md"), QString::fromUtf8("  2: 1:draft: 下書き"), "::/s/a.md"});
+    posts.add(utf8({QString::fromUtf8("::/s/記事.md"), QString::fromUtf8("  2: 1:draft: 下書き"), "::/s/a.md"}));
     QCOMPARE(printed(posts), QByteArray("::/s/a.md\n::/s/記事.md\n  2: 1:draft: 下書き\n"));
-}
-
-void TestPathOrderedPosts::writesTheUtf8OfTheToolkit()
-{
-    // Runs of ASCII longer and shorter than eight units, two- and
-    // three-byte characters, a pair of surrogates, and surrogates without
-    // their pair (at the end of a line, too), as QString::toUtf8 writes them.
-    const QStringList lines = {
-        QString::fromUtf8("::/s/caf\xC3\xA9-\xE8\xA8\x98\xE4\xBA\x8B-0001.md"),
-        QStringLiteral("  2: 1:draft: ") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("abcdefghijklmnop"),
-        QStringLiteral("  3: 1:categories: ") + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00) + QChar(0xD83D),
-    };
-    PathOrderedPosts posts;
-    posts.add(lines);
-    QCOMPARE(printed(posts), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestPathOrderedPosts)

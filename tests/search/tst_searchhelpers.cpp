@@ -22,6 +22,8 @@ private slots:
     void poolRunsOneThreadMoreThanIdeal();
     void packedLinesComeBackAsTheyWentIn_data();
     void packedLinesComeBackAsTheyWentIn();
+    void packedLinesComeBackInUtf8_data();
+    void packedLinesComeBackInUtf8();
 };
 
 void SearchHelpersTest::matchColumnCountsTabsAndWideCharacters_data()
@@ -165,9 +167,25 @@ void SearchHelpersTest::packedLinesComeBackAsTheyWentIn_data()
         << QList<int>{0};
     QTest::newRow("lone surrogates kept") << QStringList{lone, QStringLiteral("::x")} << QList<int>{1, 1};
     QTest::newRow("latin-1 letters") << QStringList{QStringLiteral("caf\u00e9")} << QList<int>{0};
+    // Eight units are looked at a step: lengths around it, and a letter beyond
+    // ASCII in a whole step and in the units after the last one.
+    QTest::newRow("lengths around a step")
+        << QStringList{QStringLiteral("abcdefg"), QStringLiteral("abcdefgh"), QStringLiteral("abcdefghi"),
+                       QStringLiteral("abcdefghijklmnop"), QStringLiteral("abcdefg\u3042"),
+                       QStringLiteral("abcdefgh\u3042"), QStringLiteral("abcdefghijklmno\u3042q")}
+        << QList<int>{0};
     QTest::newRow("line longer than a block") << QStringList{QString(70000, QLatin1Char('a')), wide}
                                               << QList<int>{0};
     QTest::newRow("many blocks, taken in slices") << many << QList<int>{100, 100, 800, 0};
+    // Runs of ASCII longer and shorter than eight units, a pair of
+    // surrogates, surrogates without their pair (at the end of a line too),
+    // and a wide line after a narrow one of an odd length.
+    QTest::newRow("every length of character")
+        << QStringList{QString::fromUtf8("::/s/caf\xC3\xA9-\xE8\xA8\x98\xE4\xBA\x8B-0001.md"),
+                       QStringLiteral("  2: 1:draft: ") + QString::fromUtf8("\xF0\x9F\x98\x80")
+                           + QStringLiteral("abcdefghijklmnop"),
+                       QStringLiteral("  3: 1:categories: ") + lone + QChar(0xD83D), QStringLiteral("odd"), wide}
+        << QList<int>{2, 0};
 }
 
 void SearchHelpersTest::packedLinesComeBackAsTheyWentIn()
@@ -193,6 +211,32 @@ void SearchHelpersTest::packedLinesComeBackAsTheyWentIn()
     taken.clear();
     QCOMPARE(packed.takeFront(taken, 0), 1);
     QCOMPARE(taken, QStringList{QStringLiteral("again")});
+}
+
+void SearchHelpersTest::packedLinesComeBackInUtf8_data()
+{
+    packedLinesComeBackAsTheyWentIn_data();
+}
+
+void SearchHelpersTest::packedLinesComeBackInUtf8()
+{
+    // As QString::toUtf8 spells them, each ended by a line feed.
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, takes);
+    PackedLines packed;
+    for (const QString &line : qAsConst(lines))
+        packed.append(line);
+
+    QByteArray taken;
+    int takenLines = 0;
+    for (const int maximum : qAsConst(takes))
+        takenLines += packed.takeFrontUtf8(taken, maximum);
+    QCOMPARE(takenLines, lines.size());
+    QCOMPARE(packed.size(), 0);
+    QByteArray expected;
+    for (const QString &line : qAsConst(lines))
+        expected += line.toUtf8() + '\n';
+    QCOMPARE(taken, expected);
 }
 
 QTEST_GUILESS_MAIN(SearchHelpersTest)
