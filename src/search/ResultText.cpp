@@ -1,5 +1,7 @@
 #include "ResultText.h"
 
+#include <algorithm>
+
 namespace resulttext {
 
 namespace {
@@ -8,8 +10,12 @@ const QLatin1String kFileLineMark("::");
 const QLatin1Char kFieldEnd(':');
 constexpr int kNumberWidth = 5;
 
-// `number` right-aligned in its field; longer numbers take what they need.
-void appendRightAligned(QString &line, int number)
+// The most characters an int takes in decimal, with its sign.
+constexpr int kMostNumberChars = 11;
+
+// Writes `number` at `out`, right-aligned in its field; longer numbers take
+// what they need. Returns the end of what it wrote.
+QChar *writeRightAligned(QChar *out, int number)
 {
     char digits[16];
     int start = sizeof digits;
@@ -20,10 +26,11 @@ void appendRightAligned(QString &line, int number)
     } while (value != 0);
     if (number < 0)
         digits[--start] = '-';
-    const int width = int(sizeof digits) - start;
-    for (int pad = width; pad < kNumberWidth; ++pad)
-        line += QLatin1Char(' ');
-    line += QLatin1String(digits + start, width);
+    for (int pad = int(sizeof digits) - start; pad < kNumberWidth; ++pad)
+        *out++ = QLatin1Char(' ');
+    for (int i = start; i < int(sizeof digits); ++i)
+        *out++ = QLatin1Char(digits[i]);
+    return out;
 }
 
 } // namespace
@@ -45,16 +52,19 @@ QString pathOfFileLine(const QString &line)
 
 QString hitLine(int lineNumber, int column, QStringView text)
 {
-    // Built in place: a search formats every hit, and arg() would cost three
-    // more strings per hit.
-    QString line;
-    line.reserve(2 + 2 * (kNumberWidth + 1) + text.size());
-    line += QLatin1String("  ");
-    appendRightAligned(line, lineNumber);
-    line += kFieldEnd;
-    appendRightAligned(line, column);
-    line += kFieldEnd;
-    line += text;
+    // Written in place into one string: a search formats every hit, and
+    // arg() would cost three more strings per hit, appending piece by piece
+    // a call per piece.
+    QString line(2 + 2 * (kMostNumberChars + 1) + text.size(), Qt::Uninitialized);
+    QChar *out = line.data();
+    *out++ = QLatin1Char(' ');
+    *out++ = QLatin1Char(' ');
+    out = writeRightAligned(out, lineNumber);
+    *out++ = kFieldEnd;
+    out = writeRightAligned(out, column);
+    *out++ = kFieldEnd;
+    std::copy(text.begin(), text.end(), out);
+    line.truncate(int(out - line.constData()) + text.size());
     return line;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 class SearchHelpersTest : public QObject
 {
     Q_OBJECT
@@ -64,6 +66,8 @@ void SearchHelpersTest::resultLineWidensForLongNumbers_data()
     QTest::newRow("small numbers") << 3 << 1 << QStringLiteral("      3:    1:text");
     QTest::newRow("five digits") << 12345 << 67890 << QStringLiteral("  12345:67890:text");
     QTest::newRow("six-digit line") << 123456 << 1 << QStringLiteral("  123456:    1:text");
+    QTest::newRow("the longest numbers") << std::numeric_limits<int>::max() << std::numeric_limits<int>::min()
+                                         << QStringLiteral("  2147483647:-2147483648:text");
 }
 
 void SearchHelpersTest::resultLineWidensForLongNumbers()
