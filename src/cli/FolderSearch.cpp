@@ -26,8 +26,8 @@ bool searchTargetOf(const QString &typed, bool subdirs, SearchTarget &target)
     const QFileInfo file(path);
     if (!file.isFile())
         return false;
-    // The post's own folder, without its other posts or its subfolders,
-    // spelt as the search prints the paths in a folder: absolute.
+    // The post is searched alone; its folder, spelt as the search prints the
+    // paths in a folder (absolute), is what a snapshot of it covers.
     target.folder = normalizedSearchPath(file.absolutePath());
     target.post = target.folder + file.fileName();
     target.subdirs = false;
@@ -64,18 +64,14 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
         drain();
         loop.quit();
     });
-    session.start(target.folder, target.subdirs, options, format.searchExpression());
+    session.start(target.post.isEmpty() ? target.folder : target.post, target.subdirs, options,
+                  format.searchExpression());
     loop.exec();
     progress.clear();
 
-    for (const QString &message : session.readErrors()) {
-        const UnsearchedEntry entry = unsearchedEntryOf(message);
-        if (target.post.isEmpty() || entry.path == target.post || entry.path == target.folder)
-            result.unsearched.append(entry);
-    }
+    for (const QString &message : session.readErrors())
+        result.unsearched.append(unsearchedEntryOf(message));
     result.hitFileContents = session.hitFileContents();
     session.tearDown();
-    if (!target.post.isEmpty())
-        result.posts.keepOnly(target.post);
     return result;
 }

@@ -10,11 +10,11 @@
 class SiteFormat;
 struct SearchOptions;
 
-/// What the command line searches: a folder, or a single post, searched as a
-/// folder holding only that post.
+/// What the command line searches: a folder, or a single post, searched alone
+/// as though its folder held nothing else.
 struct SearchTarget
 {
-    QString folder;   // as the search is given it (normalizedSearchPath)
+    QString folder;   // the folder, or the post's folder (normalizedSearchPath)
     QString post;     // the post as the search prints it; empty for a folder
     bool subdirs = true;
 };

@@ -163,17 +163,6 @@ QByteArray PathOrderedPosts::bytesOf(const Post &post) const
     return QByteArray::fromRawData(m_blocks[size_t(post.block)].constData() + post.begin, post.end - post.begin);
 }
 
-void PathOrderedPosts::keepOnly(const QString &path)
-{
-    const QByteArray wanted = resulttext::fileLine(path).toUtf8();
-    m_posts.erase(std::remove_if(m_posts.begin(), m_posts.end(),
-                                 [&](const Post &post) { return bytesOf(post).left(post.pathEnd - post.begin) != wanted; }),
-                  m_posts.end());
-    m_order.clear();
-    m_runStarts.clear();
-    orderAdded();
-}
-
 bool PathOrderedPosts::pathBefore(int a, int b) const
 {
     const Post &first = m_posts[size_t(a)];

@@ -23,8 +23,6 @@ public:
     /// are sorted among themselves and merged with those before as far as
     /// that is cheap.
     void add(const QByteArray &lines);
-    /// Drops every post but the one at `path`.
-    void keepOnly(const QString &path);
 
     int count() const { return int(m_posts.size()); }
     /// The lines of the post `index` (from 0, in path order): its file line,

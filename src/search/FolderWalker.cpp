@@ -57,7 +57,12 @@ void FolderWalker::seedStartPaths()
         platform::yieldProcessor();
         if (pipeline.isAborted())
             return;
-        queueFolder(startFolder(path), options.mask, path);
+        // A start path that names a file, without the "/" the window ends
+        // every folder with, is searched alone: its folder is not listed.
+        if (!path.endsWith(QLatin1Char('/')) && QFileInfo(path).isFile())
+            queueNamedFile(QFileInfo(path).absoluteFilePath(), FileMask(options.mask));
+        else
+            queueFolder(startFolder(path), options.mask, path);
     }
 }
 
@@ -81,18 +86,8 @@ void FolderWalker::seedFromList()
             return;
         const QString &entry = entries.at(i);
         if (!entry.contains(QLatin1Char('*'))) {
-            const QString name = fileNameOf(entry);
-            if (isExcludedFile(name, options.excludedFiles)) {
-                report.walkWarning(kExcludedFileWarning + name);
-            } else if (listMask.matchesMask(name)) {
-                if (isListableText(entry)) {
-                    report.walkReached(entry);
-                    pipeline.fileQueue.append({entry, nullptr, QString()});
-                    report.listedFileQueued();
-                } else {
-                    report.walkError(kFileNameError + escapedText(entry));
-                }
-            }
+            if (queueNamedFile(entry, listMask))
+                report.listedFileQueued();
         } else if (options.subdir) {
             QString folder;
             splitFolderMask(entry, folder, currentMask);
@@ -103,6 +98,24 @@ void FolderWalker::seedFromList()
                 report.walkError(kFileNameError + escapedText(folder));
         }
     }
+}
+
+bool FolderWalker::queueNamedFile(const QString &path, const FileMask &mask)
+{
+    const QString name = fileNameOf(path);
+    if (isExcludedFile(name, options.excludedFiles)) {
+        report.walkWarning(kExcludedFileWarning + name);
+        return false;
+    }
+    if (!mask.matchesMask(name))
+        return false;
+    if (!isListableText(path)) {
+        report.walkError(kFileNameError + escapedText(path));
+        return false;
+    }
+    report.walkReached(path);
+    pipeline.fileQueue.append({path, nullptr, QString()});
+    return true;
 }
 
 // `shownPath` is the text compared with the exclusions and named in the warning.

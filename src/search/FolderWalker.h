@@ -19,8 +19,9 @@ class OpenFolder;
 /// What the walk of one search covers and leaves out.
 struct WalkOptions
 {
-    /// Folders; or, when the first starts with "@", an INI file listing files
-    /// and folders.
+    /// Folders, or files searched alone when named without a trailing "/";
+    /// or, when the first starts with "@", an INI file listing files and
+    /// folders.
     QStringList startPaths;
     QString mask;
     /// Whether the walk goes down into subfolders, and the folder entries of
@@ -85,6 +86,9 @@ private:
     void walkQueuedFolder(const QueuedFolder &folder, ThreadState &state);
     void walkFolder(const QueuedFolder &folder, const FileMask &fileMask, int &listedEntries);
     void queueFolder(const QString &path, const QString &mask, const QString &shownPath);
+    /// Queues the file at `path`, named by a list or as a start path, when it
+    /// passes the exclusions, `mask` and the name check; true when queued.
+    bool queueNamedFile(const QString &path, const FileMask &mask);
     std::shared_ptr<const platform::FolderHandle> keepOpen(const platform::OpenFolder &folder);
 
     SearchPipeline &pipeline;

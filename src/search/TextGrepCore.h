@@ -63,8 +63,9 @@ signals:
     void WarningMsg(const QString &message);
 
 public slots:
-    /// Starts a search over `pathlist` (folders; or, when the first path starts
-    /// with "@", an INI file listing files and folders). Files pass `mask`;
+    /// Starts a search over `pathlist` (folders, or files searched alone when
+    /// named without a trailing "/"; or, when the first path starts with "@",
+    /// an INI file listing files and folders). Files pass `mask`;
     /// `flg` bit 0x001 makes `keyword1` a regular expression, 0x010 asks for
     /// whole words, 0x100 ignores case. `fnameflg` reports files without hits
     /// too; `linecount` counts lines instead of matching. `keyword2`,

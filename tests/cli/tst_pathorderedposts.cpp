@@ -94,7 +94,6 @@ private slots:
     void postsComeInTheOrderOfTheirUtf8Bytes_data();
     void postsComeInTheOrderOfTheirUtf8Bytes();
     void aPostLargerThanItsBlockStaysWhole();
-    void keepOnlyLeavesThatPost();
     void writesWhatItHolds();
 };
 
@@ -143,14 +142,6 @@ void TestPathOrderedPosts::aPostLargerThanItsBlockStaysWhole()
     QCOMPARE(posts.count(), 2);
     QCOMPARE(posts.linesOf(0), QStringList({"::/s/a.md", longHit}));
     QCOMPARE(posts.linesOf(1), QStringList({"::/s/b.md", longHit, longHit, longHit}));
-}
-
-void TestPathOrderedPosts::keepOnlyLeavesThatPost()
-{
-    PathOrderedPosts posts;
-    posts.add(utf8({"::/s/a.md", "  2: 1:draft:", "::/s/a.md.bak", "::/s/b.md"}));
-    posts.keepOnly(QStringLiteral("/s/a.md"));
-    QCOMPARE(posts.allLines(), QStringList({"::/s/a.md", "  2: 1:draft:"}));
 }
 
 void TestPathOrderedPosts::writesWhatItHolds()

@@ -40,6 +40,8 @@ private slots:
     void maskSelectsFileNames();
     void subfoldersAreWalkedOnlyWhenAsked_data();
     void subfoldersAreWalkedOnlyWhenAsked();
+    void aStartFileIsSearchedAlone_data();
+    void aStartFileIsSearchedAlone();
     void exclusionsLeaveOutWithWarning_data();
     void exclusionsLeaveOutWithWarning();
     void listModeReadsFilesAndFolders_data();
@@ -153,6 +155,39 @@ void SearchWalkTest::subfoldersAreWalkedOnlyWhenAsked()
     params.request.pathlist = QStringList{root};
     params.request.subdir = subdir;
     QCOMPARE(reportedFiles(params), files);
+}
+
+void SearchWalkTest::aStartFileIsSearchedAlone_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("excludedFiles");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("warnings");
+
+    // Its folder's other posts would be reported too, were the folder listed.
+    QTest::newRow("a post") << "%R/a.md" << QStringList{} << QStringList{"a.md"} << QStringList{};
+    QTest::newRow("a post in a subfolder") << "%R/sub/c.md" << QStringList{} << QStringList{"sub/c.md"}
+                                           << QStringList{};
+    QTest::newRow("a file the mask leaves out") << "%R/notes.txt" << QStringList{} << QStringList{}
+                                                << QStringList{};
+    QTest::newRow("an excluded post, warned") << "%R/my-draft.md" << QStringList{"draft"} << QStringList{}
+                                              << QStringList{"Warning exclution file:my-draft.md"};
+    QTest::newRow("a folder without its slash is still a folder")
+        << "%R/sub" << QStringList{} << QStringList{"sub/c.md", "sub/deeper/d.md"} << QStringList{};
+}
+
+void SearchWalkTest::aStartFileIsSearchedAlone()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, excludedFiles);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, warnings);
+    SearchParams params;
+    params.request.pathlist = QStringList{withRoot(start)};
+    params.options.excludedFiles = excludedFiles;
+    QStringList gotWarnings;
+    QCOMPARE(reportedFiles(params, nullptr, &gotWarnings), files);
+    QCOMPARE(gotWarnings, warnings);
 }
 
 void SearchWalkTest::exclusionsLeaveOutWithWarning_data()
