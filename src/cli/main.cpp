@@ -4,9 +4,7 @@
 #include "Commands.h"
 #include "EngineSettings.h"
 #include "FileReplace.h"
-#include "SearchOptions.h"
 #include "SettingsFolder.h"
-#include "SiteFormat.h"
 #include "TextOutput.h"
 #include "Version.h"
 
@@ -32,9 +30,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     // The settings the window hands its search and its rewrites.
-    const auto options = [] { return searchOptionsIn(settingsFolder()); };
+    EngineSettings settings = engineSettingsIn(settingsFolder());
+    const SearchOptions &options = settings.search;
     // --format, else the window's choice.
-    SiteFormat format = siteFormatIn(settingsFolder());
+    SiteFormat &format = settings.format;
     if (!request.formatName.isEmpty())
         SiteFormat::named(request.formatName, format);
     switch (request.command) {
@@ -45,13 +44,13 @@ int main(int argc, char *argv[])
         TextOutput(stdout).writeLine(QStringLiteral("postpark-cli " POSTPARK_VERSION));
         return 0;
     case CliRequest::Command::Search:
-        return runSearchCommand(request, options(), format);
+        return runSearchCommand(request, options, format);
     case CliRequest::Command::Park:
-        return runParkCommand(request, options(), format);
+        return runParkCommand(request, options, format);
     case CliRequest::Command::Snapshot:
-        return runSnapshotCommand(request, options(), format);
+        return runSnapshotCommand(request, options, format);
     case CliRequest::Command::Restore:
-        return runRestoreCommand(request, options(), format);
+        return runRestoreCommand(request, options, format);
     }
     return 2;
 }

@@ -1,9 +1,7 @@
 #include "EngineSettings.h"
 
 #include "IniFields.h"
-#include "SearchOptions.h"
 #include "SettingsFile.h"
-#include "SiteFormat.h"
 
 SearchOptions takeSearchOptions(IniReader &file)
 {
@@ -21,26 +19,6 @@ SearchOptions takeSearchOptions(IniReader &file)
     return options;
 }
 
-namespace {
-
-// The value `take` reads from "postpark.ini" in `dir`; nothing is written.
-template<typename Take>
-auto readFromSettingsIn(const QString &dir, Take take)
-{
-    const IniDocument document = IniDocument::fromBytes(readWholeFile(settingsFilePath(dir)));
-    QHash<QString, QString> takenForms;
-    QStringList notUnderstood;
-    IniReader file(document, takenForms, notUnderstood);
-    return take(file);
-}
-
-} // namespace
-
-SearchOptions searchOptionsIn(const QString &dir)
-{
-    return readFromSettingsIn(dir, takeSearchOptions);
-}
-
 SiteFormat takeSiteFormat(IniReader &file)
 {
     SiteFormat format;
@@ -48,7 +26,14 @@ SiteFormat takeSiteFormat(IniReader &file)
     return format;
 }
 
-SiteFormat siteFormatIn(const QString &dir)
+EngineSettings engineSettingsIn(const QString &dir)
 {
-    return readFromSettingsIn(dir, takeSiteFormat);
+    const IniDocument document = IniDocument::fromBytes(readWholeFile(settingsFilePath(dir)));
+    QHash<QString, QString> takenForms;
+    QStringList notUnderstood;
+    IniReader file(document, takenForms, notUnderstood);
+    EngineSettings settings;
+    settings.search = takeSearchOptions(file);
+    settings.format = takeSiteFormat(file);
+    return settings;
 }

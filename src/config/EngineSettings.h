@@ -1,9 +1,10 @@
 #pragma once
 
+#include "SearchOptions.h"
+#include "SiteFormat.h"
+
 class IniReader;
 class QString;
-class SiteFormat;
-struct SearchOptions;
 
 /// The settings the search and the encoding detection read, taken from the
 /// settings file ("tabcolm", "codechksize", "excusiondir", "excusionfile"
@@ -11,15 +12,18 @@ struct SearchOptions;
 /// has none or a value that is not understood.
 SearchOptions takeSearchOptions(IniReader &file);
 
-/// The search's settings from "postpark.ini" in the folder `dir`, read and
-/// never written: the values the window hands the engine, for a program that
-/// has no window. A missing file gives the defaults.
-SearchOptions searchOptionsIn(const QString &dir);
-
 /// The site format the settings file names ("site/format"), the default one
 /// where it names none this program knows.
 SiteFormat takeSiteFormat(IniReader &file);
 
-/// The site format of "postpark.ini" in the folder `dir`, read as
-/// searchOptionsIn reads the search's settings.
-SiteFormat siteFormatIn(const QString &dir);
+/// What a program without a window takes from the settings file: the values
+/// the window hands the engine and its rewrites.
+struct EngineSettings
+{
+    SearchOptions search;
+    SiteFormat format;
+};
+
+/// The engine's settings from "postpark.ini" in the folder `dir`, read once
+/// and never written. A missing file gives the defaults.
+EngineSettings engineSettingsIn(const QString &dir);
