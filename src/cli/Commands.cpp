@@ -140,14 +140,20 @@ QString snapshotSummary(const DraftStateCounts &counts, const QString &file, con
 void writeJsonLines(const FolderSearchResult &result, const SearchOptions &options, const SiteFormat &format,
                     TextOutput &out)
 {
+    // Each post's lines are decoded once, for its draft line and its object.
+    QVector<QStringList> posts;
+    QStringList allLines;
+    for (int i = 0; i < result.posts.count(); ++i) {
+        posts.append(result.posts.linesOf(i));
+        allLines += posts.last();
+    }
     DraftSession drafts;
     drafts.beginSearch(QString(), true, format);
-    drafts.addResultLines(result.posts.allLines());
+    drafts.addResultLines(allLines);
     QHash<QString, QString> draftLines;
     for (const DraftRecord &record : drafts.latestRecords())
         draftLines.insert(record.file, record.draftLine);
-    for (int i = 0; i < result.posts.count(); ++i) {
-        const QStringList lines = result.posts.linesOf(i);
+    for (const QStringList &lines : qAsConst(posts)) {
         const QString draftLine = draftLines.value(resulttext::pathOfFileLine(lines.first()));
         out.writeBytes(postJsonLine(lines, draftStateOf(draftLine, format), options.detection));
     }
