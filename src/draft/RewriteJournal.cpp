@@ -3,7 +3,7 @@
 #include "BackupName.h"
 #include "Descriptor.h"
 #include "FileOrigin.h"
-#include "WriteAll.h"
+#include "WholeFileIo.h"
 
 #include <QList>
 
