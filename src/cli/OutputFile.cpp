@@ -1,7 +1,7 @@
 #include "OutputFile.h"
 
 #include "SystemReason.h"
-#include "WriteAll.h"
+#include "WholeFileIo.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -3,8 +3,6 @@
 #include "ResultText.h"
 #include "TextOutput.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <cstring>
 
@@ -13,61 +11,6 @@ namespace {
 // The file line's mark ("::") before its path.
 const QByteArray kMark = resulttext::fileLine(QString()).toUtf8();
 const int kMarkSize = kMark.size();
-
-// A post's path as the sort sees it.
-struct SortKey
-{
-    const uchar *path;
-    int size;
-    int post;
-};
-
-// The eight bytes of `key` from `depth` on as one number that compares as
-// they do, zeros past its end: a path comes before the longer ones it
-// begins (no path holds a zero byte).
-inline quint64 wordAt(const SortKey &key, int depth)
-{
-    if (depth + 8 <= key.size)
-        return qFromBigEndian<quint64>(key.path + depth);
-    quint64 word = 0;
-    for (int i = depth; i < key.size; ++i)
-        word |= quint64(key.path[i]) << (56 - 8 * (i - depth));
-    return word;
-}
-
-// Sorts `keys` (`count` of them, equal in their first `depth` bytes) by
-// their paths: a three-way radix quicksort, eight bytes a step. Paths share
-// long beginnings (the site's folder, a post's name up to its number), which
-// a sort that compares whole paths reads again at every comparison; this one
-// reads them about once. Equal paths keep the order they came in.
-void sortByPath(SortKey *keys, int count, int depth)
-{
-    while (count > 1) {
-        const SortKey &middle = keys[count / 2];
-        const quint64 pivot = wordAt(middle, depth);
-        const bool pivotEnds = middle.size <= depth + 8;
-        int less = 0;
-        int greater = count;
-        for (int i = 0; i < greater;) {
-            const quint64 word = wordAt(keys[i], depth);
-            if (word < pivot)
-                std::swap(keys[i++], keys[less++]);
-            else if (word > pivot)
-                std::swap(keys[i], keys[--greater]);
-            else
-                ++i;
-        }
-        sortByPath(keys, less, depth);
-        sortByPath(keys + greater, count - greater, depth);
-        keys += less;
-        count = greater - less;
-        if (pivotEnds) { // the same path more than once
-            std::sort(keys, keys + count, [](const SortKey &a, const SortKey &b) { return a.post < b.post; });
-            return;
-        }
-        depth += 8;
-    }
-}
 
 // Where the line that begins at `from` ends: at its line feed, or at the end
 // of `lines`.
@@ -178,17 +121,12 @@ void PathOrderedPosts::orderAdded()
     const int ordered = int(m_order.size());
     if (ordered == count())
         return;
-    // The runs hold indices rather than the keys: the latest post moves to
+    // A run of post indices rather than of paths: the latest post moves to
     // another block when more of its lines come than the block has room for.
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(count() - ordered));
-    for (int i = ordered; i < count(); ++i) {
-        const Post &post = m_posts[size_t(i)];
-        keys.push_back({pathOf(post), pathSize(post), i});
-    }
-    sortByPath(keys.data(), int(keys.size()), 0);
-    for (const SortKey &key : keys)
-        m_order.push_back(key.post);
+    // Stable: of equal paths the one added first stays first.
+    for (int i = ordered; i < count(); ++i)
+        m_order.push_back(i);
+    std::stable_sort(m_order.begin() + ordered, m_order.end(), [this](int a, int b) { return pathBefore(a, b); });
     m_runStarts.push_back(ordered);
     // A run is merged into the one before while that one is at most twice
     // its size: each post takes part in a merge about once per doubling of

@@ -1,5 +1,7 @@
 #include "FileOrigin.h"
 
+#include "WholeFileIo.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -191,16 +193,8 @@ bool FileOrigin::read(QByteArray &bytes) const
     if (!isOpen() || m_stamp.size > kMaxBytes)
         return false;
     bytes.resize(int(m_stamp.size));
-    int done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(descriptor(), bytes.data() + done, size_t(bytes.size() - done), done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false; // a file that shrank while it was read is not read whole
-        done += int(got);
-    }
-    return true;
+    // A file that shrank while it was read is not read whole.
+    return readFromStart(descriptor(), bytes.data(), bytes.size()) == bytes.size();
 }
 
 bool FileOrigin::readAndKeep(QByteArray &bytes)

@@ -4,7 +4,7 @@
 #include "Descriptor.h"
 #include "FileOrigin.h"
 #include "SwapBack.h"
-#include "WriteAll.h"
+#include "WholeFileIo.h"
 
 #include <QByteArray>
 #include <QFile>

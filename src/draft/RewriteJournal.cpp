@@ -3,7 +3,7 @@
 #include "BackupName.h"
 #include "Descriptor.h"
 #include "FileOrigin.h"
-#include "WriteAll.h"
+#include "WholeFileIo.h"
 
 #include <QList>
 
@@ -47,10 +47,7 @@ char *writeName(char *out, const QByteArray &name)
 // Writes the hash of the `size` bytes at `text` in 16 hex digits at `out`.
 char *writeCheck(char *out, const char *text, int size)
 {
-    const quint64 hash = ContentDigest::of(QByteArray::fromRawData(text, size)).hash;
-    for (int shift = 4 * (kCheckDigits - 1); shift >= 0; shift -= 4)
-        *out++ = kHexDigits[(hash >> shift) & 0xf];
-    return out;
+    return ContentDigest::of(QByteArray::fromRawData(text, size)).writeHash(out);
 }
 
 QByteArray checkOf(const char *text, int size)

@@ -2,7 +2,9 @@
 
 #include "Descriptor.h"
 #include "FileOrigin.h"
+#include "WholeFileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -29,16 +31,7 @@ bool isUntouchedNewFile(int folder, const QByteArray &name, const FileStamp &now
         || isOpenForWriting(file.get()))
         return false;
     QByteArray bytes(content.size() + 1, Qt::Uninitialized); // one more, to see it did not grow
-    int done = 0;
-    for (;;) {
-        const ssize_t got = ::pread(file.get(), bytes.data() + done, size_t(bytes.size() - done), done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += int(got);
-    }
-    bytes.truncate(done);
+    bytes.truncate(std::max(readFromStart(file.get(), bytes.data(), bytes.size()), 0));
     return bytes == content;
 }
 

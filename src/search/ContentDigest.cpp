@@ -49,11 +49,16 @@ char *ContentDigest::writeText(char *out) const
 {
     // By hand: a park writes two digests a post, and the toolkit's number
     // texts cost more than the hashing.
-    out = std::copy(kTag.data(), kTag.data() + kTag.size(), out);
-    for (int shift = 4 * (kHashDigits - 1); shift >= 0; shift -= 4)
-        *out++ = "0123456789abcdef"[(hash >> shift) & 0xf];
+    out = writeHash(std::copy(kTag.data(), kTag.data() + kTag.size(), out));
     *out++ = ':';
     return std::to_chars(out, out + 20, size).ptr;
+}
+
+char *ContentDigest::writeHash(char *out) const
+{
+    for (int shift = 4 * (kHashDigits - 1); shift >= 0; shift -= 4)
+        *out++ = "0123456789abcdef"[(hash >> shift) & 0xf];
+    return out;
 }
 
 bool ContentDigest::fromText(const QString &text, ContentDigest &digest)

@@ -28,6 +28,8 @@ struct ContentDigest
     /// Writes text() in Latin-1 at `out`, which has room for kMaxTextSize
     /// bytes, and returns the end.
     char *writeText(char *out) const;
+    /// Writes the hash alone, its 16 hex digits, at `out`; returns the end.
+    char *writeHash(char *out) const;
     /// The digest written as text() gives; false, and unknown, for anything else.
     static bool fromText(const QString &text, ContentDigest &digest);
 };

@@ -59,8 +59,9 @@ void FolderWalker::seedStartPaths()
             return;
         // A start path that names a file, without the "/" the window ends
         // every folder with, is searched alone: its folder is not listed.
-        if (!path.endsWith(QLatin1Char('/')) && QFileInfo(path).isFile())
-            queueNamedFile(QFileInfo(path).absoluteFilePath(), FileMask(options.mask));
+        const QFileInfo start(path);
+        if (!path.endsWith(QLatin1Char('/')) && start.isFile())
+            queueNamedFile(start.absoluteFilePath(), FileMask(options.mask));
         else
             queueFolder(startFolder(path), options.mask, path);
     }

@@ -1,4 +1,4 @@
-#include "WriteAll.h"
+#include "WholeFileIo.h"
 
 #include <QByteArray>
 
@@ -18,4 +18,20 @@ bool writeAll(int fd, const QByteArray &bytes)
         done += written;
     }
     return true;
+}
+
+int readFromStart(int fd, char *buffer, int size)
+{
+    int done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, buffer + done, size_t(size - done), done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += int(got);
+    }
+    return done;
 }
