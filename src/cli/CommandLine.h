@@ -19,6 +19,10 @@ struct CliRequest
     /// then the entries of the file of --keep-from ("-": standard input).
     QStringList keeps;
     QString keepFrom;
+    /// The park keeps no post back on purpose: every post loses its draft
+    /// line. Without it an empty keep list is refused, as a list that
+    /// should have named posts (a typo, an empty file) would publish all.
+    bool keepNone = false;
     /// The --keep-from file is NUL-separated (find -print0), not line by line.
     bool nulSeparated = false;
     bool dryRun = false;

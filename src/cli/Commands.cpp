@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <csignal>
+
 namespace {
 
 // The status of an error: in what was asked, or in reading the posts.
@@ -114,11 +117,38 @@ QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &hi
     return paths;
 }
 
+// Refuses a park that keeps no post back without --keep-none: every draft
+// line would go, and a keep list that came out empty by mistake (a typo in a
+// pipe, an empty file) is more likely than a wish to publish everything.
+void refuseEmptyKeepList(const DraftSession &drafts, const SiteFormat &format, Diagnostics &diagnostics)
+{
+    const DraftStateCounts counts = countDraftStates(drafts.latestRecords(), format);
+    diagnostics.error(QStringLiteral("残す記事が 1 つもありません（--keep、--keep-from）。このまま park すると "
+                                     "%1 件の記事を「%2」にするため、何も書き換えていません。"
+                                     "すべてそうするときは --keep-none を付けます")
+                          .arg(counts.drafted + counts.parked)
+                          .arg(format.keepWords()));
+}
+
+// Refuses a park whose keep list names paths the search did not list.
+void refuseUnmatched(const QStringList &paths, Diagnostics &diagnostics)
+{
+    QString text = QStringLiteral("次のパスは、検索したどの記事とも一致しません。何も書き換えていません。\n  ")
+                   + paths.join(QStringLiteral("\n  "));
+    // A keep file has no comments: a line meant as one is taken as a path.
+    if (std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) { return path.startsWith(QLatin1Char('#')); }))
+        text += QStringLiteral("\n（残す記事のファイルでは、# で始まる行もパスとして読みます）");
+    diagnostics.error(text);
+}
+
 int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOptions &options,
              const SiteFormat &format, const char *trace, Diagnostics &diagnostics)
 {
     RewriteBatch batch(std::move(jobs), options.detection, trace,
                        request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format);
+    // A reader that goes away stops the batch between two posts, through a
+    // failed write, rather than killing it inside one.
+    std::signal(SIGPIPE, SIG_IGN);
     TextOutput out(stdout);
     const int status = runBatchTellingEachPost(batch, out, diagnostics);
     if (request.dryRun)
@@ -155,7 +185,7 @@ void writeJsonLines(const FolderSearchResult &result, const SearchOptions &optio
         draftLines.insert(record.file, record.draftLine);
     for (const QStringList &lines : qAsConst(posts)) {
         const QString draftLine = draftLines.value(resulttext::pathOfFileLine(lines.first()));
-        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine, format), options.detection));
+        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine, format), format, options.detection));
     }
 }
 
@@ -174,19 +204,26 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options, co
             failed = true;
             continue;
         }
-        const FolderSearchResult result = searchTarget(target, options, format, request.quiet);
+        // Quiet, as grep -q: the answer is whether any post is listed, known
+        // at the first one; nothing is printed.
+        const FolderSearchResult result = searchTarget(
+            target, options, format, request.quiet,
+            request.quiet ? SearchExtent::UntilFirstPost : SearchExtent::Whole);
         anyListed = anyListed || result.posts.count() > 0;
-        if (request.json)
-            writeJsonLines(result, options, format, out);
-        else
-            result.posts.writeTo(out);
-        out.flush();
+        if (!request.quiet) {
+            if (request.json)
+                writeJsonLines(result, options, format, out);
+            else
+                result.posts.writeTo(out);
+            if (!out.flush()) {
+                diagnostics.outputFailed(out.failure());
+                return kErrorStatus;
+            }
+        }
         tellUnsearched(result, diagnostics);
         failed = failed || result.missedPosts();
-    }
-    if (!out.flush()) {
-        diagnostics.error(QStringLiteral("標準出力に書き込めません"));
-        return kErrorStatus;
+        if (request.quiet && anyListed)
+            return 0; // whatever could not be read, as grep -q
     }
     return failed ? kErrorStatus : anyListed ? 0 : 1;
 }
@@ -208,13 +245,25 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options, cons
     const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
-    const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.hitFiles());
-    const QStringList unmatched = drafts.unmatchedExceptions(keptAsPrinted);
-    if (!unmatched.isEmpty()) {
-        diagnostics.error(QStringLiteral("次のパスは、park で書き換えるどの記事とも一致しません。何も書き換えていません。\n  ")
-                          + unmatched.join(QStringLiteral("\n  ")));
+    if (kept.isEmpty() && !request.keepNone) {
+        refuseEmptyKeepList(drafts, format, diagnostics);
         return kErrorStatus;
     }
+    const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.listedFiles());
+    const QStringList unmatched = drafts.unmatchedExceptions(keptAsPrinted);
+    const QStringList withoutHits = drafts.listedWithoutHits(unmatched);
+    QStringList notListed;
+    for (const QString &path : unmatched) {
+        if (!withoutHits.contains(path))
+            notListed.append(path);
+    }
+    if (!notListed.isEmpty()) {
+        refuseUnmatched(notListed, diagnostics);
+        return kErrorStatus;
+    }
+    if (!withoutHits.isEmpty())
+        diagnostics.note(QStringLiteral("postpark-cli: 次の記事には draft 行がないため、park でも書き換えません:\n  ")
+                         + withoutHits.join(QStringLiteral("\n  ")));
     const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, format, "replace_start", diagnostics);
     return missedPosts ? kErrorStatus : status;
 }

@@ -11,6 +11,8 @@ namespace {
 
 // Milliseconds between two takes of the search's result lines.
 constexpr int kDrainInterval = 20;
+// The same, for a search that stops at its first post.
+constexpr int kFirstPostInterval = 1;
 
 } // namespace
 
@@ -44,13 +46,15 @@ bool FolderSearchResult::missedPosts() const
 }
 
 FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, const SiteFormat &format,
-                                bool quiet)
+                                bool quiet, SearchExtent extent)
 {
     FolderSearchResult result;
     SearchSession session;
     // Taken often, the posts are put in order while the search runs, on a
-    // core its threads leave free, rather than all after its end.
-    session.setDrainInterval(kDrainInterval);
+    // core its threads leave free, rather than all after its end. A search
+    // that stops at its first post looks far more often, so as to stop
+    // before its threads have read much more.
+    session.setDrainInterval(extent == SearchExtent::Whole ? kDrainInterval : kFirstPostInterval);
     QEventLoop loop;
     ProgressLine progress(!quiet, ProgressLine::Meanwhile::Nothing);
     // Everything queued is taken at each look: the spool's lines move into
@@ -58,6 +62,8 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
     const auto drain = [&] { result.posts.add(session.takeAllLinesUtf8()); };
     QObject::connect(&session, &SearchSession::drainDue, &loop, [&] {
         drain();
+        if (extent == SearchExtent::UntilFirstPost && result.posts.count() > 0)
+            session.abort();
         progress.show(QStringLiteral("検索中… %1 ファイル").arg(session.searchedFileCount()));
     });
     QObject::connect(&session, &SearchSession::finished, &loop, [&] {
