@@ -48,6 +48,7 @@ QVector<Option> options()
     return {
         {QCommandLineOption(QStringLiteral("no-subdirs")), {Command::Search}},
         {QCommandLineOption(QStringLiteral("json")), {Command::Search}},
+        {QCommandLineOption(QStringLiteral("all-folders")), {Command::Search, Command::Park, Command::Snapshot}},
         {withValue(names({"keep"}), "PATH"), {Command::Park}},
         {withValue(names({"keep-from"}), "FILE"), {Command::Park}},
         {QCommandLineOption(QStringLiteral("keep-none")), {Command::Park}},
@@ -165,6 +166,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
 
     request.folders = positional;
     request.subdirs = !parser.isSet(QStringLiteral("no-subdirs"));
+    request.allFolders = parser.isSet(QStringLiteral("all-folders"));
     request.keeps = parser.values(QStringLiteral("keep"));
     request.keepFrom = parser.value(QStringLiteral("keep-from"));
     request.keepNone = parser.isSet(QStringLiteral("keep-none"));
@@ -211,24 +213,33 @@ QString commonOptions()
                           "  -h, --help        この説明を表示します\n");
 }
 
+// The walk's options, shared by the commands that search a folder.
+QString walkOptions()
+{
+    return QStringLiteral("  --all-folders     記事のないフォルダ（.git、node_modules、.postpark、サイト生成の\n"
+                          "                    設定ファイルの隣の public と _site）も検索します\n");
+}
+
 QString searchHelp()
 {
     return QStringLiteral(
-        "使い方: postpark-cli search [--no-subdirs] [--json] DIR|FILE...\n"
+        "使い方: postpark-cli search [--no-subdirs] [--json] [--all-folders] DIR|FILE...\n"
         "\n"
-        "DIR の *.md を検索し、検索結果の行（::パス と該当行）を UTF-8 で出力します。\n"
+        "DIR の Markdown の記事（*.md、*.markdown、*.mdown、*.mkd、*.mkdn、*.mkdown）を検索し、\n"
+        "検索結果の行（::パス と該当行）を UTF-8 で出力します。\n"
         "記事はパスの順（バイト単位の比較）に出します。FILE は、その記事だけのフォルダとして扱います。\n"
         "\n"
         "オプション:\n"
         "  --no-subdirs      サブフォルダを検索しません\n"
-        "  --json            1 記事を 1 行の JSON（JSON Lines）で出します\n");
+        "  --json            1 記事を 1 行の JSON（JSON Lines）で出します\n")
+           + walkOptions();
 }
 
 QString parkHelp()
 {
     return QStringLiteral(
         "使い方: postpark-cli park DIR|FILE [--keep PATH]... [--keep-from FILE [-z]] [--keep-none]\n"
-        "                          [--dry-run] [--force]\n"
+        "                          [--dry-run] [--force] [--all-folders]\n"
         "\n"
         "DIR を検索し、ウィンドウの「draft:park実行」と同じく書き換えます。--keep の記事は\n"
         "draft 行を削除し、ほかは draft:park にします（--keep-none ならすべて削除）。\n"
@@ -244,20 +255,22 @@ QString parkHelp()
         "  --keep-none       残す記事なしで park します（すべての記事の draft 行を削除します）\n"
         "  -z, --null        --keep-from のファイルを NUL 区切りで読みます（find -print0 の出力）\n"
         "  --dry-run         何も書き換えず、書き換える内容だけを出します\n"
-        "  --force           読めない記事があっても書き換えます（終了ステータスは 2 のままです）\n");
+        "  --force           読めない記事があっても書き換えます（終了ステータスは 2 のままです）\n")
+           + walkOptions();
 }
 
 QString snapshotHelp()
 {
     return QStringLiteral(
-        "使い方: postpark-cli snapshot DIR|FILE -o FILE [--force]\n"
+        "使い方: postpark-cli snapshot DIR|FILE -o FILE [--force] [--all-folders]\n"
         "\n"
         "DIR を検索し、記事ごとの draft の状態と内容（起動時のdraft）を FILE に保存します。\n"
         "\n"
         "オプション:\n"
         "  -o, --output FILE 保存先（- は標準出力）。通常のファイルは一時ファイルに書いてから\n"
         "                    置き換えます。FIFO やデバイスにはそのまま書き込みます\n"
-        "  --force           読めない記事があっても保存します（終了ステータスは 2 のままです）\n");
+        "  --force           読めない記事があっても保存します（終了ステータスは 2 のままです）\n")
+           + walkOptions();
 }
 
 QString restoreHelp()

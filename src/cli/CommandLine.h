@@ -15,6 +15,9 @@ struct CliRequest
     /// snapshot. A post stands for a folder holding only that post.
     QStringList folders;
     bool subdirs = true;
+    /// Search the folders that hold no posts on any site too (.git,
+    /// node_modules…), which the walk passes over by default.
+    bool allFolders = false;
     /// The posts to keep out of a park, in the order given: every --keep,
     /// then the entries of the file of --keep-from ("-": standard input).
     QStringList keeps;

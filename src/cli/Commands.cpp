@@ -44,12 +44,26 @@ QString comparablePath(const QString &path)
 // over on purpose as notes.
 void tellUnsearched(const FolderSearchResult &result, Diagnostics &diagnostics)
 {
+    QStringList withoutPosts;
     for (const UnsearchedEntry &entry : result.unsearched) {
+        if (entry.holdsNoPosts) {
+            withoutPosts.append(entry.path);
+            continue;
+        }
         const QString text = entry.path + QStringLiteral(": ") + entry.reason;
         if (entry.isError)
             diagnostics.error(text);
         else
             diagnostics.note(QStringLiteral("postpark-cli: ") + text);
+    }
+    // A site holds one .git and a node_modules or two: named by the first,
+    // counted, and the way to search them said, on one line.
+    if (!withoutPosts.isEmpty()) {
+        std::sort(withoutPosts.begin(), withoutPosts.end());
+        diagnostics.note(QStringLiteral("postpark-cli: 記事のないフォルダ %1 個を検索しませんでした（%2%3。検索するには --all-folders）")
+                             .arg(withoutPosts.size())
+                             .arg(withoutPosts.first(),
+                                  withoutPosts.size() > 1 ? QStringLiteral(" など") : QString()));
     }
 }
 

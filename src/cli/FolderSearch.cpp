@@ -1,6 +1,9 @@
 #include "FolderSearch.h"
 
+#include "FileMask.h"
 #include "ProgressLine.h"
+#include "ScanRequest.h"
+#include "SearchMessages.h"
 #include "SearchSession.h"
 #include "SiteFormat.h"
 
@@ -75,8 +78,18 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
     loop.exec();
     progress.clear();
 
+    // A post named on the command line is searched only when its name is a
+    // post's, as in a folder; one that is not is named rather than dropped.
+    if (!target.post.isEmpty() && !FileMask(ScanRequest().mask).matchesMask(QFileInfo(target.post).fileName()))
+        result.unsearched.append({target.post, QStringLiteral("Markdown の記事の名前（%1）ではないため検索しません")
+                                                   .arg(ScanRequest().mask.replace(QLatin1Char(' '), QStringLiteral("、"))),
+                                  false});
     for (const QString &message : session.readErrors())
         result.unsearched.append(unsearchedEntryOf(message));
+    for (const QString &message : session.walkWarnings()) {
+        if (message.startsWith(kNoPostFolderWarning))
+            result.unsearched.append(unsearchedEntryOf(message));
+    }
     result.hitFileContents = session.hitFileContents();
     session.tearDown();
     return result;

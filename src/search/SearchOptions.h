@@ -18,6 +18,9 @@ struct SearchOptions
     /// out when a file's name holds one; each is reported as a warning.
     QStringList excludedFolders;
     QStringList excludedFiles;
+    /// Whether the walk passes over the folders that hold no posts on any
+    /// site (holdsNoPosts), each reported as a warning of its own kind.
+    bool skipFoldersWithoutPosts = true;
     /// The largest file searched, in bytes; a larger one is reported as too
     /// large. Never more than kMaxTextFileSize, whatever is asked.
     qint64 maxFileSize = kMaxTextFileSize;

@@ -67,6 +67,7 @@ void TextGrepCore::scan(const QStringList &pathlist, const QString &mask, const 
     walkOptions.subdir = subdir;
     walkOptions.excludedFolders = options.excludedFolders;
     walkOptions.excludedFiles = options.excludedFiles;
+    walkOptions.skipFoldersWithoutPosts = options.skipFoldersWithoutPosts;
     walker = std::make_unique<FolderWalker>(pipeline, static_cast<FolderWalker::Report &>(*this),
                                             std::move(walkOptions));
 

@@ -185,6 +185,8 @@ private slots:
     void olderSnapshotFileRestoresTheDraftLines();
     void exitStatusesAndMessages_data();
     void exitStatusesAndMessages();
+    void postsAsTheGeneratorsReadThem_data();
+    void postsAsTheGeneratorsReadThem();
     void failedStandardOutputIsAnError_data();
     void failedStandardOutputIsAnError();
     void quietSearchStopsAtItsFirstPost();
@@ -779,6 +781,65 @@ void TestCli::exitStatusesAndMessages()
     QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.startsWith(out), qPrintable(run.out));
     QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.contains(err), qPrintable(run.err));
     QCOMPARE(fixture::differences(stampsOf(dir.path()), before).isEmpty(), !written);
+}
+
+void TestCli::postsAsTheGeneratorsReadThem_data()
+{
+    // "SITE" stands for a Hugo site with posts of two endings, a .git, a
+    // node_modules and the generator's output.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // standard output, whole
+    QTest::addColumn<QString>("err"); // what standard error holds; empty: nothing
+
+    const QString both = QStringLiteral("::SITE/posts/a.markdown\n      2:    1:draft: true\n"
+                                        "::SITE/posts/b.MD\n      2:    1:draft: true\n");
+    QTest::newRow("search: every Markdown ending, no folder without posts")
+        << QStringList{"search", "SITE"} << 0 << both
+        << "postpark-cli: 記事のないフォルダ 3 個を検索しませんでした（SITE/.git/ など。検索するには --all-folders）\n";
+    QTest::newRow("search --all-folders")
+        << QStringList{"search", "--all-folders", "SITE"} << 0
+        << "::SITE/.git/c.md\n      2:    1:draft: true\n::SITE/node_modules/d.mkd\n      2:    1:draft: true\n" + both
+               + "::SITE/public/e.md\n      2:    1:draft: true\n"
+        << "";
+    QTest::newRow("quiet search") << QStringList{"search", "-q", "SITE"} << 0 << "" << "";
+    QTest::newRow("search of a named post of another ending")
+        << QStringList{"search", "SITE/notes.txt"} << 1 << ""
+        << "postpark-cli: SITE/notes.txt: Markdown の記事の名前（*.md、*.markdown、*.mdown、*.mkd、*.mkdn、*.mkdown）ではないため検索しません\n";
+    QTest::newRow("search of a named .markdown post")
+        << QStringList{"search", "SITE/posts/a.markdown"} << 0 << "::SITE/posts/a.markdown\n      2:    1:draft: true\n" << "";
+    QTest::newRow("park of every ending")
+        << QStringList{"park", "SITE", "--keep", "SITE/posts/b.MD", "--dry-run", "-q"} << 0 << "" << "";
+    QTest::newRow("snapshot of every ending")
+        << QStringList{"snapshot", "SITE", "-q", "-o", "-"} << 0
+        << "# postpark: 起動時のdraft（SITE）\n# 状態<TAB>パス<TAB>内容\ndraft:\tSITE/posts/a.markdown\txxh3:1dab4135c378d5d6:20\n"
+           "draft:\tSITE/posts/b.MD\txxh3:1dab4135c378d5d6:20\n"
+        << "";
+}
+
+void TestCli::postsAsTheGeneratorsReadThem()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString site = dir.path();
+    for (const char *name : {"posts/a.markdown", "posts/b.MD", ".git/c.md", "node_modules/d.mkd", "public/e.md"}) {
+        const QString path = site + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(fixture::writeFile(path, "---\ndraft: true\n---\n"));
+    }
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/notes.txt"), "---\ndraft: true\n---\n"));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/hugo.toml"), "title = \"blog\"\n"));
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("SITE"), site);
+
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out.replace(QStringLiteral("SITE"), site));
+    QCOMPARE(run.err, err.replace(QStringLiteral("SITE"), site));
 }
 
 void TestCli::failedStandardOutputIsAnError_data()
