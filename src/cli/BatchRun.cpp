@@ -3,6 +3,7 @@
 #include "Diagnostics.h"
 #include "ProgressLine.h"
 #include "RewriteBatch.h"
+#include "StopSignals.h"
 #include "TextOutput.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &diagnostics)
 {
     ProgressLine progress(!diagnostics.quiet(), ProgressLine::Meanwhile::Lines);
-    while (!batch.atEnd()) {
+    while (!batch.atEnd() && StopSignals::received() == 0) {
         const RewriteOutcome outcome = batch.runNext();
         const RewriteJob &job = batch.lastJob();
         const RewriteEffect effect = effectOf(job.mode, outcome);
@@ -33,11 +34,14 @@ int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &d
             break;
     }
     progress.clear();
-    if (out.failure() != 0) {
+    if (out.failure() != 0)
         diagnostics.outputFailed(out.failure());
+    const bool stopped = !batch.atEnd();
+    if (stopped)
         diagnostics.error(QStringLiteral("%1 件のうち %2 件で止めました").arg(batch.total()).arg(batch.done()));
-    }
     diagnostics.note(batch.tallyText());
+    if (StopSignals::received() != 0)
+        return StopSignals::exitStatus();
     if (out.failure() != 0)
         return 2;
     const RewriteTally &tally = batch.tally();

@@ -13,5 +13,7 @@ class TextOutput;
 /// needed nothing, 1 when some were left alone, on purpose or because they
 /// could not be read, backed up or written, or got their draft line only:
 /// each is named; 2 when `out` failed to take a post's line: the batch
-/// stops after that post, and says how far it came.
+/// stops after that post, and says how far it came. A stop signal
+/// (StopSignals) stops it the same way, after the post in hand, and gives the
+/// signal's status.
 int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &diagnostics);

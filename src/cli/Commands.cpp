@@ -12,6 +12,7 @@
 #include "ResultText.h"
 #include "SearchOptions.h"
 #include "SnapshotFile.h"
+#include "StopSignals.h"
 #include "TextOutput.h"
 
 #include <QDir>
@@ -79,6 +80,15 @@ bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, 
     drafts.endSearch();
     tellUnsearched(result, diagnostics);
     return result.missedPosts();
+}
+
+// True when a stop signal came before anything was written; says so.
+bool stoppedBeforeWriting(Diagnostics &diagnostics)
+{
+    if (StopSignals::received() == 0)
+        return false;
+    diagnostics.error(QStringLiteral("止めました。何も書き換えていません"));
+    return true;
 }
 
 // Whether a command that writes may go on after its search; says why not.
@@ -244,6 +254,7 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options, co
 
 int runParkCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
+    const StopSignals stops(StopSignals::Calls::Restarted);
     Diagnostics diagnostics(request.quiet);
     SearchTarget target;
     if (!searchTargetOf(request.folders.first(), true, target))
@@ -257,6 +268,8 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options, cons
 
     DraftSession drafts;
     const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
+    if (stoppedBeforeWriting(diagnostics))
+        return StopSignals::exitStatus();
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
     if (kept.isEmpty() && !request.keepNone) {
@@ -284,12 +297,16 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options, cons
 
 int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
+    // Interrupted: an open that waits for a FIFO's reader gives up at once.
+    const StopSignals stops(StopSignals::Calls::Interrupted);
     Diagnostics diagnostics(request.quiet);
     SearchTarget target;
     if (!searchTargetOf(request.folders.first(), true, target))
         return missingTarget(diagnostics, request.folders.first());
     DraftSession drafts;
     const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
+    if (stoppedBeforeWriting(diagnostics))
+        return StopSignals::exitStatus();
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
     const QString searched = target.post.isEmpty() ? target.folder : target.post;
@@ -298,7 +315,7 @@ int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, 
     QString why;
     if (!writeOutputFile(request.snapshotFile, text, why)) {
         diagnostics.error(QStringLiteral("スナップショットを保存できません: %1（%2）").arg(request.snapshotFile, why));
-        return kErrorStatus;
+        return StopSignals::received() != 0 ? StopSignals::exitStatus() : kErrorStatus;
     }
     if (request.snapshotFile != QLatin1String("-"))
         diagnostics.note(snapshotSummary(drafts.snapshotCounts(), request.snapshotFile, format));
@@ -307,6 +324,7 @@ int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, 
 
 int runRestoreCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &chosen)
 {
+    const StopSignals stops(StopSignals::Calls::Restarted);
     Diagnostics diagnostics(request.quiet);
     QByteArray text;
     QString why;

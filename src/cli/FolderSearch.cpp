@@ -4,6 +4,7 @@
 #include "ProgressLine.h"
 #include "ScanRequest.h"
 #include "SearchMessages.h"
+#include "StopSignals.h"
 #include "SearchSession.h"
 #include "SiteFormat.h"
 
@@ -65,7 +66,8 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
     const auto drain = [&] { result.posts.add(session.takeAllLinesUtf8()); };
     QObject::connect(&session, &SearchSession::drainDue, &loop, [&] {
         drain();
-        if (extent == SearchExtent::UntilFirstPost && result.posts.count() > 0)
+        if (StopSignals::received() != 0
+            || (extent == SearchExtent::UntilFirstPost && result.posts.count() > 0))
             session.abort();
         progress.show(QStringLiteral("検索中… %1 ファイル").arg(session.searchedFileCount()));
     });

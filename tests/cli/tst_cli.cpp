@@ -20,6 +20,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -190,6 +192,8 @@ private slots:
     void failedStandardOutputIsAnError_data();
     void failedStandardOutputIsAnError();
     void quietSearchStopsAtItsFirstPost();
+    void stopSignalEndsTheBatchBetweenPosts_data();
+    void stopSignalEndsTheBatchBetweenPosts();
     void snapshotIntoFifoIsWrittenInPlace();
     void snapshotOntoDeviceNodeLeavesTheDevice();
     void postWithoutReadPermissionIsAnError();
@@ -943,6 +947,58 @@ void TestCli::quietSearchStopsAtItsFirstPost()
     QVERIFY2(whole > 2000 * post.size(), qPrintable(QString::number(whole)));
     const qint64 quiet = bytesRead({QStringLiteral("search"), QStringLiteral("-q"), dir.path()});
     QVERIFY2(quiet > 0 && quiet < whole / 4, qPrintable(QStringLiteral("%1 of %2").arg(quiet).arg(whole)));
+}
+
+void TestCli::stopSignalEndsTheBatchBetweenPosts_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode"); // as a shell gives it for a process the signal ended
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+}
+
+void TestCli::stopSignalEndsTheBatchBetweenPosts()
+{
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray drafted = "---\ndraft: true\n---\n" + QByteArray(2000, 'x') + '\n';
+    constexpr int kPosts = 3000;
+    for (int i = 0; i < kPosts; ++i)
+        QVERIFY(fixture::writeFile(dir.filePath(QStringLiteral("p%1.md").arg(i, 4, 10, QLatin1Char('0'))), drafted));
+
+    QProcess park;
+    startCli(park, {QStringLiteral("park"), dir.path(), QStringLiteral("--keep-none")});
+    // Once the first post is told, the batch is under way.
+    QVERIFY(park.waitForReadyRead(300000));
+    QVERIFY(::kill(pid_t(park.processId()), signal) == 0);
+    QVERIFY(park.waitForFinished(300000));
+    QCOMPARE(park.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(park.exitCode(), exitCode);
+
+    // The log names exactly the posts rewritten; nothing else is in the folder.
+    QStringList told;
+    for (const QString &line : linesOf(QString::fromUtf8(park.readAllStandardOutput()))) {
+        QVERIFY2(line.startsWith(QStringLiteral("draft 行を削除\t")), qPrintable(line));
+        told << line.section(QLatin1Char('\t'), 1);
+    }
+    QStringList rewritten;
+    const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : entries) {
+        if (name == QLatin1String("bak"))
+            continue;
+        QVERIFY2(name.endsWith(QLatin1String(".md")), qPrintable(name));
+        if (fixture::contentOf(dir.filePath(name)) != drafted)
+            rewritten << dir.filePath(name);
+    }
+    QCOMPARE(entries.size(), kPosts + 1);
+    QCOMPARE(told, rewritten);
+    QVERIFY(!told.isEmpty() && told.size() < kPosts);
+    const QString err = QString::fromUtf8(park.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("%1 件のうち %2 件で止めました").arg(kPosts).arg(told.size())), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("draft 行を削除 %1 件").arg(told.size())), qPrintable(err));
 }
 
 void TestCli::snapshotIntoFifoIsWrittenInPlace()
