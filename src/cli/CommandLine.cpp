@@ -49,6 +49,7 @@ QVector<Option> options()
         {QCommandLineOption(QStringLiteral("no-subdirs")), {Command::Search}},
         {QCommandLineOption(QStringLiteral("json")), {Command::Search}},
         {QCommandLineOption(QStringLiteral("all-folders")), {Command::Search, Command::Park, Command::Snapshot}},
+        {QCommandLineOption(QStringLiteral("follow")), {Command::Search, Command::Park, Command::Snapshot}},
         {withValue(names({"keep"}), "PATH"), {Command::Park}},
         {withValue(names({"keep-from"}), "FILE"), {Command::Park}},
         {QCommandLineOption(QStringLiteral("keep-none")), {Command::Park}},
@@ -167,6 +168,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     request.folders = positional;
     request.subdirs = !parser.isSet(QStringLiteral("no-subdirs"));
     request.allFolders = parser.isSet(QStringLiteral("all-folders"));
+    request.followLinks = parser.isSet(QStringLiteral("follow"));
     request.keeps = parser.values(QStringLiteral("keep"));
     request.keepFrom = parser.value(QStringLiteral("keep-from"));
     request.keepNone = parser.isSet(QStringLiteral("keep-none"));
@@ -217,13 +219,15 @@ QString commonOptions()
 QString walkOptions()
 {
     return QStringLiteral("  --all-folders     記事のないフォルダ（.git、node_modules、.postpark、サイト生成の\n"
-                          "                    設定ファイルの隣の public と _site）も検索します\n");
+                          "                    設定ファイルの隣の public と _site）も検索します\n"
+                          "  --follow          フォルダの中で見つけたシンボリックリンクもたどります（grep -R と\n"
+                          "                    同じ。指定しなければ grep -r と同じく飛ばします）\n");
 }
 
 QString searchHelp()
 {
     return QStringLiteral(
-        "使い方: postpark-cli search [--no-subdirs] [--json] [--all-folders] DIR|FILE...\n"
+        "使い方: postpark-cli search [--no-subdirs] [--json] [--all-folders] [--follow] DIR|FILE...\n"
         "\n"
         "DIR の Markdown の記事（*.md、*.markdown、*.mdown、*.mkd、*.mkdn、*.mkdown）を検索し、\n"
         "検索結果の行（::パス と該当行）を UTF-8 で出力します。\n"
@@ -239,7 +243,7 @@ QString parkHelp()
 {
     return QStringLiteral(
         "使い方: postpark-cli park DIR|FILE [--keep PATH]... [--keep-from FILE [-z]] [--keep-none]\n"
-        "                          [--dry-run] [--force] [--all-folders]\n"
+        "                          [--dry-run] [--force] [--all-folders] [--follow]\n"
         "\n"
         "DIR を検索し、ウィンドウの「draft:park実行」と同じく書き換えます。--keep の記事は\n"
         "draft 行を削除し、ほかは draft:park にします（--keep-none ならすべて削除）。\n"
@@ -262,7 +266,7 @@ QString parkHelp()
 QString snapshotHelp()
 {
     return QStringLiteral(
-        "使い方: postpark-cli snapshot DIR|FILE -o FILE [--force] [--all-folders]\n"
+        "使い方: postpark-cli snapshot DIR|FILE -o FILE [--force] [--all-folders] [--follow]\n"
         "\n"
         "DIR を検索し、記事ごとの draft の状態と内容（起動時のdraft）を FILE に保存します。\n"
         "\n"

@@ -18,6 +18,8 @@ struct CliRequest
     /// Search the folders that hold no posts on any site too (.git,
     /// node_modules…), which the walk passes over by default.
     bool allFolders = false;
+    /// Follow the links the walk meets, as grep -R does.
+    bool followLinks = false;
     /// The posts to keep out of a park, in the order given: every --keep,
     /// then the entries of the file of --keep-from ("-": standard input).
     QStringList keeps;

@@ -128,16 +128,30 @@ bool keptPaths(const CliRequest &request, QStringList &paths, QString &error)
     return true;
 }
 
-// `kept` in the search's own spelling of each post of `hitFiles`; a path that
-// names none stays as written.
-QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &hitFiles)
+// `kept` in the search's own spelling of each post of `listed`; a path that
+// names none stays as written. A path is first compared as written, made
+// absolute; one that names no post so is compared by where it leads, links
+// resolved: "$PWD/a.md" in a working folder reached through a link, a path
+// through a folder link. Two hard links to one file stay two posts.
+QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &listed)
 {
     QHash<QString, QString> printed;
-    for (const QString &file : hitFiles)
+    for (const QString &file : listed)
         printed.insert(comparablePath(file), file);
+    QHash<QString, QString> resolved; // filled at the first path that needs it
     QStringList paths;
-    for (const QString &path : kept)
-        paths.append(printed.value(comparablePath(path), path));
+    for (const QString &path : kept) {
+        QString post = printed.value(comparablePath(path));
+        if (post.isEmpty()) {
+            if (resolved.isEmpty()) {
+                for (const QString &file : listed)
+                    resolved.insert(QFileInfo(file).canonicalFilePath(), file);
+            }
+            const QString target = QFileInfo(path).canonicalFilePath();
+            post = target.isEmpty() ? path : resolved.value(target, path);
+        }
+        paths.append(post);
+    }
     return paths;
 }
 

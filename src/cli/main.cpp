@@ -66,6 +66,7 @@ int main(int argc, char *argv[])
     // The settings the window hands its search and its rewrites.
     EngineSettings settings = engineSettingsIn(settingsFolder());
     settings.search.skipFoldersWithoutPosts = !request.allFolders;
+    settings.search.followLinks = request.followLinks;
     const SearchOptions &options = settings.search;
     // --format, else the window's choice.
     SiteFormat &format = settings.format;

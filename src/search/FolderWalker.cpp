@@ -213,6 +213,9 @@ void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
             if (pipeline.isAborted())
                 return;
         }
+        // A link is passed over, as grep -r does: the post is listed where it lies.
+        if (entry.isLink && !options.followLinks)
+            continue;
         if (entry.kind == platform::EntryKind::File) {
             if (isExcludedFile(entry.name, options.excludedFiles)) {
                 report.walkWarning(kExcludedFileWarning + entry.name);

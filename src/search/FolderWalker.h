@@ -30,6 +30,7 @@ struct WalkOptions
     QStringList excludedFolders;
     QStringList excludedFiles;
     bool skipFoldersWithoutPosts = true; // see SearchOptions
+    bool followLinks = false;            // see SearchOptions
 };
 
 /// The walk: turns the start paths into folders on the folder queue, and each

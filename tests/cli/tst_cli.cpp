@@ -814,6 +814,10 @@ void TestCli::postsAsTheGeneratorsReadThem_data()
         << QStringList{"search", "SITE/posts/a.markdown"} << 0 << "::SITE/posts/a.markdown\n      2:    1:draft: true\n" << "";
     QTest::newRow("park of every ending")
         << QStringList{"park", "SITE", "--keep", "SITE/posts/b.MD", "--dry-run", "-q"} << 0 << "" << "";
+    QTest::newRow("park keeping a post named through a folder link")
+        << QStringList{"park", "SITE", "--keep", "SITE/alias/a.markdown", "-q"} << 0 << "" << "";
+    QTest::newRow("park keeping a post named through a link to the site")
+        << QStringList{"park", "SITE", "--keep", "LINK/posts/a.markdown", "-q"} << 0 << "" << "";
     QTest::newRow("snapshot of every ending")
         << QStringList{"snapshot", "SITE", "-q", "-o", "-"} << 0
         << "# postpark: 起動時のdraft（SITE）\n# 状態<TAB>パス<TAB>内容\ndraft:\tSITE/posts/a.markdown\txxh3:1dab4135c378d5d6:20\n"
@@ -837,8 +841,11 @@ void TestCli::postsAsTheGeneratorsReadThem()
     }
     QVERIFY(fixture::writeFile(site + QStringLiteral("/notes.txt"), "---\ndraft: true\n---\n"));
     QVERIFY(fixture::writeFile(site + QStringLiteral("/hugo.toml"), "title = \"blog\"\n"));
+    // A link to the posts' folder, and one to the site beside it.
+    QVERIFY(QFile::link(site + QStringLiteral("/posts"), site + QStringLiteral("/alias")));
+    QVERIFY(QFile::link(site, site + QStringLiteral(".link")));
     for (QString &argument : arguments)
-        argument.replace(QStringLiteral("SITE"), site);
+        argument.replace(QStringLiteral("SITE"), site).replace(QStringLiteral("LINK"), site + QStringLiteral(".link"));
 
     const CliRun run = runCli(arguments);
     QCOMPARE(run.exitCode, exitCode);

@@ -51,6 +51,7 @@ private slots:
     void listModeReadsFilesAndFolders();
     void searchWithoutWorkEnds_data();
     void searchWithoutWorkEnds();
+    void linksMetInTheWalkAreFollowedOnlyWhenAsked();
     void linkLoopIsWalkedOnce();
     void folderThatCannotBeListedIsReported();
     void completionWaitsForWalkerListingLargeFolder();
@@ -369,6 +370,34 @@ void SearchWalkTest::searchWithoutWorkEnds()
     QCOMPARE(run.relay->fileAllCount(), 0);
 }
 
+void SearchWalkTest::linksMetInTheWalkAreFollowedOnlyWhenAsked()
+{
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    const QString site = tree.path() + QStringLiteral("/site/");
+    writeFile(site + QStringLiteral("q.md"), "draft: x\n");
+    writeFile(site + QStringLiteral("z-real/p.md"), "draft: x\n");
+    QVERIFY(QFile::link(site + QStringLiteral("z-real"), site + QStringLiteral("a-alias")));
+    QVERIFY(QFile::link(site + QStringLiteral("q.md"), site + QStringLiteral("filelink.md")));
+    // A start path that is a link is followed all the same.
+    QVERIFY(QFile::link(site, tree.path() + QStringLiteral("/start")));
+
+    const auto listed = [&](const QString &start, bool follow) {
+        SearchParams params;
+        params.request.pathlist = QStringList{start};
+        params.options.followLinks = follow;
+        QStringList names;
+        for (const QString &path : linesByFile(searchLines(params)).keys())
+            names << QString(path).remove(start);
+        names.sort();
+        return names;
+    };
+    QCOMPARE(listed(site, false), QStringList({"q.md", "z-real/p.md"}));
+    QCOMPARE(listed(tree.path() + QStringLiteral("/start/"), false), QStringList({"q.md", "z-real/p.md"}));
+    const QStringList followed = listed(site, true);
+    QVERIFY2(followed.contains(QStringLiteral("filelink.md")) && followed.size() == 3, qPrintable(followed.join(' ')));
+}
+
 void SearchWalkTest::linkLoopIsWalkedOnce()
 {
     const QString loopRoot = dir.path() + QStringLiteral("/loop/");
@@ -379,6 +408,7 @@ void SearchWalkTest::linkLoopIsWalkedOnce()
 
     SearchParams params;
     params.request.pathlist = QStringList{loopRoot};
+    params.options.followLinks = true;
     QStringList duplicates;
     const QMap<QString, QStringList> files = linesByFile(searchLines(params), &duplicates);
     QCOMPARE(duplicates, QStringList{});
