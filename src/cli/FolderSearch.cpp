@@ -82,10 +82,12 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
 
     // A post named on the command line is searched only when its name is a
     // post's, as in a folder; one that is not is named rather than dropped.
-    if (!target.post.isEmpty() && !FileMask(ScanRequest().mask).matchesMask(QFileInfo(target.post).fileName()))
-        result.unsearched.append({target.post, QStringLiteral("Markdown の記事の名前（%1）ではないため検索しません")
-                                                   .arg(ScanRequest().mask.replace(QLatin1Char(' '), QStringLiteral("、"))),
-                                  false});
+    const QString postMask = ScanRequest().mask;
+    if (!target.post.isEmpty() && !FileMask(postMask).matchesMask(QFileInfo(target.post).fileName())) {
+        const QString endings = QString(postMask).replace(QLatin1Char(' '), QStringLiteral("、"));
+        result.unsearched.append(
+            {target.post, QStringLiteral("Markdown の記事の名前（%1）ではないため検索しません").arg(endings), false});
+    }
     for (const QString &message : session.readErrors())
         result.unsearched.append(unsearchedEntryOf(message));
     for (const QString &message : session.walkWarnings()) {
