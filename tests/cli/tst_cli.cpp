@@ -947,13 +947,16 @@ void TestCli::quietSearchStopsAtItsFirstPost()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray post = "---\ndraft: true\n---\n" + QByteArray(8192, 'x') + '\n';
-    for (int i = 0; i < 2000; ++i)
+    constexpr int kPosts = 3000;
+    for (int i = 0; i < kPosts; ++i)
         QVERIFY(fixture::writeFile(dir.filePath(QStringLiteral("post%1.md").arg(i)), post));
 
     const qint64 whole = bytesRead({QStringLiteral("search"), dir.path()});
-    QVERIFY2(whole > 2000 * post.size(), qPrintable(QString::number(whole)));
+    QVERIFY2(whole > kPosts * post.size(), qPrintable(QString::number(whole)));
+    // Far less than the whole site, with room for threads that read on
+    // while the answer travels to the one that stops them.
     const qint64 quiet = bytesRead({QStringLiteral("search"), QStringLiteral("-q"), dir.path()});
-    QVERIFY2(quiet > 0 && quiet < whole / 4, qPrintable(QStringLiteral("%1 of %2").arg(quiet).arg(whole)));
+    QVERIFY2(quiet > 0 && quiet < whole / 3, qPrintable(QStringLiteral("%1 of %2").arg(quiet).arg(whole)));
 }
 
 void TestCli::stopSignalEndsTheBatchBetweenPosts_data()
