@@ -48,7 +48,7 @@ SITE_DIR/manifest.tsv, one row per post a correct search must list:
 
 SITE_DIR/skipped.tsv, one row per file or folder a correct search leaves out:
   path        relative to SITE_DIR; a folder ends in "/"
-  reason      suffix (not *.md), backup (*.md.bak, bak/*.md.bak.N), binary
+  reason      suffix (no Markdown ending), backup (*.md.bak, bak/*.md.bak.N), binary
               (*.md whose first bytes hold four zero bytes) or excluded (a
               folder named EXCLUDED_FOLDER, left out when the search's folder
               exclusions name it; its posts have no hit lines)
@@ -305,7 +305,7 @@ class Site:
         fm = "---\ndraft: true\ncategories: [日記]\n---\n本文\n".encode("utf-8")
         for rel, reason, message, data in [
             ("posts/notes.txt", "suffix", "", fm),
-            ("posts/README.markdown", "suffix", "", fm),
+            ("posts/README.mdx", "suffix", "", fm),
             ("日記/画像.png", "suffix", "", png),
             ("posts/post.md.bak", "backup", "", fm),
             ("posts/bak/post.md.bak.1", "backup", "", fm),

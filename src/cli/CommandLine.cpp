@@ -48,8 +48,11 @@ QVector<Option> options()
     return {
         {QCommandLineOption(QStringLiteral("no-subdirs")), {Command::Search}},
         {QCommandLineOption(QStringLiteral("json")), {Command::Search}},
+        {QCommandLineOption(QStringLiteral("all-folders")), {Command::Search, Command::Park, Command::Snapshot}},
+        {QCommandLineOption(QStringLiteral("follow")), {Command::Search, Command::Park, Command::Snapshot}},
         {withValue(names({"keep"}), "PATH"), {Command::Park}},
         {withValue(names({"keep-from"}), "FILE"), {Command::Park}},
+        {QCommandLineOption(QStringLiteral("keep-none")), {Command::Park}},
         {QCommandLineOption(names({"z", "null"})), {Command::Park}},
         {QCommandLineOption(QStringLiteral("dry-run")), {Command::Park, Command::Restore}},
         {QCommandLineOption(QStringLiteral("force")), {Command::Park, Command::Snapshot}},
@@ -164,8 +167,11 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
 
     request.folders = positional;
     request.subdirs = !parser.isSet(QStringLiteral("no-subdirs"));
+    request.allFolders = parser.isSet(QStringLiteral("all-folders"));
+    request.followLinks = parser.isSet(QStringLiteral("follow"));
     request.keeps = parser.values(QStringLiteral("keep"));
     request.keepFrom = parser.value(QStringLiteral("keep-from"));
+    request.keepNone = parser.isSet(QStringLiteral("keep-none"));
     request.nulSeparated = parser.isSet(QStringLiteral("null"));
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
     request.force = parser.isSet(QStringLiteral("force"));
@@ -178,6 +184,10 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     if (parser.isSet(QStringLiteral("format")) && !SiteFormat::named(request.formatName, format)) {
         error = QStringLiteral("知らない形式です: %1（%2 のどれか）")
                     .arg(request.formatName, SiteFormat::names().join(QStringLiteral("、")));
+        return false;
+    }
+    if (request.keepNone && (!request.keeps.isEmpty() || !request.keepFrom.isEmpty())) {
+        error = QStringLiteral("--keep-none は --keep、--keep-from と一緒には使えません");
         return false;
     }
     if (request.nulSeparated && request.keepFrom.isEmpty()) {
@@ -199,53 +209,72 @@ QString commonOptions()
     return QStringLiteral("  --format NAME     サイトの形式: %1（既定は設定ファイルの site/format、\n"
                           "                    なければ %2）\n")
                .arg(SiteFormat::names().join(QStringLiteral("、")), SiteFormat().name())
-           + QStringLiteral("  -q, --quiet       標準エラーにはエラーだけを出します（件数や進み具合を出しません）\n"
+           + QStringLiteral("  -q, --quiet       grep -q と同じく標準出力に何も出しません（snapshot -o - の\n"
+                          "                    ファイルは出します）。search は記事が 1 つ見つかれば止めます。\n"
+                          "                    標準エラーにはエラーと書き換えなかった記事だけを出します\n"
                           "  -h, --help        この説明を表示します\n");
+}
+
+// The walk's options, shared by the commands that search a folder.
+QString walkOptions()
+{
+    return QStringLiteral("  --all-folders     記事のないフォルダ（.git、node_modules、.postpark、サイト生成の\n"
+                          "                    設定ファイルの隣の public と _site）も検索します\n"
+                          "  --follow          フォルダの中で見つけたシンボリックリンクもたどります（grep -R と\n"
+                          "                    同じ。指定しなければ grep -r と同じく飛ばします）\n");
 }
 
 QString searchHelp()
 {
     return QStringLiteral(
-        "使い方: postpark-cli search [--no-subdirs] [--json] DIR|FILE...\n"
+        "使い方: postpark-cli search [--no-subdirs] [--json] [--all-folders] [--follow] DIR|FILE...\n"
         "\n"
-        "DIR の *.md を検索し、検索結果の行（::パス と該当行）を UTF-8 で出力します。\n"
+        "DIR の Markdown の記事（*.md、*.markdown、*.mdown、*.mkd、*.mkdn、*.mkdown）を検索し、\n"
+        "検索結果の行（::パス と該当行）を UTF-8 で出力します。\n"
         "記事はパスの順（バイト単位の比較）に出します。FILE は、その記事だけのフォルダとして扱います。\n"
         "\n"
         "オプション:\n"
         "  --no-subdirs      サブフォルダを検索しません\n"
-        "  --json            1 記事を 1 行の JSON（JSON Lines）で出します\n");
+        "  --json            1 記事を 1 行の JSON（JSON Lines）で出します\n")
+           + walkOptions();
 }
 
 QString parkHelp()
 {
     return QStringLiteral(
-        "使い方: postpark-cli park DIR|FILE [--keep PATH]... [--keep-from FILE [-z]] [--dry-run] [--force]\n"
+        "使い方: postpark-cli park DIR|FILE [--keep PATH]... [--keep-from FILE [-z]] [--keep-none]\n"
+        "                          [--dry-run] [--force] [--all-folders] [--follow]\n"
         "\n"
         "DIR を検索し、ウィンドウの「draft:park実行」と同じく書き換えます。--keep の記事は\n"
-        "draft 行を削除し、ほかは draft:park にします（--keep がなければすべて削除）。\n"
+        "draft 行を削除し、ほかは draft:park にします（--keep-none ならすべて削除）。\n"
         "--format がほかの形式なら、その形式の行を書きます。\n"
-        "どの記事とも一致しない --keep はエラーで、何も書き換えません。\n"
+        "残す記事が 1 つもない park、検索したどの記事とも一致しない --keep はエラーで、\n"
+        "何も書き換えません。draft 行のない記事を指す --keep は、書き換えずに標準エラーで知らせます。\n"
         "\n"
         "オプション:\n"
         "  --keep PATH       残す記事（何度でも指定できます）\n"
-        "  --keep-from FILE  残す記事を 1 行に 1 つ書いたファイル（- は標準入力）。# で始まる行は\n"
-        "                    コメントです。NUL を含む行はエラーです\n"
+        "  --keep-from FILE  残す記事を 1 行に 1 つ書いたファイル（- は標準入力）。空の行を除き、\n"
+        "                    どの行もパスです（# で始まる行も。コメントはありません）。\n"
+        "                    NUL を含む行はエラーです\n"
+        "  --keep-none       残す記事なしで park します（すべての記事の draft 行を削除します）\n"
         "  -z, --null        --keep-from のファイルを NUL 区切りで読みます（find -print0 の出力）\n"
         "  --dry-run         何も書き換えず、書き換える内容だけを出します\n"
-        "  --force           読めない記事があっても書き換えます（終了ステータスは 2 のままです）\n");
+        "  --force           読めない記事があっても書き換えます（終了ステータスは 2 のままです）\n")
+           + walkOptions();
 }
 
 QString snapshotHelp()
 {
     return QStringLiteral(
-        "使い方: postpark-cli snapshot DIR|FILE -o FILE [--force]\n"
+        "使い方: postpark-cli snapshot DIR|FILE -o FILE [--force] [--all-folders] [--follow]\n"
         "\n"
         "DIR を検索し、記事ごとの draft の状態と内容（起動時のdraft）を FILE に保存します。\n"
         "\n"
         "オプション:\n"
         "  -o, --output FILE 保存先（- は標準出力）。通常のファイルは一時ファイルに書いてから\n"
         "                    置き換えます。FIFO やデバイスにはそのまま書き込みます\n"
-        "  --force           読めない記事があっても保存します（終了ステータスは 2 のままです）\n");
+        "  --force           読めない記事があっても保存します（終了ステータスは 2 のままです）\n")
+           + walkOptions();
 }
 
 QString restoreHelp()
@@ -275,7 +304,7 @@ QString overallHelp()
         "コマンド:\n"
         "  search [--no-subdirs] [--json] DIR|FILE...\n"
         "      検索結果の行（::パス と該当行）を出します。\n"
-        "  park DIR|FILE [--keep PATH]... [--keep-from FILE [-z]] [--dry-run] [--force]\n"
+        "  park DIR|FILE [--keep PATH]... [--keep-from FILE [-z]] [--keep-none] [--dry-run] [--force]\n"
         "      --keep の記事の draft 行を削除し、ほかを draft:park にします。\n"
         "  snapshot DIR|FILE -o FILE [--force]\n"
         "      記事ごとの draft の状態と内容（起動時のdraft）を FILE に保存します。\n"

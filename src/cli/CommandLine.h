@@ -15,10 +15,19 @@ struct CliRequest
     /// snapshot. A post stands for a folder holding only that post.
     QStringList folders;
     bool subdirs = true;
+    /// Search the folders that hold no posts on any site too (.git,
+    /// node_modules…), which the walk passes over by default.
+    bool allFolders = false;
+    /// Follow the links the walk meets, as grep -R does.
+    bool followLinks = false;
     /// The posts to keep out of a park, in the order given: every --keep,
     /// then the entries of the file of --keep-from ("-": standard input).
     QStringList keeps;
     QString keepFrom;
+    /// The park keeps no post back on purpose: every post loses its draft
+    /// line. Without it an empty keep list is refused, as a list that
+    /// should have named posts (a typo, an empty file) would publish all.
+    bool keepNone = false;
     /// The --keep-from file is NUL-separated (find -print0), not line by line.
     bool nulSeparated = false;
     bool dryRun = false;

@@ -12,11 +12,15 @@
 #include "ResultText.h"
 #include "SearchOptions.h"
 #include "SnapshotFile.h"
+#include "StopSignals.h"
 #include "TextOutput.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -41,12 +45,26 @@ QString comparablePath(const QString &path)
 // over on purpose as notes.
 void tellUnsearched(const FolderSearchResult &result, Diagnostics &diagnostics)
 {
+    QStringList withoutPosts;
     for (const UnsearchedEntry &entry : result.unsearched) {
+        if (entry.holdsNoPosts) {
+            withoutPosts.append(entry.path);
+            continue;
+        }
         const QString text = entry.path + QStringLiteral(": ") + entry.reason;
         if (entry.isError)
             diagnostics.error(text);
         else
             diagnostics.note(QStringLiteral("postpark-cli: ") + text);
+    }
+    // A site holds one .git and a node_modules or two: named by the first,
+    // counted, and the way to search them said, on one line.
+    if (!withoutPosts.isEmpty()) {
+        std::sort(withoutPosts.begin(), withoutPosts.end());
+        diagnostics.note(QStringLiteral("postpark-cli: 記事のないフォルダ %1 個を検索しませんでした（%2%3。検索するには --all-folders）")
+                             .arg(withoutPosts.size())
+                             .arg(withoutPosts.first(),
+                                  withoutPosts.size() > 1 ? QStringLiteral(" など") : QString()));
     }
 }
 
@@ -62,6 +80,15 @@ bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, 
     drafts.endSearch();
     tellUnsearched(result, diagnostics);
     return result.missedPosts();
+}
+
+// True when a stop signal came before anything was written; says so.
+bool stoppedBeforeWriting(Diagnostics &diagnostics)
+{
+    if (StopSignals::received() == 0)
+        return false;
+    diagnostics.error(QStringLiteral("止めました。何も書き換えていません"));
+    return true;
 }
 
 // Whether a command that writes may go on after its search; says why not.
@@ -101,17 +128,55 @@ bool keptPaths(const CliRequest &request, QStringList &paths, QString &error)
     return true;
 }
 
-// `kept` in the search's own spelling of each post of `hitFiles`; a path that
-// names none stays as written.
-QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &hitFiles)
+// `kept` in the search's own spelling of each post of `listed`; a path that
+// names none stays as written. A path is first compared as written, made
+// absolute; one that names no post so is compared by where it leads, links
+// resolved: "$PWD/a.md" in a working folder reached through a link, a path
+// through a folder link. Two hard links to one file stay two posts.
+QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &listed)
 {
     QHash<QString, QString> printed;
-    for (const QString &file : hitFiles)
+    for (const QString &file : listed)
         printed.insert(comparablePath(file), file);
+    QHash<QString, QString> resolved; // filled at the first path that needs it
     QStringList paths;
-    for (const QString &path : kept)
-        paths.append(printed.value(comparablePath(path), path));
+    for (const QString &path : kept) {
+        QString post = printed.value(comparablePath(path));
+        if (post.isEmpty()) {
+            if (resolved.isEmpty()) {
+                for (const QString &file : listed)
+                    resolved.insert(QFileInfo(file).canonicalFilePath(), file);
+            }
+            const QString target = QFileInfo(path).canonicalFilePath();
+            post = target.isEmpty() ? path : resolved.value(target, path);
+        }
+        paths.append(post);
+    }
     return paths;
+}
+
+// Refuses a park that keeps no post back without --keep-none: every draft
+// line would go, and a keep list that came out empty by mistake (a typo in a
+// pipe, an empty file) is more likely than a wish to publish everything.
+void refuseEmptyKeepList(const DraftSession &drafts, const SiteFormat &format, Diagnostics &diagnostics)
+{
+    const DraftStateCounts counts = countDraftStates(drafts.latestRecords(), format);
+    diagnostics.error(QStringLiteral("残す記事が 1 つもありません（--keep、--keep-from）。このまま park すると "
+                                     "%1 件の記事を「%2」にするため、何も書き換えていません。"
+                                     "すべてそうするときは --keep-none を付けます")
+                          .arg(counts.drafted + counts.parked)
+                          .arg(format.keepWords()));
+}
+
+// Refuses a park whose keep list names paths the search did not list.
+void refuseUnmatched(const QStringList &paths, Diagnostics &diagnostics)
+{
+    QString text = QStringLiteral("次のパスは、検索したどの記事とも一致しません。何も書き換えていません。\n  ")
+                   + paths.join(QStringLiteral("\n  "));
+    // A keep file has no comments: a line meant as one is taken as a path.
+    if (std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) { return path.startsWith(QLatin1Char('#')); }))
+        text += QStringLiteral("\n（残す記事のファイルでは、# で始まる行もパスとして読みます）");
+    diagnostics.error(text);
 }
 
 int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOptions &options,
@@ -119,6 +184,9 @@ int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOp
 {
     RewriteBatch batch(std::move(jobs), options.detection, trace,
                        request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format);
+    // A reader that goes away stops the batch between two posts, through a
+    // failed write, rather than killing it inside one.
+    std::signal(SIGPIPE, SIG_IGN);
     TextOutput out(stdout);
     const int status = runBatchTellingEachPost(batch, out, diagnostics);
     if (request.dryRun)
@@ -155,7 +223,7 @@ void writeJsonLines(const FolderSearchResult &result, const SearchOptions &optio
         draftLines.insert(record.file, record.draftLine);
     for (const QStringList &lines : qAsConst(posts)) {
         const QString draftLine = draftLines.value(resulttext::pathOfFileLine(lines.first()));
-        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine, format), options.detection));
+        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine, format), format, options.detection));
     }
 }
 
@@ -174,25 +242,33 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options, co
             failed = true;
             continue;
         }
-        const FolderSearchResult result = searchTarget(target, options, format, request.quiet);
+        // Quiet, as grep -q: the answer is whether any post is listed, known
+        // at the first one; nothing is printed.
+        const FolderSearchResult result = searchTarget(
+            target, options, format, request.quiet,
+            request.quiet ? SearchExtent::UntilFirstPost : SearchExtent::Whole);
         anyListed = anyListed || result.posts.count() > 0;
-        if (request.json)
-            writeJsonLines(result, options, format, out);
-        else
-            result.posts.writeTo(out);
-        out.flush();
+        if (!request.quiet) {
+            if (request.json)
+                writeJsonLines(result, options, format, out);
+            else
+                result.posts.writeTo(out);
+            if (!out.flush()) {
+                diagnostics.outputFailed(out.failure());
+                return kErrorStatus;
+            }
+        }
         tellUnsearched(result, diagnostics);
         failed = failed || result.missedPosts();
-    }
-    if (!out.flush()) {
-        diagnostics.error(QStringLiteral("標準出力に書き込めません"));
-        return kErrorStatus;
+        if (request.quiet && anyListed)
+            return 0; // whatever could not be read, as grep -q
     }
     return failed ? kErrorStatus : anyListed ? 0 : 1;
 }
 
 int runParkCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
+    const StopSignals stops(StopSignals::Calls::Restarted);
     Diagnostics diagnostics(request.quiet);
     SearchTarget target;
     if (!searchTargetOf(request.folders.first(), true, target))
@@ -206,27 +282,45 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options, cons
 
     DraftSession drafts;
     const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
+    if (stoppedBeforeWriting(diagnostics))
+        return StopSignals::exitStatus();
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
-    const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.hitFiles());
-    const QStringList unmatched = drafts.unmatchedExceptions(keptAsPrinted);
-    if (!unmatched.isEmpty()) {
-        diagnostics.error(QStringLiteral("次のパスは、park で書き換えるどの記事とも一致しません。何も書き換えていません。\n  ")
-                          + unmatched.join(QStringLiteral("\n  ")));
+    if (kept.isEmpty() && !request.keepNone) {
+        refuseEmptyKeepList(drafts, format, diagnostics);
         return kErrorStatus;
     }
+    const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.listedFiles());
+    const QStringList unmatched = drafts.unmatchedExceptions(keptAsPrinted);
+    const QStringList withoutHits = drafts.listedWithoutHits(unmatched);
+    QStringList notListed;
+    for (const QString &path : unmatched) {
+        if (!withoutHits.contains(path))
+            notListed.append(path);
+    }
+    if (!notListed.isEmpty()) {
+        refuseUnmatched(notListed, diagnostics);
+        return kErrorStatus;
+    }
+    if (!withoutHits.isEmpty())
+        diagnostics.note(QStringLiteral("postpark-cli: 次の記事には draft 行がないため、park でも書き換えません:\n  ")
+                         + withoutHits.join(QStringLiteral("\n  ")));
     const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, format, "replace_start", diagnostics);
     return missedPosts ? kErrorStatus : status;
 }
 
 int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &format)
 {
+    // Interrupted: an open that waits for a FIFO's reader gives up at once.
+    const StopSignals stops(StopSignals::Calls::Interrupted);
     Diagnostics diagnostics(request.quiet);
     SearchTarget target;
     if (!searchTargetOf(request.folders.first(), true, target))
         return missingTarget(diagnostics, request.folders.first());
     DraftSession drafts;
     const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
+    if (stoppedBeforeWriting(diagnostics))
+        return StopSignals::exitStatus();
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
     const QString searched = target.post.isEmpty() ? target.folder : target.post;
@@ -235,7 +329,7 @@ int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, 
     QString why;
     if (!writeOutputFile(request.snapshotFile, text, why)) {
         diagnostics.error(QStringLiteral("スナップショットを保存できません: %1（%2）").arg(request.snapshotFile, why));
-        return kErrorStatus;
+        return StopSignals::received() != 0 ? StopSignals::exitStatus() : kErrorStatus;
     }
     if (request.snapshotFile != QLatin1String("-"))
         diagnostics.note(snapshotSummary(drafts.snapshotCounts(), request.snapshotFile, format));
@@ -244,6 +338,7 @@ int runSnapshotCommand(const CliRequest &request, const SearchOptions &options, 
 
 int runRestoreCommand(const CliRequest &request, const SearchOptions &options, const SiteFormat &chosen)
 {
+    const StopSignals stops(StopSignals::Calls::Restarted);
     Diagnostics diagnostics(request.quiet);
     QByteArray text;
     QString why;

@@ -1,5 +1,7 @@
 #include "Diagnostics.h"
 
+#include "SystemReason.h"
+
 #include <QString>
 
 Diagnostics::Diagnostics(bool quiet)
@@ -25,4 +27,9 @@ void Diagnostics::note(const QString &line)
 {
     if (!m_quiet)
         this->line(line);
+}
+
+void Diagnostics::outputFailed(int error)
+{
+    this->error(QStringLiteral("標準出力に書き込めません（%1）").arg(systemReason(error)));
 }

@@ -18,6 +18,9 @@ public:
     void line(const QString &line);
     /// Says `line` unless quiet.
     void note(const QString &line);
+    /// Says that standard output did not take a write, for the reason
+    /// `error` (an errno value).
+    void outputFailed(int error);
 
 private:
     bool m_quiet;

@@ -1,6 +1,10 @@
 #include "FolderSearch.h"
 
+#include "FileMask.h"
 #include "ProgressLine.h"
+#include "ScanRequest.h"
+#include "SearchMessages.h"
+#include "StopSignals.h"
 #include "SearchSession.h"
 #include "SiteFormat.h"
 
@@ -11,6 +15,8 @@ namespace {
 
 // Milliseconds between two takes of the search's result lines.
 constexpr int kDrainInterval = 20;
+// The same, for a search that stops at its first post.
+constexpr int kFirstPostInterval = 1;
 
 } // namespace
 
@@ -44,13 +50,15 @@ bool FolderSearchResult::missedPosts() const
 }
 
 FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, const SiteFormat &format,
-                                bool quiet)
+                                bool quiet, SearchExtent extent)
 {
     FolderSearchResult result;
     SearchSession session;
     // Taken often, the posts are put in order while the search runs, on a
-    // core its threads leave free, rather than all after its end.
-    session.setDrainInterval(kDrainInterval);
+    // core its threads leave free, rather than all after its end. A search
+    // that stops at its first post looks far more often, so as to stop
+    // before its threads have read much more.
+    session.setDrainInterval(extent == SearchExtent::Whole ? kDrainInterval : kFirstPostInterval);
     QEventLoop loop;
     ProgressLine progress(!quiet, ProgressLine::Meanwhile::Nothing);
     // Everything queued is taken at each look: the spool's lines move into
@@ -58,6 +66,9 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
     const auto drain = [&] { result.posts.add(session.takeAllLinesUtf8()); };
     QObject::connect(&session, &SearchSession::drainDue, &loop, [&] {
         drain();
+        if (StopSignals::received() != 0
+            || (extent == SearchExtent::UntilFirstPost && result.posts.count() > 0))
+            session.abort();
         progress.show(QStringLiteral("検索中… %1 ファイル").arg(session.searchedFileCount()));
     });
     QObject::connect(&session, &SearchSession::finished, &loop, [&] {
@@ -69,8 +80,20 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
     loop.exec();
     progress.clear();
 
+    // A post named on the command line is searched only when its name is a
+    // post's, as in a folder; one that is not is named rather than dropped.
+    const QString postMask = ScanRequest().mask;
+    if (!target.post.isEmpty() && !FileMask(postMask).matchesMask(QFileInfo(target.post).fileName())) {
+        const QString endings = QString(postMask).replace(QLatin1Char(' '), QStringLiteral("、"));
+        result.unsearched.append(
+            {target.post, QStringLiteral("Markdown の記事の名前（%1）ではないため検索しません").arg(endings), false});
+    }
     for (const QString &message : session.readErrors())
         result.unsearched.append(unsearchedEntryOf(message));
+    for (const QString &message : session.walkWarnings()) {
+        if (message.startsWith(kNoPostFolderWarning))
+            result.unsearched.append(unsearchedEntryOf(message));
+    }
     result.hitFileContents = session.hitFileContents();
     session.tearDown();
     return result;

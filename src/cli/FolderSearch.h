@@ -33,8 +33,13 @@ struct FolderSearchResult
     bool missedPosts() const;
 };
 
-/// Runs the window's search of `target` for the lines `format` looks for to its end. A progress line on a
-/// terminal says how far it is, unless `quiet`: nothing is printed before the
-/// end, when the posts are in order.
+/// How far a search runs: to its end, or until it lists a post (the answer
+/// to "is there any", as grep -q stops at its first match).
+enum class SearchExtent { Whole, UntilFirstPost };
+
+/// Runs the window's search of `target` for the lines `format` looks for, as
+/// far as `extent` says. A progress line on a terminal says how far it is,
+/// unless `quiet`: nothing is printed before the end, when the posts are in
+/// order.
 FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions &options, const SiteFormat &format,
-                                bool quiet);
+                                bool quiet, SearchExtent extent = SearchExtent::Whole);

@@ -40,8 +40,6 @@ bool keepEntriesOf(const QByteArray &bytes, bool nulSeparated, QStringList &entr
             // A file saved by an editor on Windows: no path of a post holds a line break.
             if (piece.endsWith('\r'))
                 piece.chop(1);
-            if (piece.startsWith('#'))
-                continue;
         }
         entries.append(QString::fromUtf8(piece));
     }

@@ -3,10 +3,15 @@
 #include "CodeSet.h"
 #include "DraftSnapshot.h"
 #include "ResultText.h"
+#include "SiteFormat.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextCodec>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +25,51 @@ QString lineBreakName(int lineBreak)
     default:
         return QStringLiteral("CRLF");
     }
+}
+
+// The encoding's name in the IANA registry of character sets, which iconv,
+// browsers and most libraries read.
+QString ianaName(int codeSet)
+{
+    switch (codeSet) {
+    case kShiftJis:
+        return QStringLiteral("Shift_JIS");
+    case kEucJp:
+        return QStringLiteral("EUC-JP");
+    case kIso2022Jp:
+        return QStringLiteral("ISO-2022-JP");
+    case kUtf8:
+        return QStringLiteral("UTF-8");
+    case kUtf16Be:
+        return QStringLiteral("UTF-16BE");
+    case kUtf16Le:
+        return QStringLiteral("UTF-16LE");
+    case kUtf32Be:
+        return QStringLiteral("UTF-32BE");
+    case kUtf32Le:
+        return QStringLiteral("UTF-32LE");
+    default:
+        return QString::fromLatin1(codecForCodeSet(codeSet)->name());
+    }
+}
+
+// True when `bytes` read in `codeSet` are plain ASCII: no byte above 127 and,
+// for the encodings that are ASCII below it, no escape that would switch
+// ISO-2022-JP into another set. The detector still picks one of its
+// encodings for such a post (the one a rewrite keeps); a reader of the JSON
+// learns that any of them reads it.
+bool isPlainAscii(const QByteArray &bytes, int codeSet)
+{
+    switch (codeSet) {
+    case kShiftJis:
+    case kEucJp:
+    case kIso2022Jp:
+    case kUtf8:
+        break;
+    default:
+        return false; // wide, or the locale's
+    }
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return byte != '\x1b' && uchar(byte) < 0x80; });
 }
 
 QString draftName(DraftState state)
@@ -37,7 +87,8 @@ QString draftName(DraftState state)
 
 } // namespace
 
-QByteArray postJsonLine(const QStringList &lines, DraftState draft, const DetectionSettings &settings)
+QByteArray postJsonLine(const QStringList &lines, DraftState draft, const SiteFormat &format,
+                        const DetectionSettings &settings)
 {
     const QString path = resulttext::pathOfFileLine(lines.value(0));
     QJsonArray hits;
@@ -47,11 +98,21 @@ QByteArray postJsonLine(const QStringList &lines, DraftState draft, const Detect
                                 {QStringLiteral("column"), hit.column},
                                 {QStringLiteral("text"), hit.text.toString()}});
     }
+    // Read here, once, for the detection and the look at its bytes.
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        bytes.resize(int(qBound<qint64>(0, file.size(), kMaxTextFileSize)));
+        bytes.resize(int(qMax<qint64>(0, file.read(bytes.data(), bytes.size()))));
+    }
     int lineBreak = CRLF;
     bool bom = false;
-    const int codeSet = getFileCodeSet(path, settings, lineBreak, bom);
+    const int codeSet = getWholeFileCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(bytes.size()),
+                                            settings, lineBreak, bom);
     const QJsonObject post{{QStringLiteral("path"), path},
-                           {QStringLiteral("encoding"), QLatin1String(codeSetName(codeSet))},
+                           {QStringLiteral("format"), format.name()},
+                           {QStringLiteral("encoding"),
+                            isPlainAscii(bytes, codeSet) ? QStringLiteral("US-ASCII") : ianaName(codeSet)},
                            {QStringLiteral("lineBreak"), lineBreakName(lineBreak)},
                            {QStringLiteral("bom"), bom},
                            {QStringLiteral("draft"), draftName(draft)},

@@ -34,6 +34,10 @@ QString systemReason(int error)
         return QStringLiteral("ファイルが大きすぎます");
     case EPIPE:
         return QStringLiteral("読み手がいなくなりました");
+    case EINTR:
+        return QStringLiteral("シグナルで中断しました");
+    case EBADF:
+        return QStringLiteral("閉じられています");
     case ENXIO:
         return QStringLiteral("デバイスがありません");
     default:

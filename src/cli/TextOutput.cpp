@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cerrno>
+
 namespace {
 
 constexpr int kBufferSize = 1 << 16;
@@ -60,9 +62,16 @@ void TextOutput::writeWhenFull()
 bool TextOutput::flush()
 {
     encodePending();
-    if (!m_buffer.isEmpty() && !m_failed)
-        m_failed = std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), m_stream) != size_t(m_buffer.size());
+    if (m_failure == 0) {
+        errno = 0;
+        const bool written = m_buffer.isEmpty()
+                             || std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), m_stream)
+                                    == size_t(m_buffer.size());
+        if (!written || std::fflush(m_stream) != 0)
+            m_failure = errno != 0 ? errno : EIO;
+    }
+    // What a failed stream did not take is lost: a later write must not
+    // print it after lines that came later.
     m_buffer.resize(0);
-    m_failed = std::fflush(m_stream) != 0 || m_failed;
-    return !m_failed;
+    return m_failure == 0;
 }

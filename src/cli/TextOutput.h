@@ -27,6 +27,8 @@ public:
     void writeBytes(const char *bytes, int size);
     /// Writes what the buffer holds; false once a write has failed.
     bool flush();
+    /// Why the first failed write failed (an errno value); 0 while none has.
+    int failure() const { return m_failure; }
 
 private:
     void encodePending();
@@ -38,5 +40,5 @@ private:
     // formatting of it.
     QString m_pending;
     QByteArray m_buffer;
-    bool m_failed = false;
+    int m_failure = 0;
 };

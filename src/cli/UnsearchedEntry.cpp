@@ -43,6 +43,13 @@ QString openFailureOf(const QString &path)
 UnsearchedEntry unsearchedEntryOf(const QString &message)
 {
     UnsearchedEntry entry;
+    if (message.startsWith(kNoPostFolderWarning)) {
+        entry.path = message.mid(kNoPostFolderWarning.size());
+        entry.reason = QStringLiteral("記事のないフォルダのため検索しません");
+        entry.isError = false;
+        entry.holdsNoPosts = true;
+        return entry;
+    }
     for (const MessageKind &kind : kKinds) {
         if (!message.startsWith(kind.prefix))
             continue;

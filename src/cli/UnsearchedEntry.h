@@ -12,6 +12,9 @@ struct UnsearchedEntry
     /// False for a file passed over on purpose, as grep passes over a binary
     /// file (too large, or binary).
     bool isError = true;
+    /// True for a folder that holds no posts on any site (.git,
+    /// node_modules…), passed over by the walk: told in one line for all.
+    bool holdsNoPosts = false;
 };
 
 /// The entry the search's message `message` (a prefix of SearchMessages.h and

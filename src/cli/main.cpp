@@ -2,6 +2,7 @@
 // without a window.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Diagnostics.h"
 #include "EngineSettings.h"
 #include "FileReplace.h"
 #include "SettingsFolder.h"
@@ -11,8 +12,41 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A standard stream the caller closed (`>&-`) is held open on /dev/null the
+// wrong way round, so that its reads or writes fail as they should: left
+// closed, its number would go to the next file opened, a post or a backup,
+// and what was meant for the stream would be written there.
+void holdClosedStandardStreams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY); // takes the lowest free number: fd
+    }
+}
+
+// Prints `text` (help, version) on standard output; 0, or 2 when it did not take it.
+int printText(const QString &text)
+{
+    TextOutput out(stdout);
+    out.writeLine(text);
+    if (out.flush())
+        return 0;
+    Diagnostics(false).outputFailed(out.failure());
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    holdClosedStandardStreams();
     QCoreApplication app(argc, argv);
     // The window's name: the same settings folder.
     QCoreApplication::setApplicationName(QStringLiteral("postpark"));
@@ -31,6 +65,8 @@ int main(int argc, char *argv[])
     }
     // The settings the window hands its search and its rewrites.
     EngineSettings settings = engineSettingsIn(settingsFolder());
+    settings.search.skipFoldersWithoutPosts = !request.allFolders;
+    settings.search.followLinks = request.followLinks;
     const SearchOptions &options = settings.search;
     // --format, else the window's choice.
     SiteFormat &format = settings.format;
@@ -38,11 +74,9 @@ int main(int argc, char *argv[])
         SiteFormat::named(request.formatName, format);
     switch (request.command) {
     case CliRequest::Command::Help:
-        TextOutput(stdout).writeLine(helpText(request.helpOn));
-        return 0;
+        return printText(helpText(request.helpOn));
     case CliRequest::Command::Version:
-        TextOutput(stdout).writeLine(QStringLiteral("postpark-cli " POSTPARK_VERSION));
-        return 0;
+        return printText(QStringLiteral("postpark-cli " POSTPARK_VERSION));
     case CliRequest::Command::Search:
         return runSearchCommand(request, options, format);
     case CliRequest::Command::Park:

@@ -106,6 +106,14 @@ QStringList DraftSession::hitFiles() const
     return files;
 }
 
+QStringList DraftSession::listedFiles() const
+{
+    QStringList files = hitFiles();
+    for (const QString &file : m_filesWithoutHits)
+        files.append(file);
+    return files;
+}
+
 DraftStateCounts DraftSession::snapshotCounts() const
 {
     DraftStateCounts counts = countDraftStates(m_snapshot, m_snapshotFormat);

@@ -47,6 +47,9 @@ public:
     const QList<DraftRecord> &latestRecords() const { return m_latest; }
     /// The files with hits of the latest search: those a park rewrites.
     QStringList hitFiles() const;
+    /// Every file of the latest search, with hit lines or without, in no
+    /// particular order.
+    QStringList listedFiles() const;
     /// How many posts the latest search listed, with hit lines or without.
     int listedFileCount() const { return m_latest.size() + m_filesWithoutHits.size(); }
     const QList<DraftRecord> &snapshot() const { return m_snapshot; }

@@ -2,6 +2,7 @@
 
 #include "EntryName.h"
 #include "FileMask.h"
+#include "NonPostFolders.h"
 #include "Platform.h"
 #include "SearchMessages.h"
 #include "SearchPipeline.h"
@@ -212,6 +213,9 @@ void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
             if (pipeline.isAborted())
                 return;
         }
+        // A link is passed over, as grep -r does: the post is listed where it lies.
+        if (entry.isLink && !options.followLinks)
+            continue;
         if (entry.kind == platform::EntryKind::File) {
             if (isExcludedFile(entry.name, options.excludedFiles)) {
                 report.walkWarning(kExcludedFileWarning + entry.name);
@@ -228,6 +232,8 @@ void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
             // it could be listed either.
             if (isExcludedFolder(entry.name, options.excludedFolders))
                 report.walkWarning(kExcludedFolderWarning + path + QLatin1Char('/'));
+            else if (options.skipFoldersWithoutPosts && holdsNoPosts(folder.path, entry.name))
+                report.walkWarning(kNoPostFolderWarning + path + QLatin1Char('/'));
             else if (!isListableName(entry))
                 report.walkError(kFileNameError + escapedText(folder.path) + escapedName(entry) + QLatin1Char('/'));
             else

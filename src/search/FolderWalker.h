@@ -29,6 +29,8 @@ struct WalkOptions
     bool subdir = true;
     QStringList excludedFolders;
     QStringList excludedFiles;
+    bool skipFoldersWithoutPosts = true; // see SearchOptions
+    bool followLinks = false;            // see SearchOptions
 };
 
 /// The walk: turns the start paths into folders on the folder queue, and each

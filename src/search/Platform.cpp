@@ -33,15 +33,24 @@ EntryKind kindOfMode(mode_t mode)
 }
 
 // Links and file systems that do not fill in d_type need a stat of the target.
-EntryKind kindOfEntry(const dirent *entry, int folderFd)
+EntryKind kindOfEntry(const dirent *entry, int folderFd, bool &isLink)
 {
+    isLink = entry->d_type == DT_LNK;
     switch (entry->d_type) {
     case DT_DIR:
         return EntryKind::Folder;
     case DT_REG:
         return EntryKind::File;
-    case DT_LNK:
     case DT_UNKNOWN: {
+        struct stat info;
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::Other;
+        isLink = S_ISLNK(info.st_mode);
+        if (!isLink)
+            return kindOfMode(info.st_mode);
+    }
+        [[fallthrough]];
+    case DT_LNK: {
         struct stat info;
         if (::fstatat(folderFd, entry->d_name, &info, 0) != 0)
             return EntryKind::Other;
@@ -64,7 +73,7 @@ bool isAscii(const char *text)
 FolderEntry entryOf(const dirent *entry, int folderFd)
 {
     FolderEntry folderEntry;
-    folderEntry.kind = kindOfEntry(entry, folderFd);
+    folderEntry.kind = kindOfEntry(entry, folderFd, folderEntry.isLink);
     folderEntry.name = QFile::decodeName(entry->d_name);
     // Later steps open a listed file by encoding its name again: a name that
     // does not come back as the same bytes names another file, or none.

@@ -17,7 +17,9 @@ enum class EntryKind { File, Folder, Other };
 struct FolderEntry
 {
     QString name;
-    EntryKind kind = EntryKind::Other;
+    EntryKind kind = EntryKind::Other; // of the entry, or of a link's target
+    /// The entry is a symbolic link (`kind` then tells what it leads to).
+    bool isLink = false;
     /// The name's bytes when the locale's codec cannot decode them: `name` then
     /// holds replacement characters and names no file. Empty otherwise.
     QByteArray undecodedName;

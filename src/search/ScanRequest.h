@@ -9,7 +9,8 @@
 struct ScanRequest
 {
     QStringList pathlist;
-    QString mask = QStringLiteral("*.md");
+    // Every ending the site generators read as Markdown.
+    QString mask = QStringLiteral("*.md *.markdown *.mdown *.mkd *.mkdn *.mkdown");
     QString keyword1 = QStringLiteral("^categories:|^draft");
     QString keyword2;
     QString keyword3;

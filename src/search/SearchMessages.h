@@ -14,6 +14,7 @@ constexpr QLatin1String kFileNameError("Error File Name:");
 constexpr QLatin1String kFolderOpenError("Error Folder Open:");
 constexpr QLatin1String kExcludedFolderWarning("Warning exclution folder:");
 constexpr QLatin1String kExcludedFileWarning("Warning exclution file:");
+constexpr QLatin1String kNoPostFolderWarning("Warning no post folder:");
 
 /// True for the message of a file or folder whose posts the search could not
 /// read: one that could not be opened, or whose name cannot be turned back into

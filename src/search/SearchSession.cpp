@@ -126,6 +126,14 @@ QStringList SearchSession::readErrors() const
     return errors;
 }
 
+QStringList SearchSession::walkWarnings() const
+{
+    QStringList warnings;
+    if (relay)
+        relay->spool()->copyWarnings(warnings);
+    return warnings;
+}
+
 QVector<FileContent> SearchSession::hitFileContents() const
 {
     return relay ? relay->spool()->hitFileContents() : QVector<FileContent>();

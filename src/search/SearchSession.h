@@ -63,6 +63,8 @@ public:
     int searchedFileCount() const;
     /// The messages of the files that could not be searched, in arrival order.
     QStringList readErrors() const;
+    /// The messages of the files and folders left out on purpose, in arrival order.
+    QStringList walkWarnings() const;
     /// Every file with hits and what it held when it was searched.
     QVector<FileContent> hitFileContents() const;
     /// Milliseconds since the latest `start`.

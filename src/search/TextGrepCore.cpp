@@ -67,6 +67,8 @@ void TextGrepCore::scan(const QStringList &pathlist, const QString &mask, const 
     walkOptions.subdir = subdir;
     walkOptions.excludedFolders = options.excludedFolders;
     walkOptions.excludedFiles = options.excludedFiles;
+    walkOptions.skipFoldersWithoutPosts = options.skipFoldersWithoutPosts;
+    walkOptions.followLinks = options.followLinks;
     walker = std::make_unique<FolderWalker>(pipeline, static_cast<FolderWalker::Report &>(*this),
                                             std::move(walkOptions));
 

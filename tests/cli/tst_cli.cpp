@@ -20,6 +20,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -46,8 +48,10 @@ enum class Permissions { AsUser, Held };
 
 /// Starts postpark-cli with `arguments`, as from a terminal without a
 /// desktop: no display, no platform for windows.
-void startCli(QProcess &process, const QStringList &arguments, Permissions permissions = Permissions::AsUser)
+void startCli(QProcess &process, const QStringList &arguments, Permissions permissions = Permissions::AsUser,
+              const QString &workingDirectory = QString())
 {
+    process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
@@ -61,10 +65,10 @@ void startCli(QProcess &process, const QStringList &arguments, Permissions permi
 
 /// Runs postpark-cli with `arguments` and `input` on its standard input.
 CliRun runCli(const QStringList &arguments, const QByteArray &input = QByteArray(),
-              Permissions permissions = Permissions::AsUser)
+              Permissions permissions = Permissions::AsUser, const QString &workingDirectory = QString())
 {
     QProcess process;
-    startCli(process, arguments, permissions);
+    startCli(process, arguments, permissions, workingDirectory);
     process.write(input);
     process.closeWriteChannel();
     CliRun run;
@@ -173,6 +177,8 @@ private slots:
     void searchPrintsTheResultPaneOfTheWindow();
     void everyCommandPrintsTheSameOrderEachTime();
     void jsonLinesCarryTheHitsOfTheText();
+    void jsonNamesEncodingsIconvReads_data();
+    void jsonNamesEncodingsIconvReads();
     void parkEqualsTheWindowsParkByteForByte();
     void formatChoiceInTheWindowEqualsFormatOption_data();
     void formatChoiceInTheWindowEqualsFormatOption();
@@ -181,6 +187,13 @@ private slots:
     void olderSnapshotFileRestoresTheDraftLines();
     void exitStatusesAndMessages_data();
     void exitStatusesAndMessages();
+    void postsAsTheGeneratorsReadThem_data();
+    void postsAsTheGeneratorsReadThem();
+    void failedStandardOutputIsAnError_data();
+    void failedStandardOutputIsAnError();
+    void quietSearchStopsAtItsFirstPost();
+    void stopSignalEndsTheBatchBetweenPosts_data();
+    void stopSignalEndsTheBatchBetweenPosts();
     void snapshotIntoFifoIsWrittenInPlace();
     void snapshotOntoDeviceNodeLeavesTheDevice();
     void postWithoutReadPermissionIsAnError();
@@ -253,7 +266,7 @@ void TestCli::everyCommandPrintsTheSameOrderEachTime()
     const QList<QStringList> commands = {
         {QStringLiteral("search"), site},
         {QStringLiteral("snapshot"), site, QStringLiteral("-o"), QStringLiteral("-")},
-        {QStringLiteral("park"), site, QStringLiteral("--dry-run")},
+        {QStringLiteral("park"), site, QStringLiteral("--keep-none"), QStringLiteral("--dry-run")},
     };
     for (const QStringList &command : commands) {
         const CliRun first = runCli(command);
@@ -301,8 +314,15 @@ void TestCli::jsonLinesCarryTheHitsOfTheText()
         if (expected.path.isEmpty())
             continue;
         ++formsCompared;
-        const QTextCodec *codec = QTextCodec::codecForName(post.value(QStringLiteral("encoding")).toString().toLatin1());
-        QVERIFY2(codec && codec == QTextCodec::codecForName(expected.encoding.toLatin1()), qPrintable(line));
+        const QString encoding = post.value(QStringLiteral("encoding")).toString();
+        if (encoding == QLatin1String("US-ASCII")) {
+            const QByteArray bytes = fixture::contentOf(path);
+            QVERIFY2(std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return uchar(byte) < 0x80; }),
+                     qPrintable(line));
+        } else {
+            const QTextCodec *codec = QTextCodec::codecForName(encoding.toLatin1());
+            QVERIFY2(codec && codec == QTextCodec::codecForName(expected.encoding.toLatin1()), qPrintable(line));
+        }
         QCOMPARE(post.value(QStringLiteral("lineBreak")).toString(), expected.lineBreak);
         QCOMPARE(post.value(QStringLiteral("bom")).toBool(), expected.bom);
         if (!hits.isEmpty())
@@ -311,6 +331,61 @@ void TestCli::jsonLinesCarryTheHitsOfTheText()
     QCOMPARE(hitsByFile, text.hitsByFile);
     QCOMPARE(paths, inByteOrder(paths));
     QVERIFY(formsCompared > 200);
+}
+
+void TestCli::jsonNamesEncodingsIconvReads_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("codec"); // what the post is written in
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<QString>("lineBreak");
+    QTest::addColumn<QString>("encoding"); // what --json names
+
+    const QString japanese = QStringLiteral("---\ndraft: true\ntitle: 春の記事\n---\n")
+                             + QStringLiteral("桜が咲きました。川沿いを歩いて、写真を撮りました。\n").repeated(8);
+    const QString ascii = QStringLiteral("---\ndraft: true\ntitle: spring\n---\nThe cherry trees are out.\n");
+    QTest::newRow("UTF-8") << japanese << QByteArray("UTF-8") << false << "\n" << "UTF-8";
+    QTest::newRow("Shift_JIS") << japanese << QByteArray("Shift-JIS") << false << "\r\n" << "Shift_JIS";
+    QTest::newRow("EUC-JP") << japanese << QByteArray("EUC-JP") << false << "\n" << "EUC-JP";
+    QTest::newRow("ISO-2022-JP") << japanese << QByteArray("ISO-2022-JP") << false << "\n" << "ISO-2022-JP";
+    QTest::newRow("UTF-16LE") << japanese << QByteArray("UTF-16LE") << true << "\r\n" << "UTF-16LE";
+    QTest::newRow("ASCII with CR") << ascii << QByteArray("UTF-8") << false << "\r" << "US-ASCII";
+    QTest::newRow("ASCII with CRLF") << ascii << QByteArray("UTF-8") << false << "\r\n" << "US-ASCII";
+    QTest::newRow("ASCII with LF") << ascii << QByteArray("UTF-8") << false << "\n" << "US-ASCII";
+}
+
+void TestCli::jsonNamesEncodingsIconvReads()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, codec);
+    QFETCH(bool, bom);
+    QFETCH(QString, lineBreak);
+    QFETCH(QString, encoding);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath(QStringLiteral("post.md"));
+    text.replace(QLatin1Char('\n'), lineBreak);
+    QVERIFY(fixture::writeFile(post, fixture::encoded(text, codec.constData(), bom)));
+
+    // Runs `program` with `arguments` and `input`; its standard output, or "(failed)".
+    const auto output = [](const QString &program, const QStringList &arguments, const QByteArray &input) {
+        QProcess process;
+        process.start(program, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return QByteArray("(failed)");
+        return process.readAllStandardOutput();
+    };
+    const QByteArray json = output(g_cli, {QStringLiteral("search"), QStringLiteral("--json"), dir.path()}, {});
+    const QByteArray fields =
+        output(QStringLiteral("jq"), {QStringLiteral("-r"), QStringLiteral("[.format, .encoding, .path] | @tsv")}, json);
+    QCOMPARE(QString::fromUtf8(fields), QStringLiteral("postpark\t%1\t%2\n").arg(encoding, post));
+    QByteArray read = output(QStringLiteral("iconv"), {QStringLiteral("-f"), encoding, QStringLiteral("-t"),
+                                                       QStringLiteral("UTF-8"), post}, {});
+    if (read.startsWith("\xEF\xBB\xBF"))
+        read.remove(0, 3);
+    QCOMPARE(QString::fromUtf8(read), text);
 }
 
 void TestCli::parkEqualsTheWindowsParkByteForByte()
@@ -475,7 +550,7 @@ void TestCli::snapshotParksRestoreGiveTheTreeBackByteForByte()
                      QStringLiteral("--keep"), site + QLatin1Char('/') + kept.at(1)})
                  .exitCode,
              0);
-    QCOMPARE(runCli({QStringLiteral("park"), site}).exitCode, 0);
+    QCOMPARE(runCli({QStringLiteral("park"), site, QStringLiteral("--keep-none")}).exitCode, 0);
     // An editor saves one post; the backup of another's start-up bytes is deleted.
     const QString editedPath = site + QLatin1Char('/') + edited;
     QVERIFY(fixture::writeFile(editedPath, fixture::contentOf(editedPath) + "追記\n"));
@@ -514,7 +589,7 @@ void TestCli::olderSnapshotFileRestoresTheDraftLines()
     }
     QVERIFY(fixture::writeFile(snapshot, older));
 
-    QCOMPARE(runCli({QStringLiteral("park"), site}).exitCode, 0);
+    QCOMPARE(runCli({QStringLiteral("park"), site, QStringLiteral("--keep-none")}).exitCode, 0);
     QVERIFY(searchedStates() != start);
     const CliRun restore = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot});
     QCOMPARE(restore.exitCode, 0);
@@ -571,14 +646,43 @@ void TestCli::exitStatusesAndMessages_data()
         << QStringList{"park", "SITE", "--keep", "SITE/drafted.md", "--keep", "SITE/typo.md"} << none << 2 << ""
         << "どの記事とも一致しません。何も書き換えていません。\n  SITE/typo.md" << false;
     QTest::newRow("park with a post left alone")
-        << QStringList{"park", "SITE"} << none << 1 << "draft 行を削除\tSITE/below/sub/deep.md\n"
+        << QStringList{"park", "SITE", "--keep-none"} << none << 1 << "draft 行を削除\tSITE/below/sub/deep.md\n"
         << "文字コードを保てないため書き換えません\tSITE/mixed.md" << true;
     QTest::newRow("a kept path attached to its option")
         << QStringList{"park", "SITE", "--keep=SITE/drafted.md", "--dry-run"} << none << 1 << parkedFirst
         << "（--dry-run のため、何も書き換えていません）" << false;
-    QTest::newRow("a keep list on standard input, with a comment")
-        << QStringList{"park", "SITE", "--keep-from", "-", "--dry-run"} << QByteArray("# 残す記事\nSITE/drafted.md\n")
+    QTest::newRow("a keep list on standard input, with an empty line")
+        << QStringList{"park", "SITE", "--keep-from", "-", "--dry-run"} << QByteArray("\nSITE/drafted.md\n")
         << 1 << parkedFirst << "文字コードを保てないため書き換えません\tSITE/mixed.md" << false;
+    // Relative to the folder the command runs in, SITE/tags: a name, not a comment.
+    QTest::newRow("a keep list whose only line is a name starting with #")
+        << QStringList{"park", "SITE", "--keep-from", "-", "--dry-run"} << QByteArray("#news.md\n") << 1
+        << "draft:park\tSITE/below/sub/deep.md\ndraft:park\tSITE/drafted.md\n"
+        << "文字コードを保てないため書き換えません\tSITE/mixed.md" << false;
+    QTest::newRow("a keep list with a line meant as a comment")
+        << QStringList{"park", "SITE", "--keep-from", "-"} << QByteArray("# 残す記事\nSITE/drafted.md\n") << 2 << ""
+        << "どの記事とも一致しません。何も書き換えていません。\n  # 残す記事\n（残す記事のファイルでは、# で始まる行もパスとして読みます）"
+        << false;
+    QTest::newRow("a kept path naming a post without a draft line")
+        << QStringList{"park", "SITE", "--keep", "SITE/tags/plain.md", "--dry-run"} << none << 1
+        << "draft:park\tSITE/below/sub/deep.md\ndraft:park\tSITE/drafted.md\n"
+        << "postpark-cli: 次の記事には draft 行がないため、park でも書き換えません:\n  SITE/tags/plain.md\n" << false;
+    const QString keepsNothing = QStringLiteral("残す記事が 1 つもありません（--keep、--keep-from）。このまま park すると "
+                                                "4 件の記事を「draft 行を削除」にするため、何も書き換えていません。"
+                                                "すべてそうするときは --keep-none を付けます");
+    QTest::newRow("park keeping nothing") << QStringList{"park", "SITE"} << none << 2 << "" << keepsNothing << false;
+    QTest::newRow("park keeping nothing, from an empty file")
+        << QStringList{"park", "SITE", "--keep-from", "/dev/null"} << none << 2 << "" << keepsNothing << false;
+    QTest::newRow("park keeping nothing, from empty lines on standard input")
+        << QStringList{"park", "SITE", "--keep-from", "-"} << QByteArray("\n\r\n") << 2 << "" << keepsNothing << false;
+    QTest::newRow("park keeping nothing, from empty NUL-separated input")
+        << QStringList{"park", "SITE", "-z", "--keep-from", "-"} << none << 2 << "" << keepsNothing << false;
+    QTest::newRow("park keeping nothing, on purpose")
+        << QStringList{"park", "SITE", "--keep-none", "--dry-run"} << none << 1 << bothKept
+        << "文字コードを保てないため書き換えません\tSITE/mixed.md" << false;
+    QTest::newRow("--keep-none beside a kept path")
+        << QStringList{"park", "SITE", "--keep-none", "--keep", "SITE/drafted.md"} << none << 2 << ""
+        << "--keep-none は --keep、--keep-from と一緒には使えません" << false;
     QTest::newRow("a keep list holding a NUL")
         << QStringList{"park", "SITE", "--keep-from", "-"} << nulList << 2 << ""
         << "1 行目に NUL があります（NUL 区切りのファイルには -z を付けます）" << false;
@@ -588,17 +692,23 @@ void TestCli::exitStatusesAndMessages_data()
     QTest::newRow("park of a folder with a post it cannot read")
         << QStringList{"park", "BAD"} << none << 2 << "" << "読めない記事があるため、何も書き換えていません" << false;
     QTest::newRow("the same park with --force")
-        << QStringList{"park", "BAD", "--force"} << none << 2 << "draft 行を削除\tBAD/ok.md\n" << unreadable << true;
+        << QStringList{"park", "BAD", "--force", "--keep-none"} << none << 2 << "draft 行を削除\tBAD/ok.md\n" << unreadable << true;
     QTest::newRow("park of a single post")
-        << QStringList{"park", "SITE/drafted.md"} << none << 0 << "draft 行を削除\tSITE/drafted.md\n"
+        << QStringList{"park", "SITE/drafted.md", "--keep-none"} << none << 0 << "draft 行を削除\tSITE/drafted.md\n"
         << "draft:park に 0 件、draft 行を削除 1 件" << true;
     QTest::newRow("the same park, quiet")
-        << QStringList{"park", "-q", "SITE/drafted.md"} << none << 0 << "draft 行を削除\tSITE/drafted.md\n" << ""
-        << true;
+        << QStringList{"park", "-q", "SITE/drafted.md", "--keep-none"} << none << 0 << "" << "" << true;
+    QTest::newRow("quiet search that finds a post")
+        << QStringList{"search", "-q", "SITE/empty", "SITE"} << none << 0 << "" << "" << false;
+    QTest::newRow("quiet search that finds none") << QStringList{"search", "-q", "SITE/empty"} << none << 1 << "" << ""
+                                                  << false;
+    // As grep -q: once the answer is known, the rest is not read.
+    QTest::newRow("quiet search stops before a folder with a post it cannot read")
+        << QStringList{"search", "-q", "SITE", "BAD"} << none << 0 << "" << "" << false;
 
     QTest::newRow("snapshot into a file named with its option")
         << QStringList{"snapshot", "SITE", "-oSITE/start.tsv"} << none << 0 << ""
-        << "SITE/start.tsv に保存しました：draft: 3 件" << true;
+        << "SITE/start.tsv に保存しました：draft: 4 件" << true;
     QTest::newRow("snapshot to standard output")
         << QStringList{"snapshot", "SITE", "-o", "-"} << none << 0 << "# postpark: 起動時のdraft（SITE）\n" << ""
         << false;
@@ -653,6 +763,9 @@ void TestCli::exitStatusesAndMessages()
     QVERIFY(QDir().mkpath(site + QStringLiteral("/empty")));
     QVERIFY(QDir().mkpath(site + QStringLiteral("/below/sub")));
     QVERIFY(fixture::writeFile(site + QStringLiteral("/below/sub/deep.md"), "---\ndraft: true\n---\n"));
+    QVERIFY(QDir().mkpath(site + QStringLiteral("/tags")));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/tags/#news.md"), "---\ndraft: true\n---\n"));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/tags/plain.md"), "# 下書きの行のない記事\n"));
     // A name with a line break cannot be printed as a path that names it
     // again: the search does not read that post, whoever runs it.
     QVERIFY(fixture::writeFile(bad + QStringLiteral("/ok.md"), "---\ndraft: true\n---\n"));
@@ -665,13 +778,237 @@ void TestCli::exitStatusesAndMessages()
     for (QString &argument : arguments)
         argument = placed(argument);
     input.replace("SITE", site.toUtf8());
-    const CliRun run = runCli(arguments, input);
+    const CliRun run = runCli(arguments, input, Permissions::AsUser, site + QStringLiteral("/tags"));
     QCOMPARE(run.exitCode, exitCode);
     out = placed(out);
     err = placed(err);
     QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.startsWith(out), qPrintable(run.out));
     QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.contains(err), qPrintable(run.err));
     QCOMPARE(fixture::differences(stampsOf(dir.path()), before).isEmpty(), !written);
+}
+
+void TestCli::postsAsTheGeneratorsReadThem_data()
+{
+    // "SITE" stands for a Hugo site with posts of two endings, a .git, a
+    // node_modules and the generator's output.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // standard output, whole
+    QTest::addColumn<QString>("err"); // what standard error holds; empty: nothing
+
+    const QString both = QStringLiteral("::SITE/posts/a.markdown\n      2:    1:draft: true\n"
+                                        "::SITE/posts/b.MD\n      2:    1:draft: true\n");
+    QTest::newRow("search: every Markdown ending, no folder without posts")
+        << QStringList{"search", "SITE"} << 0 << both
+        << "postpark-cli: 記事のないフォルダ 3 個を検索しませんでした（SITE/.git/ など。検索するには --all-folders）\n";
+    QTest::newRow("search --all-folders")
+        << QStringList{"search", "--all-folders", "SITE"} << 0
+        << "::SITE/.git/c.md\n      2:    1:draft: true\n::SITE/node_modules/d.mkd\n      2:    1:draft: true\n" + both
+               + "::SITE/public/e.md\n      2:    1:draft: true\n"
+        << "";
+    QTest::newRow("quiet search") << QStringList{"search", "-q", "SITE"} << 0 << "" << "";
+    QTest::newRow("search of a named post of another ending")
+        << QStringList{"search", "SITE/notes.txt"} << 1 << ""
+        << "postpark-cli: SITE/notes.txt: Markdown の記事の名前（*.md、*.markdown、*.mdown、*.mkd、*.mkdn、*.mkdown）ではないため検索しません\n";
+    QTest::newRow("search of a named .markdown post")
+        << QStringList{"search", "SITE/posts/a.markdown"} << 0 << "::SITE/posts/a.markdown\n      2:    1:draft: true\n" << "";
+    QTest::newRow("park of every ending")
+        << QStringList{"park", "SITE", "--keep", "SITE/posts/b.MD", "--dry-run", "-q"} << 0 << "" << "";
+    QTest::newRow("park keeping a post named through a folder link")
+        << QStringList{"park", "SITE", "--keep", "SITE/alias/a.markdown", "-q"} << 0 << "" << "";
+    QTest::newRow("park keeping a post named through a link to the site")
+        << QStringList{"park", "SITE", "--keep", "LINK/posts/a.markdown", "-q"} << 0 << "" << "";
+    QTest::newRow("snapshot of every ending")
+        << QStringList{"snapshot", "SITE", "-q", "-o", "-"} << 0
+        << "# postpark: 起動時のdraft（SITE）\n# 状態<TAB>パス<TAB>内容\ndraft:\tSITE/posts/a.markdown\txxh3:1dab4135c378d5d6:20\n"
+           "draft:\tSITE/posts/b.MD\txxh3:1dab4135c378d5d6:20\n"
+        << "";
+}
+
+void TestCli::postsAsTheGeneratorsReadThem()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString site = dir.path();
+    for (const char *name : {"posts/a.markdown", "posts/b.MD", ".git/c.md", "node_modules/d.mkd", "public/e.md"}) {
+        const QString path = site + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(fixture::writeFile(path, "---\ndraft: true\n---\n"));
+    }
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/notes.txt"), "---\ndraft: true\n---\n"));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/hugo.toml"), "title = \"blog\"\n"));
+    // A link to the posts' folder, and one to the site beside it.
+    QVERIFY(QFile::link(site + QStringLiteral("/posts"), site + QStringLiteral("/alias")));
+    QVERIFY(QFile::link(site, site + QStringLiteral(".link")));
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("SITE"), site).replace(QStringLiteral("LINK"), site + QStringLiteral(".link"));
+
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out.replace(QStringLiteral("SITE"), site));
+    QCOMPARE(run.err, err.replace(QStringLiteral("SITE"), site));
+}
+
+void TestCli::failedStandardOutputIsAnError_data()
+{
+    // "SITE" stands for a folder of two drafted posts.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("stream"); // what standard output is: "full", "closed", or "gone" (a pipe without reader)
+    QTest::addColumn<QString>("err");    // what standard error holds
+    QTest::addColumn<int>("written");    // posts rewritten
+
+    const QString full = QStringLiteral("標準出力に書き込めません（ディスクに空きがありません）");
+    const QString closed = QStringLiteral("標準出力に書き込めません（閉じられています）");
+    const QString gone = QStringLiteral("標準出力に書き込めません（読み手がいなくなりました）");
+    const QString stopped = QStringLiteral("2 件のうち 1 件で止めました");
+    QTest::newRow("help onto a full disk") << QStringList{"--help"} << "full" << full << 0;
+    QTest::newRow("help onto a closed stream") << QStringList{"park", "--help"} << "closed" << closed << 0;
+    QTest::newRow("version onto a full disk") << QStringList{"--version"} << "full" << full << 0;
+    QTest::newRow("search onto a full disk") << QStringList{"search", "SITE"} << "full" << full << 0;
+    QTest::newRow("search --json onto a closed stream") << QStringList{"search", "--json", "SITE"} << "closed" << closed << 0;
+    QTest::newRow("park onto a full disk") << QStringList{"park", "SITE", "--keep-none"} << "full" << full << 1;
+    QTest::newRow("park onto a closed stream, how far it came")
+        << QStringList{"park", "SITE", "--keep", "SITE/a.md"} << "closed" << stopped << 1;
+    QTest::newRow("park onto a pipe without reader") << QStringList{"park", "SITE", "--keep-none"} << "gone" << gone << 1;
+    QTest::newRow("park --dry-run onto a pipe without reader")
+        << QStringList{"park", "SITE", "--keep-none", "--dry-run"} << "gone" << stopped << 0;
+    QTest::newRow("snapshot to a full disk")
+        << QStringList{"snapshot", "SITE", "-o", "-"} << "full"
+        << "スナップショットを保存できません: -（ディスクに空きがありません）" << 0;
+    QTest::newRow("snapshot to a closed stream")
+        << QStringList{"snapshot", "SITE", "-o", "-"} << "closed" << "スナップショットを保存できません: -（閉じられています）" << 0;
+}
+
+void TestCli::failedStandardOutputIsAnError()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, stream);
+    QFETCH(QString, err);
+    QFETCH(int, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray drafted("---\ndraft: true\n---\n");
+    for (const char *name : {"a.md", "b.md"})
+        QVERIFY(fixture::writeFile(dir.filePath(QLatin1String(name)), drafted));
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("SITE"), dir.path());
+
+    // Standard output made as a shell makes it, the signals as a shell leaves them.
+    const QString script = QStringLiteral(
+        "import os, signal, sys\n"
+        "signal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
+        "if sys.argv[1] == 'full':\n"
+        "    os.dup2(os.open('/dev/full', os.O_WRONLY), 1)\n"
+        "elif sys.argv[1] == 'closed':\n"
+        "    os.close(1)\n"
+        "else:\n"
+        "    r, w = os.pipe()\n"
+        "    os.close(r)\n"
+        "    os.dup2(w, 1)\n"
+        "os.execv(sys.argv[2], sys.argv[2:])\n");
+    QProcess process;
+    process.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script, stream, g_cli} + arguments);
+    QVERIFY(process.waitForFinished(300000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString told = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY2(told.contains(err), qPrintable(told));
+    int rewritten = 0;
+    for (const char *name : {"a.md", "b.md"})
+        rewritten += fixture::contentOf(dir.filePath(QLatin1String(name))) != drafted;
+    QCOMPARE(rewritten, written);
+}
+
+void TestCli::quietSearchStopsAtItsFirstPost()
+{
+    // Bytes read by a run of postpark-cli with `arguments`, from the kernel's
+    // count, taken once the run has ended and before it is reaped; -1 when
+    // it did not end with status 0.
+    const auto bytesRead = [](const QStringList &arguments) {
+        const QString script = QStringLiteral(
+            "import os, sys\n"
+            "pid = os.fork()\n"
+            "if pid == 0:\n"
+            "    os.dup2(os.open('/dev/null', os.O_WRONLY), 1)\n"
+            "    os.execv(sys.argv[1], sys.argv[1:])\n"
+            "os.waitid(os.P_PID, pid, os.WEXITED | os.WNOWAIT)\n"
+            "io = dict(line.split(': ') for line in open('/proc/%d/io' % pid).read().splitlines())\n"
+            "status = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])\n"
+            "print(io['rchar'] if status == 0 else -1)\n");
+        QProcess process;
+        process.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script, g_cli} + arguments);
+        process.waitForFinished(300000);
+        return process.readAllStandardOutput().trimmed().toLongLong();
+    };
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray post = "---\ndraft: true\n---\n" + QByteArray(8192, 'x') + '\n';
+    constexpr int kPosts = 3000;
+    for (int i = 0; i < kPosts; ++i)
+        QVERIFY(fixture::writeFile(dir.filePath(QStringLiteral("post%1.md").arg(i)), post));
+
+    const qint64 whole = bytesRead({QStringLiteral("search"), dir.path()});
+    QVERIFY2(whole > kPosts * post.size(), qPrintable(QString::number(whole)));
+    // Far less than the whole site, with room for threads that read on
+    // while the answer travels to the one that stops them.
+    const qint64 quiet = bytesRead({QStringLiteral("search"), QStringLiteral("-q"), dir.path()});
+    QVERIFY2(quiet > 0 && quiet < whole / 3, qPrintable(QStringLiteral("%1 of %2").arg(quiet).arg(whole)));
+}
+
+void TestCli::stopSignalEndsTheBatchBetweenPosts_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode"); // as a shell gives it for a process the signal ended
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+}
+
+void TestCli::stopSignalEndsTheBatchBetweenPosts()
+{
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray drafted = "---\ndraft: true\n---\n" + QByteArray(2000, 'x') + '\n';
+    constexpr int kPosts = 3000;
+    for (int i = 0; i < kPosts; ++i)
+        QVERIFY(fixture::writeFile(dir.filePath(QStringLiteral("p%1.md").arg(i, 4, 10, QLatin1Char('0'))), drafted));
+
+    QProcess park;
+    startCli(park, {QStringLiteral("park"), dir.path(), QStringLiteral("--keep-none")});
+    // Once the first post is told, the batch is under way.
+    QVERIFY(park.waitForReadyRead(300000));
+    QVERIFY(::kill(pid_t(park.processId()), signal) == 0);
+    QVERIFY(park.waitForFinished(300000));
+    QCOMPARE(park.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(park.exitCode(), exitCode);
+
+    // The log names exactly the posts rewritten; nothing else is in the folder.
+    QStringList told;
+    for (const QString &line : linesOf(QString::fromUtf8(park.readAllStandardOutput()))) {
+        QVERIFY2(line.startsWith(QStringLiteral("draft 行を削除\t")), qPrintable(line));
+        told << line.section(QLatin1Char('\t'), 1);
+    }
+    QStringList rewritten;
+    const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : entries) {
+        if (name == QLatin1String("bak"))
+            continue;
+        QVERIFY2(name.endsWith(QLatin1String(".md")), qPrintable(name));
+        if (fixture::contentOf(dir.filePath(name)) != drafted)
+            rewritten << dir.filePath(name);
+    }
+    QCOMPARE(entries.size(), kPosts + 1);
+    QCOMPARE(told, rewritten);
+    QVERIFY(!told.isEmpty() && told.size() < kPosts);
+    const QString err = QString::fromUtf8(park.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("%1 件のうち %2 件で止めました").arg(kPosts).arg(told.size())), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("draft 行を削除 %1 件").arg(told.size())), qPrintable(err));
 }
 
 void TestCli::snapshotIntoFifoIsWrittenInPlace()
@@ -759,6 +1096,21 @@ void TestCli::manualPageRendersWithoutWarnings()
     const QString page = QString::fromUtf8(man.readAllStandardOutput());
     for (const char *heading : {"POSTPARK-CLI(1)", "終了ステータス", "--keep-from", "--json"})
         QVERIFY2(page.contains(QString::fromUtf8(heading)), heading);
+    // Dated, and naming only pages that are installed beside it.
+    QVERIFY2(page.contains(QRegularExpression(QStringLiteral("\\b20\\d\\d-\\d\\d-\\d\\d\\b"))), qPrintable(page.right(300)));
+    QVERIFY(!page.contains(QStringLiteral("postpark(1)")));
+
+    // The line whatis and apropos show, as man-db's indexer reads it.
+    QProcess lexgrog;
+    lexgrog.start(QStringLiteral("lexgrog"), {QStringLiteral(POSTPARK_MAN_PAGE)});
+    QVERIFY(lexgrog.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(lexgrog.readAllStandardOutput()),
+             QStringLiteral("%1: \"postpark-cli - Markdown の記事の draft 行を検索し、draft:park で公開を止め、元に戻す\"\n")
+                 .arg(QStringLiteral(POSTPARK_MAN_PAGE)));
+
+    // Each example does what its caption says: two posts kept means two --keep.
+    const QString twoKept = page.section(QStringLiteral("2 つの記事だけを残して"), 1).section(QStringLiteral("\n\n"), 1, 1);
+    QCOMPARE(twoKept.count(QStringLiteral("--keep ")), 2);
 }
 
 void TestCli::completionLoadsInBashWithEachCommandsOptions()
@@ -780,6 +1132,11 @@ void TestCli::completionLoadsInBashWithEachCommandsOptions()
         return words;
     };
     QCOMPARE(completions(QStringLiteral("postpark-cli s")), QStringList({"search", "snapshot"}));
+    // A value attached with "=": bash splits the word there, a caller may not.
+    QCOMPARE(completions(QStringLiteral("postpark-cli search --format = yaml")),
+             QStringList({"yaml-draft", "yaml-published"}));
+    QCOMPARE(completions(QStringLiteral("postpark-cli park --format=t")), QStringList({"--format=toml-draft"}));
+    QCOMPARE(completions(QStringLiteral("postpark-cli --format = toml-draft sn")), QStringList({"snapshot"}));
     // Every long option of a command's own help, and none other.
     const QRegularExpression longOption(QStringLiteral("--[a-z][a-z-]*"));
     for (const QString command : {"search", "park", "snapshot", "restore"}) {

@@ -83,7 +83,7 @@ void TestDryRun::dryRunTellsWhatTheParkDoesInAReadOnlyFolder()
     QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0555) == 0);
     const QMap<QString, QByteArray> before = fixture::treeOf(site);
 
-    const QStringList park{QStringLiteral("park"), site};
+    const QStringList park{QStringLiteral("park"), site, QStringLiteral("--keep-none")};
     const CliRun dry = runCli(park + QStringList{QStringLiteral("--dry-run")});
     QCOMPARE(fixture::differences(fixture::treeOf(site), before), QStringList());
     const CliRun real = runCli(park);

@@ -38,6 +38,9 @@ private slots:
 
     void maskSelectsFileNames_data();
     void maskSelectsFileNames();
+    void everyMarkdownEndingIsAPost();
+    void foldersWithoutPostsArePassedOver_data();
+    void foldersWithoutPostsArePassedOver();
     void subfoldersAreWalkedOnlyWhenAsked_data();
     void subfoldersAreWalkedOnlyWhenAsked();
     void aStartFileIsSearchedAlone_data();
@@ -48,6 +51,7 @@ private slots:
     void listModeReadsFilesAndFolders();
     void searchWithoutWorkEnds_data();
     void searchWithoutWorkEnds();
+    void linksMetInTheWalkAreFollowedOnlyWhenAsked();
     void linkLoopIsWalkedOnce();
     void folderThatCannotBeListedIsReported();
     void completionWaitsForWalkerListingLargeFolder();
@@ -135,6 +139,75 @@ void SearchWalkTest::maskSelectsFileNames()
     params.request.pathlist = QStringList{root};
     params.request.mask = mask;
     QCOMPARE(reportedFiles(params), files);
+}
+
+void SearchWalkTest::everyMarkdownEndingIsAPost()
+{
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    for (const char *name : {"a.md", "b.markdown", "c.MDOWN", "d.mkd", "e.Mkdn", "f.mkdown", "g.mdx", "h.md.bak",
+                             "i.markdown~", "j.txt", "mkd"})
+        writeFile(tree.filePath(QLatin1String(name)), "---\ndraft: true\n---\n");
+    SearchParams params; // the window's own request
+    params.request.pathlist = QStringList{tree.path() + QLatin1Char('/')};
+    QStringList listed;
+    for (const QString &path : linesByFile(searchLines(params)).keys())
+        listed << QFileInfo(path).fileName();
+    listed.sort();
+    QCOMPARE(listed, QStringList({"a.md", "b.markdown", "c.MDOWN", "d.mkd", "e.Mkdn", "f.mkdown"}));
+}
+
+void SearchWalkTest::foldersWithoutPostsArePassedOver_data()
+{
+    QTest::addColumn<QString>("configuration"); // a file beside the posts' folders; empty: none
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QStringList all{".git/a.md", ".postpark/b.md", "_site/c.md", "node_modules/pkg/d.md", "posts/.git.md",
+                          "posts/e.md", "posts/public/f.md", "public/g.md"};
+    const QString skipped = QStringLiteral("Warning no post folder:%R/");
+    QTest::newRow("no generator: its output folders are the user's")
+        << "" << true << QStringList{"_site/c.md", "posts/.git.md", "posts/e.md", "posts/public/f.md", "public/g.md"}
+        << QStringList{skipped + ".git/", skipped + ".postpark/", skipped + "node_modules/"};
+    QTest::newRow("beside hugo.toml: public/, not a deeper one")
+        << "hugo.toml" << true << QStringList{"posts/.git.md", "posts/e.md", "posts/public/f.md"}
+        << QStringList{skipped + ".git/", skipped + ".postpark/", skipped + "_site/", skipped + "node_modules/",
+                       skipped + "public/"};
+    QTest::newRow("beside _config.yml") << "_config.yml" << true
+                                        << QStringList{"posts/.git.md", "posts/e.md", "posts/public/f.md"}
+                                        << QStringList{skipped + ".git/", skipped + ".postpark/", skipped + "_site/",
+                                                       skipped + "node_modules/", skipped + "public/"};
+    QTest::newRow("asked to walk them all") << "hugo.toml" << false << all << QStringList{};
+}
+
+void SearchWalkTest::foldersWithoutPostsArePassedOver()
+{
+    QFETCH(QString, configuration);
+    QFETCH(bool, skip);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, warnings);
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    const QString site = tree.path() + QLatin1Char('/');
+    for (const char *name : {".git/a.md", ".postpark/b.md", "_site/c.md", "node_modules/pkg/d.md", "posts/.git.md",
+                             "posts/e.md", "posts/public/f.md", "public/g.md"})
+        writeFile(site + QLatin1String(name), "---\ndraft: true\n---\n");
+    if (!configuration.isEmpty())
+        writeFile(site + configuration, "title = \"site\"\n");
+    SearchParams params;
+    params.request.pathlist = QStringList{site};
+    params.options.skipFoldersWithoutPosts = skip;
+    QStringList gotWarnings;
+    QStringList listed;
+    for (const QString &path : linesByFile(searchLines(params, nullptr, &gotWarnings)).keys())
+        listed << QString(path).remove(site);
+    listed.sort();
+    QCOMPARE(listed, files);
+    gotWarnings.sort();
+    for (QString &warning : warnings)
+        warning.replace(QLatin1String("%R/"), site);
+    QCOMPARE(gotWarnings, warnings);
 }
 
 void SearchWalkTest::subfoldersAreWalkedOnlyWhenAsked_data()
@@ -297,6 +370,34 @@ void SearchWalkTest::searchWithoutWorkEnds()
     QCOMPARE(run.relay->fileAllCount(), 0);
 }
 
+void SearchWalkTest::linksMetInTheWalkAreFollowedOnlyWhenAsked()
+{
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    const QString site = tree.path() + QStringLiteral("/site/");
+    writeFile(site + QStringLiteral("q.md"), "draft: x\n");
+    writeFile(site + QStringLiteral("z-real/p.md"), "draft: x\n");
+    QVERIFY(QFile::link(site + QStringLiteral("z-real"), site + QStringLiteral("a-alias")));
+    QVERIFY(QFile::link(site + QStringLiteral("q.md"), site + QStringLiteral("filelink.md")));
+    // A start path that is a link is followed all the same.
+    QVERIFY(QFile::link(site, tree.path() + QStringLiteral("/start")));
+
+    const auto listed = [&](const QString &start, bool follow) {
+        SearchParams params;
+        params.request.pathlist = QStringList{start};
+        params.options.followLinks = follow;
+        QStringList names;
+        for (const QString &path : linesByFile(searchLines(params)).keys())
+            names << QString(path).remove(start);
+        names.sort();
+        return names;
+    };
+    QCOMPARE(listed(site, false), QStringList({"q.md", "z-real/p.md"}));
+    QCOMPARE(listed(tree.path() + QStringLiteral("/start/"), false), QStringList({"q.md", "z-real/p.md"}));
+    const QStringList followed = listed(site, true);
+    QVERIFY2(followed.contains(QStringLiteral("filelink.md")) && followed.size() == 3, qPrintable(followed.join(' ')));
+}
+
 void SearchWalkTest::linkLoopIsWalkedOnce()
 {
     const QString loopRoot = dir.path() + QStringLiteral("/loop/");
@@ -307,6 +408,7 @@ void SearchWalkTest::linkLoopIsWalkedOnce()
 
     SearchParams params;
     params.request.pathlist = QStringList{loopRoot};
+    params.options.followLinks = true;
     QStringList duplicates;
     const QMap<QString, QStringList> files = linesByFile(searchLines(params), &duplicates);
     QCOMPARE(duplicates, QStringList{});
