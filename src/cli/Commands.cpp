@@ -118,7 +118,8 @@ int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOp
              const SiteFormat &format, const char *trace, Diagnostics &diagnostics)
 {
     RewriteBatch batch(std::move(jobs), options.detection, trace,
-                       request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format);
+                       request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format,
+                       request.backupPlace);
     TextOutput out(stdout);
     const int status = runBatchTellingEachPost(batch, out, diagnostics);
     if (request.dryRun)

@@ -132,7 +132,7 @@ void MainWindow::parkFiles(const QStringList &exceptions)
 RewriteBatch MainWindow::parkBatch(const QStringList &exceptions, RewriteBatch::Writing writing) const
 {
     return RewriteBatch(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start",
-                        writing, drafts->format());
+                        writing, drafts->format(), AppConfig::instance().backupPlace);
 }
 
 void MainWindow::on_btnOriginal_clicked()
@@ -150,7 +150,7 @@ void MainWindow::on_btnOriginal_clicked()
     if (!askSavePreview())
         return;
     RewriteBatch batch(drafts->restoreJobs(), AppConfig::instance().detectionSettings(), "on_btnOriginal_clicked",
-                       RewriteBatch::Writing::Posts, drafts->snapshotFormat());
+                       RewriteBatch::Writing::Posts, drafts->snapshotFormat(), AppConfig::instance().backupPlace);
     runDraftCommand(batch, ui->btnOriginal);
 }
 

@@ -38,6 +38,7 @@ private slots:
 
     void maskSelectsFileNames_data();
     void maskSelectsFileNames();
+    void backupFolderOfTheParkIsNotSearched();
     void subfoldersAreWalkedOnlyWhenAsked_data();
     void subfoldersAreWalkedOnlyWhenAsked();
     void aStartFileIsSearchedAlone_data();
@@ -72,7 +73,9 @@ void SearchWalkTest::initTestCase()
     root = dir.path() + QStringLiteral("/tree/");
     const QByteArray hit = "---\ndraft: true\n---\n";
     for (const char *name : {"a.md", "B.MD", "a.md.bak", "README", "notes.txt", "my-draft.md",
-                             "skip/x.md", "sub/c.md", "sub/e.txt", "sub/deeper/d.md"})
+                             "skip/x.md", "sub/c.md", "sub/e.txt", "sub/deeper/d.md",
+                             // The park's backups of posts, with the name of one too.
+                             ".postpark/a.md.bak.1", "sub/.postpark/c.md"})
         writeFile(root + QLatin1String(name), hit);
 }
 
@@ -135,6 +138,20 @@ void SearchWalkTest::maskSelectsFileNames()
     params.request.pathlist = QStringList{root};
     params.request.mask = mask;
     QCOMPARE(reportedFiles(params), files);
+}
+
+void SearchWalkTest::backupFolderOfTheParkIsNotSearched()
+{
+    SearchParams params;
+    params.request.pathlist = QStringList{root};
+    params.request.mask = QStringLiteral("*");
+    QStringList warnings;
+    const QStringList files = reportedFiles(params, nullptr, &warnings);
+    QVERIFY(files.contains(QStringLiteral("sub/c.md")));
+    for (const QString &file : files)
+        QVERIFY2(!file.contains(QLatin1String(".postpark/")), qPrintable(file));
+    // Passed over in silence: nothing the user left out.
+    QCOMPARE(warnings, QStringList());
 }
 
 void SearchWalkTest::subfoldersAreWalkedOnlyWhenAsked_data()
