@@ -6,11 +6,13 @@
 #include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FolderSearch.h"
+#include "FolderWideState.h"
 #include "InputFiles.h"
 #include "OutputFile.h"
 #include "PostJson.h"
 #include "ResultText.h"
 #include "SearchOptions.h"
+#include "SiteFormatHint.h"
 #include "SnapshotFile.h"
 #include "TextOutput.h"
 
@@ -50,11 +52,21 @@ void tellUnsearched(const FolderSearchResult &result, Diagnostics &diagnostics)
     }
 }
 
+// Tells, before a search of `target` in the default format, that the folder
+// looks like a generator's site, which has a format of its own.
+void tellSiteFormatHint(const SearchTarget &target, const SiteFormat &format, Diagnostics &diagnostics)
+{
+    const QString hint = commandLineSiteFormatHint(target.folder, format);
+    if (!hint.isEmpty())
+        diagnostics.note(QStringLiteral("postpark-cli: ") + hint);
+}
+
 // Searches `target` into `drafts` and tells what it could not search; true
 // when it missed posts it could not read.
 bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, const SiteFormat &format,
                       Diagnostics &diagnostics, DraftSession &drafts)
 {
+    tellSiteFormatHint(target, format, diagnostics);
     const FolderSearchResult result = searchTarget(target, options, format, diagnostics.quiet());
     drafts.beginSearch(target.folder, target.subdirs, format);
     drafts.addResultLines(result.posts.allLines());
@@ -175,6 +187,7 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options, co
             failed = true;
             continue;
         }
+        tellSiteFormatHint(target, format, diagnostics);
         const FolderSearchResult result = searchTarget(target, options, format, request.quiet);
         anyListed = anyListed || result.posts.count() > 0;
         if (request.json)
@@ -216,6 +229,9 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options, cons
                           + unmatched.join(QStringLiteral("\n  ")));
         return kErrorStatus;
     }
+    const QString folderWide = folderWideStateNote(target.folder);
+    if (!folderWide.isEmpty())
+        diagnostics.note(QStringLiteral("postpark-cli: ") + folderWide);
     const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, format, "replace_start", diagnostics);
     return missedPosts ? kErrorStatus : status;
 }
