@@ -33,7 +33,7 @@ const FolderWideSetting kSettings[] = {
 bool yamlSectionSetsKey(const QString &text, const QString &section, const QString &key)
 {
     const QRegularExpression sectionLine(QStringLiteral("^%1\\s*:").arg(section));
-    const QRegularExpression keyLine(QStringLiteral("^[ \\t]+(-[ \\t]+)?%1[ \\t]*:").arg(key));
+    const QRegularExpression keyLine(QStringLiteral("^(?:[ \\t]*-[ \\t]+|[ \\t]+)%1[ \\t]*:").arg(key));
     bool inSection = false;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (!line.isEmpty() && !line.at(0).isSpace() && !line.startsWith(QLatin1Char('#'))

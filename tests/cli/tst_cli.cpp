@@ -406,6 +406,9 @@ void TestCli::generatorSiteIsNamedOnStandardError_data()
     QTest::newRow("Hugo's cascade of draft, in YAML")
         << "hugo.yaml" << QByteArray("title: a\ncascade:\n  - draft: true\n    _target:\n      path: /posts/**\n")
         << "yaml-draft" << "の cascade がフォルダごとに draft を決めています";
+    QTest::newRow("Hugo's cascade of draft, a list at the margin")
+        << "hugo.yaml" << QByteArray("cascade:\n- draft: true\n  _target:\n    path: /posts/**\n") << "yaml-draft"
+        << "の cascade がフォルダごとに draft を決めています";
     QTest::newRow("Hugo's cascade of another key") << "hugo.toml" << QByteArray("[cascade]\n  banner = \"a.jpg\"\n[params]\n  draft = true\n")
                                                    << "toml-draft" << "";
     QTest::newRow("a cascade in the front matter of a section")
