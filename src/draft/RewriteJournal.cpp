@@ -208,6 +208,9 @@ bool RewriteJournal::note(const FileOrigin &file, const RewriteRecord &record, B
 {
     Folder &folder = folderOf(file);
     if (!folder.writer.isValid() || folder.writerPlace != place) {
+        // The journal left is put on disk now, as the batch's end would have.
+        if (folder.writer.isValid())
+            ::fdatasync(folder.writer.get());
         folder.writer = openForAppending(file.folder(), place);
         folder.writerPlace = place;
     }
