@@ -59,6 +59,7 @@ QVector<Option> options()
         {withValue(names({"o", "output"}), "FILE"), {Command::Snapshot}},
         {withValue(names({"snapshot"}), "FILE"), {Command::Restore}},
         {withValue(names({"format"}), "NAME"), {}},
+        {withValue(names({"backup-folder"}), "DIR"), {Command::Park, Command::Restore}},
         {QCommandLineOption(names({"q", "quiet"})), {}},
         {QCommandLineOption(names({"h", "help"})), {}},
         {QCommandLineOption(names({"v", "version"})), {}},
@@ -190,6 +191,15 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
         error = QStringLiteral("--keep-none は --keep、--keep-from と一緒には使えません");
         return false;
     }
+    if (parser.isSet(QStringLiteral("backup-folder"))) {
+        const QString folder = parser.value(QStringLiteral("backup-folder"));
+        BackupPlace place;
+        if (!backupPlaceNamed(folder, place)) {
+            error = QStringLiteral("知らないバックアップフォルダです: %1（bak か .postpark）").arg(folder);
+            return false;
+        }
+        request.backupPlace = place;
+    }
     if (request.nulSeparated && request.keepFrom.isEmpty()) {
         error = QStringLiteral("-z は --keep-from FILE と使います");
         return false;
@@ -218,10 +228,19 @@ QString commonOptions()
 // The walk's options, shared by the commands that search a folder.
 QString walkOptions()
 {
-    return QStringLiteral("  --all-folders     記事のないフォルダ（.git、node_modules、.postpark、サイト生成の\n"
-                          "                    設定ファイルの隣の public と _site）も検索します\n"
+    return QStringLiteral("  --all-folders     記事のないフォルダ（.git、node_modules、サイト生成の設定\n"
+                          "                    ファイルの隣の public と _site）も検索します\n"
                           "  --follow          フォルダの中で見つけたシンボリックリンクもたどります（grep -R と\n"
                           "                    同じ。指定しなければ grep -r と同じく飛ばします）\n");
+}
+
+QString backupFolderOption()
+{
+    return QStringLiteral(
+        "  --backup-folder DIR\n"
+        "                    バックアップと書き換えの記録を置く、記事の横のフォルダ: bak か .postpark\n"
+        "                    （既定は設定ファイルの site/backupfolder、なければ形式 postpark は bak、\n"
+        "                    ほかの形式はサイトのジェネレータが公開しない .postpark）\n");
 }
 
 QString searchHelp()
@@ -243,7 +262,7 @@ QString parkHelp()
 {
     return QStringLiteral(
         "使い方: postpark-cli park DIR|FILE [--keep PATH]... [--keep-from FILE [-z]] [--keep-none]\n"
-        "                          [--dry-run] [--force] [--all-folders] [--follow]\n"
+        "                          [--dry-run] [--force] [--all-folders] [--follow] [--backup-folder DIR]\n"
         "\n"
         "DIR を検索し、ウィンドウの「draft:park実行」と同じく書き換えます。--keep の記事は\n"
         "draft 行を削除し、ほかは draft:park にします（--keep-none ならすべて削除）。\n"
@@ -260,7 +279,7 @@ QString parkHelp()
         "  -z, --null        --keep-from のファイルを NUL 区切りで読みます（find -print0 の出力）\n"
         "  --dry-run         何も書き換えず、書き換える内容だけを出します\n"
         "  --force           読めない記事があっても書き換えます（終了ステータスは 2 のままです）\n")
-           + walkOptions();
+           + walkOptions() + backupFolderOption();
 }
 
 QString snapshotHelp()
@@ -280,17 +299,18 @@ QString snapshotHelp()
 QString restoreHelp()
 {
     return QStringLiteral(
-        "使い方: postpark-cli restore --snapshot FILE [--dry-run]\n"
+        "使い方: postpark-cli restore --snapshot FILE [--dry-run] [--backup-folder DIR]\n"
         "\n"
         "記事を FILE を保存したときの内容に 1 バイトも違わず戻します（ウィンドウの\n"
         "「起動時のdraftに戻す」と同じ）。postpark が最後に書いたあとでほかのプログラムが\n"
-        "変えた記事、書き換えの記録（bak/postpark.journal）やバックアップがない記事は、\n"
+        "変えた記事、書き換えの記録（bak/ か .postpark/ の postpark.journal）やバックアップがない記事は、\n"
         "draft 行だけを戻し、理由とともに標準エラーに出します（終了ステータスは 1）。\n"
         "内容の列がない FILE（以前の版で保存したもの）では draft 行だけを戻します。\n"
         "\n"
         "オプション:\n"
         "  --snapshot FILE   snapshot で保存したファイル（- は標準入力）\n"
-        "  --dry-run         何も書き換えず、書き換える内容だけを出します\n");
+        "  --dry-run         何も書き換えず、書き換える内容だけを出します\n")
+           + backupFolderOption();
 }
 
 QString overallHelp()

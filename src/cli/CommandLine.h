@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackupName.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +45,9 @@ struct CliRequest
     /// The site format the command reads and writes posts in (SiteFormat's
     /// names); empty when not given: the settings file's, else the default.
     QString formatName;
+    /// The backup folder --backup-folder names; none when not given: the
+    /// settings file's, else the one the format keeps backups in.
+    std::optional<BackupPlace> backupPlace;
 };
 
 /// Reads the program's arguments (the program's name first). False when

@@ -6,11 +6,13 @@
 #include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FolderSearch.h"
+#include "FolderWideState.h"
 #include "InputFiles.h"
 #include "OutputFile.h"
 #include "PostJson.h"
 #include "ResultText.h"
 #include "SearchOptions.h"
+#include "SiteFormatHint.h"
 #include "SnapshotFile.h"
 #include "StopSignals.h"
 #include "TextOutput.h"
@@ -68,11 +70,21 @@ void tellUnsearched(const FolderSearchResult &result, Diagnostics &diagnostics)
     }
 }
 
+// Tells, before a search of `target` in the default format, that the folder
+// looks like a generator's site, which has a format of its own.
+void tellSiteFormatHint(const SearchTarget &target, const SiteFormat &format, Diagnostics &diagnostics)
+{
+    const QString hint = commandLineSiteFormatHint(target.folder, format);
+    if (!hint.isEmpty())
+        diagnostics.note(QStringLiteral("postpark-cli: ") + hint);
+}
+
 // Searches `target` into `drafts` and tells what it could not search; true
 // when it missed posts it could not read.
 bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, const SiteFormat &format,
                       Diagnostics &diagnostics, DraftSession &drafts)
 {
+    tellSiteFormatHint(target, format, diagnostics);
     const FolderSearchResult result = searchTarget(target, options, format, diagnostics.quiet());
     drafts.beginSearch(target.folder, target.subdirs, format);
     drafts.addResultLines(result.posts.allLines());
@@ -183,7 +195,8 @@ int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOp
              const SiteFormat &format, const char *trace, Diagnostics &diagnostics)
 {
     RewriteBatch batch(std::move(jobs), options.detection, trace,
-                       request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format);
+                       request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format,
+                       request.backupPlace);
     // A reader that goes away stops the batch between two posts, through a
     // failed write, rather than killing it inside one.
     std::signal(SIGPIPE, SIG_IGN);
@@ -242,6 +255,7 @@ int runSearchCommand(const CliRequest &request, const SearchOptions &options, co
             failed = true;
             continue;
         }
+        tellSiteFormatHint(target, format, diagnostics);
         // Quiet, as grep -q: the answer is whether any post is listed, known
         // at the first one; nothing is printed.
         const FolderSearchResult result = searchTarget(
@@ -305,6 +319,9 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options, cons
     if (!withoutHits.isEmpty())
         diagnostics.note(QStringLiteral("postpark-cli: 次の記事には draft 行がないため、park でも書き換えません:\n  ")
                          + withoutHits.join(QStringLiteral("\n  ")));
+    const QString folderWide = folderWideStateNote(target.folder);
+    if (!folderWide.isEmpty())
+        diagnostics.note(QStringLiteral("postpark-cli: ") + folderWide);
     const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, format, "replace_start", diagnostics);
     return missedPosts ? kErrorStatus : status;
 }

@@ -72,6 +72,8 @@ int main(int argc, char *argv[])
     SiteFormat &format = settings.format;
     if (!request.formatName.isEmpty())
         SiteFormat::named(request.formatName, format);
+    if (!request.backupPlace)
+        request.backupPlace = settings.backupPlace;
     switch (request.command) {
     case CliRequest::Command::Help:
         return printText(helpText(request.helpOn));

@@ -172,6 +172,7 @@ void writeSettings(const AppConfig &config, IniWriter &file)
     file.put<IniBoolField>("chk_subdir", config.subdir);
     file.put<IniBoolField>("hitpostsonly", config.hitPostsOnly);
     file.put<IniTextField>("site/format", config.siteFormat.name());
+    file.put<IniTextField>("site/backupfolder", backupPlaceSetting(config.backupPlace));
     file.put<IniBoolField>("zenspc", config.showZenspc);
     file.put<IniBoolField>("find/case", config.findCase);
     file.put<IniBoolField>("find/word", config.findWord);
@@ -257,6 +258,7 @@ void AppConfig::load(const QString &dir)
     subdir = file.take<IniBoolField>("chk_subdir", true);
     hitPostsOnly = file.take<IniBoolField>("hitpostsonly", false);
     siteFormat = takeSiteFormat(file);
+    backupPlace = takeBackupPlace(file);
     showZenspc = file.take<IniBoolField>("zenspc", true);
     // The engine's settings, read by the reader the command line shares.
     const SearchOptions engine = takeSearchOptions(file);

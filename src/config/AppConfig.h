@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupName.h"
 #include "SiteFormat.h"
 
 #include <QByteArray>
@@ -116,6 +117,8 @@ public:
     bool hitPostsOnly = false;
     // How the site marks its drafts: what the search looks for and a park writes.
     SiteFormat siteFormat;
+    // Where the park keeps backups; none: where the site format keeps them.
+    std::optional<BackupPlace> backupPlace;
     bool caseInsensitive = false;
     bool chkPathmask = false;
     bool searchRegexp = false;

@@ -26,6 +26,19 @@ SiteFormat takeSiteFormat(IniReader &file)
     return format;
 }
 
+std::optional<BackupPlace> takeBackupPlace(IniReader &file)
+{
+    BackupPlace place;
+    if (backupPlaceNamed(file.take<IniTextField>("site/backupfolder", QString()), place))
+        return place;
+    return std::nullopt;
+}
+
+QString backupPlaceSetting(std::optional<BackupPlace> place)
+{
+    return place ? QLatin1String(backupFolderName(*place)) : QString();
+}
+
 EngineSettings engineSettingsIn(const QString &dir)
 {
     const IniDocument document = IniDocument::fromBytes(readWholeFile(settingsFilePath(dir)));
@@ -35,5 +48,6 @@ EngineSettings engineSettingsIn(const QString &dir)
     EngineSettings settings;
     settings.search = takeSearchOptions(file);
     settings.format = takeSiteFormat(file);
+    settings.backupPlace = takeBackupPlace(file);
     return settings;
 }

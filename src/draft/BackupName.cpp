@@ -1,5 +1,7 @@
 #include "BackupName.h"
 
+#include "SiteFormat.h"
+
 #include <QFile>
 #include <QString>
 
@@ -31,17 +33,54 @@ int backupNumberOf(const QString &name, int &stemLength)
 
 } // namespace
 
-QString backupFolderOf(const QString &path)
+const char *backupFolderName(BackupPlace place)
+{
+    switch (place) {
+    case BackupPlace::Bak:
+        break;
+    case BackupPlace::DotFolder:
+        return ".postpark";
+    }
+    return "bak";
+}
+
+bool backupPlaceNamed(QStringView word, BackupPlace &place)
+{
+    for (const BackupPlace each : {BackupPlace::Bak, BackupPlace::DotFolder}) {
+        if (word == QLatin1String(backupFolderName(each))) {
+            place = each;
+            return true;
+        }
+    }
+    return false;
+}
+
+BackupPlace backupPlaceFor(const SiteFormat &format, std::optional<BackupPlace> chosen)
+{
+    if (chosen)
+        return *chosen;
+    return format == SiteFormat() ? BackupPlace::Bak : BackupPlace::DotFolder;
+}
+
+QString backupFolderOf(const QString &path, BackupPlace place)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     // A file in the root folder keeps its backups in "/bak", not in "//bak".
-    return withSlash(slash < 0 ? QStringLiteral(".") : path.left(slash)) + QLatin1String(kBackupFolderName);
+    return withSlash(slash < 0 ? QStringLiteral(".") : path.left(slash)) + QLatin1String(backupFolderName(place));
 }
 
-QString backupBaseOf(const QString &path)
+QString savedBackupPathOf(const QString &path, BackupPlace place)
+{
+    if (place == BackupPlace::Bak)
+        return path + QLatin1String(".bak");
+    const QStringRef name = path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return withSlash(backupFolderOf(path, place)) + name + QLatin1String(".bak");
+}
+
+QString backupBaseOf(const QString &path, BackupPlace place)
 {
     const QStringRef name = path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return withSlash(backupFolderOf(path)) + name + kBackupMark.left(kBackupMark.size() - 1);
+    return withSlash(backupFolderOf(path, place)) + name + kBackupMark.left(kBackupMark.size() - 1);
 }
 
 QString numberedBackupPath(const QString &backupBase, int number)

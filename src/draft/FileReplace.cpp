@@ -352,21 +352,22 @@ bool syncFolder(int folder)
     return listing.isValid() && ::fsync(listing.get()) == 0;
 }
 
-// The backup folder "bak" in the open folder `folder`, opened to work in. A
-// symbolic link of that name counts only when it has the owner of the folder
-// it leads to. Fails with ENOENT when there is none.
-Descriptor openBackupFolder(int folder)
+// The backup folder of `place` in the open folder `folder`, opened to work
+// in. A symbolic link of that name counts only when it has the owner of the
+// folder it leads to. Fails with ENOENT when there is none.
+Descriptor openBackupFolder(int folder, BackupPlace place)
 {
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    Descriptor backups(::openat(folder, kBackupFolderName, kFlags | O_NOFOLLOW));
+    const char *const name = backupFolderName(place);
+    Descriptor backups(::openat(folder, name, kFlags | O_NOFOLLOW));
     if (backups.isValid() || errno != ENOTDIR)
         return backups;
     FileStamp link, target;
-    if (!FileStamp::ofEntry(folder, kBackupFolderName, link) || !S_ISLNK(link.mode)) {
+    if (!FileStamp::ofEntry(folder, name, link) || !S_ISLNK(link.mode)) {
         errno = ENOTDIR;
         return backups;
     }
-    backups.reset(::openat(folder, kBackupFolderName, kFlags));
+    backups.reset(::openat(folder, name, kFlags));
     if (backups.isValid() && (!FileStamp::ofOpenFile(backups.get(), target) || target.owner != link.owner)) {
         backups.reset();
         errno = EPERM;
@@ -374,22 +375,41 @@ Descriptor openBackupFolder(int folder)
     return backups;
 }
 
-// Makes the backup folder in the open folder `folder` and opens it. Made by
-// the superuser, it gets the owner and group of the folder it is in, so that
-// the user whose site it is can still write backups into it.
-Descriptor makeBackupFolder(int folder)
+// Puts the ignore file into the hidden backup folder `backups` just made, so
+// that adding the site's every file to version control leaves the backups
+// out. Without it the backups are still kept: it is no reason to fail.
+void writeBackupIgnoreFile(int backups)
 {
-    if (::mkdirat(folder, kBackupFolderName, 0777) != 0)
-        return errno == EEXIST ? openBackupFolder(folder) : Descriptor();
+    const Descriptor ignore(::openat(backups, kBackupIgnoreFileName,
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (ignore.isValid())
+        writeAll(ignore.get(), QByteArray(kBackupIgnoreContent));
+}
+
+// Makes the backup folder of `place` in the open folder `folder` and opens
+// it. Made by the superuser, it gets the owner and group of the folder it is
+// in, so that the user whose site it is can still write backups into it.
+Descriptor makeBackupFolder(int folder, BackupPlace place)
+{
+    const char *const name = backupFolderName(place);
+    if (::mkdirat(folder, name, 0777) != 0)
+        return errno == EEXIST ? openBackupFolder(folder, place) : Descriptor();
+    const Descriptor made(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.isValid() && place == BackupPlace::DotFolder)
+        writeBackupIgnoreFile(made.get());
     if (::geteuid() == 0) {
-        const Descriptor made(::openat(folder, kBackupFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         FileStamp parent;
-        if (made.isValid() && FileStamp::ofOpenFile(folder, parent)
-            && ::fchown(made.get(), parent.owner, parent.group) != 0) {
-            // A file system without owners: the folder is everyone's anyway.
+        if (made.isValid() && FileStamp::ofOpenFile(folder, parent)) {
+            if (::fchown(made.get(), parent.owner, parent.group) != 0) {
+                // A file system without owners: the folder is everyone's anyway.
+            }
+            if (place == BackupPlace::DotFolder
+                && ::fchownat(made.get(), kBackupIgnoreFileName, parent.owner, parent.group, AT_SYMLINK_NOFOLLOW) != 0) {
+                // Likewise.
+            }
         }
     }
-    return openBackupFolder(folder);
+    return openBackupFolder(folder, place);
 }
 
 // What a backup step made: a second name of the old file or a copy of it,
@@ -443,11 +463,11 @@ int keepLinkOrCopy(const FileOrigin &file, KeptBackup &kept, Link link, Place pl
     return error;
 }
 
-// Gives the old file read as `file` the further name `name` beside it, which
-// is replaced when it exists.
-ReplaceOutcome::Result keepBackupAs(const FileOrigin &file, const QByteArray &name, KeptBackup &kept)
+// Gives the old file read as `file` the further name `name` in the open
+// folder `folder`, which is replaced when it exists.
+ReplaceOutcome::Result keepBackupAs(const FileOrigin &file, int folder, const QByteArray &name, KeptBackup &kept)
 {
-    kept.folder = file.folder();
+    kept.folder = folder;
     const auto linkOld = [&] {
         return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, name.constData(), 0) == 0;
     };
@@ -477,6 +497,16 @@ int placeUnderFreeNumber(const QString &base, BackupNumbers &numbers, int &numbe
     }
 }
 
+// Opens the backup folder of `place` in the folder of the file read as
+// `file` into `kept`, made when it is found missing.
+void openOrMakeBackupFolder(const FileOrigin &file, BackupPlace place, KeptBackup &kept)
+{
+    kept.ownFolder = openBackupFolder(file.folder(), place);
+    if (!kept.ownFolder.isValid() && errno == ENOENT)
+        kept.ownFolder = makeBackupFolder(file.folder(), place);
+    kept.folder = kept.ownFolder.get();
+}
+
 // Gives the old file read as `file` the first free name `<name>.bak.N` in the
 // backup folder beside it. Taken names are found by the link itself, which
 // fails for them: no name is tested first, and one that appears meanwhile is
@@ -484,16 +514,14 @@ int placeUnderFreeNumber(const QString &base, BackupNumbers &numbers, int &numbe
 ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers &numbers, QString &backupPath,
                                           KeptBackup &kept)
 {
-    const QString base = backupBaseOf(file.path());
+    const BackupPlace place = numbers.place();
+    const QString base = backupBaseOf(file.path(), place);
     int number = numbers.firstFree(base);
-    kept.ownFolder = openBackupFolder(file.folder());
-    if (!kept.ownFolder.isValid() && errno == ENOENT)
-        kept.ownFolder = makeBackupFolder(file.folder());
-    kept.folder = kept.ownFolder.get();
+    openOrMakeBackupFolder(file, place, kept);
     const auto nameOf = [&file](int n) { return numberedBackupName(file.name(), n); };
     int error = -1;
     if (kept.folder >= 0) {
-        removeLeftOverTemporaries(kept.folder, file.folderPath() + '/' + kBackupFolderName);
+        removeLeftOverTemporaries(kept.folder, file.folderPath() + '/' + backupFolderName(place));
         const auto linkOld = [&](int n) {
             return ::linkat(file.fileFolder(), file.fileName().constData(), kept.folder, nameOf(n).constData(), 0) == 0;
         };
@@ -631,9 +659,23 @@ ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &conte
     const auto keep = [&](KeptBackup &kept, QString &backupPath) {
         const QString &path = file.path();
         backupPath = path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + backupName;
-        return keepBackupAs(file, QFile::encodeName(backupName), kept);
+        return keepBackupAs(file, file.folder(), QFile::encodeName(backupName), kept);
     };
     return replaceKeeping(file, content, TemporaryFile::NamelessWherePossible, atMoment, keep);
+}
+
+ReplaceOutcome replaceWithSavedBackup(const FileOrigin &file, const QByteArray &content, BackupPlace place)
+{
+    if (place == BackupPlace::Bak)
+        return replaceWithBackup(file, content, QFile::decodeName(file.name()) + QLatin1String(".bak"));
+    const auto keep = [&](KeptBackup &kept, QString &backupPath) {
+        backupPath = savedBackupPathOf(file.path(), place);
+        openOrMakeBackupFolder(file, place, kept);
+        if (kept.folder < 0)
+            return ReplaceOutcome::BackupFailed;
+        return keepBackupAs(file, kept.folder, file.name() + ".bak", kept);
+    };
+    return replaceKeeping(file, content, TemporaryFile::NamelessWherePossible, {}, keep);
 }
 
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
@@ -701,7 +743,7 @@ int firstUntakenBackupNumber(int backups, const QByteArray &name)
 
 } // namespace
 
-ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file)
+ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file, BackupPlace place)
 {
     ReplaceOutcome outcome;
     if (!mayBeReplaced(file, outcome))
@@ -721,8 +763,8 @@ ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file)
     outcome.result = ReplaceOutcome::Replaced;
     if (file.stamp().size == 0)
         return outcome;
-    const QString base = backupBaseOf(file.path());
-    const Descriptor backups = openBackupFolder(file.folder());
+    const QString base = backupBaseOf(file.path(), place);
+    const Descriptor backups = openBackupFolder(file.folder(), place);
     const bool missing = !backups.isValid() && errno == ENOENT;
     const int number = backups.isValid() ? firstUntakenBackupNumber(backups.get(), file.name()) : 1;
     outcome.backupPath = numberedBackupPath(base, number);

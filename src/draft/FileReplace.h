@@ -6,6 +6,7 @@
 
 class BackupNumbers;
 class FileOrigin;
+enum class BackupPlace;
 class QByteArray;
 
 /// What a replace did.
@@ -57,9 +58,15 @@ using ReplaceMomentHook = std::function<void(ReplaceMoment)>;
 ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &content, const QString &backupName,
                                  const ReplaceMomentHook &atMoment = {});
 
+/// Replaces the file read as `file` by `content` as replaceWithBackup does,
+/// keeping the old file as the one backup of a save (savedBackupPathOf): in
+/// the hidden backup folder for that place, made when it is missing.
+ReplaceOutcome replaceWithSavedBackup(const FileOrigin &file, const QByteArray &content, BackupPlace place);
+
 /// Like replaceWithBackup, but the old file is kept as the first free name
-/// `<name>.bak.N` (N = 1, 2, …; a gap is filled first) in the folder "bak"
-/// beside it, which is made when it is missing, and a file of that name,
+/// `<name>.bak.N` (N = 1, 2, …; a gap is filled first) in the backup folder
+/// of `numbers.place()` beside it, which is made when it is missing (the
+/// hidden one with its ignore file), and a file of that name,
 /// whatever it is, is never replaced. `numbers` spares tries of names known
 /// to be taken. The new content is written to a file with a temporary name,
 /// ".postpark.<process>.<random>"; the first replace of a run in a folder
@@ -70,12 +77,13 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
 /// What replaceWithNumberedBackup would come to with `file`, as far as it
 /// can be told without writing anything, found in the replace's own order:
 /// a link of another owner; a new file that could not be made beside the old
-/// one (WriteFailed) or given its owner; a backup that could not go into
-/// "bak" (a folder this process may write in, or made where missing), with
+/// one (WriteFailed) or given its owner; a backup that could not go into the
+/// backup folder of `place` (a folder this process may write in, or made
+/// where missing), with
 /// the path it would have had; a backup name too long. Replaced when nothing
 /// stands in the way: another program changing the file meanwhile, or a disk
 /// that fills up, is found by the replace alone.
-ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file);
+ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file, BackupPlace place);
 
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).

@@ -10,7 +10,7 @@
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
                                   const SiteFormat &format)
 {
-    BackupNumbers numbers;
+    BackupNumbers numbers(backupPlaceFor(format));
     RewriteJournal journal;
     return rewriteFrontMatter(path, mode, settings, numbers, journal, format);
 }
@@ -70,21 +70,21 @@ RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &nu
 }
 
 RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings,
-                                      const SiteFormat &format)
+                                      BackupPlace place, const SiteFormat &format)
 {
-    return planReadPost(readTextFile(path, settings), mode, format);
+    return planReadPost(readTextFile(path, settings), mode, place, format);
 }
 
-RewriteOutcome planReadPost(const TextFile &file, int mode, const SiteFormat &format)
+RewriteOutcome planReadPost(const TextFile &file, int mode, BackupPlace place, const SiteFormat &format)
 {
     const PreparedRewrite prepared = prepareRewrite(file, mode, format);
-    return prepared.toWrite ? plannedReplaceOf(file) : prepared.outcome;
+    return prepared.toWrite ? plannedReplaceOf(file, place) : prepared.outcome;
 }
 
-RewriteOutcome plannedReplaceOf(const TextFile &file)
+RewriteOutcome plannedReplaceOf(const TextFile &file, BackupPlace place)
 {
     RewriteOutcome outcome;
-    const ReplaceOutcome foreseen = foreseeNumberedReplace(file.origin);
+    const ReplaceOutcome foreseen = foreseeNumberedReplace(file.origin, place);
     outcome.backupPath = foreseen.backupPath;
     outcome.result = rewriteResultOf(foreseen.result);
     return outcome;

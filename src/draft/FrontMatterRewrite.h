@@ -6,6 +6,7 @@
 
 class BackupNumbers;
 class RewriteJournal;
+enum class BackupPlace;
 struct DetectionSettings;
 struct TextFile;
 
@@ -52,7 +53,8 @@ struct RewriteOutcome
 /// (RewriteMode) and the site's `format` say and writes the post back in its own code set, line
 /// breaks and byte-order mark, detected with `settings` as every reader of a
 /// post detects them, after keeping the old file as the next numbered
-/// backup in "bak" beside it. Nothing is written when the post's bytes would
+/// backup in the backup folder beside it that `format` keeps backups in
+/// (see backupPlaceFor). Nothing is written when the post's bytes would
 /// not come back unchanged from its decoded text, nor when the rewrite would
 /// not change its draft line (a line break at its end alone is no reason),
 /// nor when the file is no longer the one read by the time it would be
@@ -72,16 +74,17 @@ RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &nu
                                const SiteFormat &format = SiteFormat());
 
 /// planFrontMatterRewrite of the post already read as `file`.
-RewriteOutcome planReadPost(const TextFile &file, int mode, const SiteFormat &format = SiteFormat());
+RewriteOutcome planReadPost(const TextFile &file, int mode, BackupPlace place, const SiteFormat &format = SiteFormat());
 
 /// Whether the post read as `file` could be replaced, as far as that can be
 /// told without writing (see foreseeNumberedReplace): Written, or why not,
-/// with the backup it would get.
-RewriteOutcome plannedReplaceOf(const TextFile &file);
+/// with the backup it would get in `place`.
+RewriteOutcome plannedReplaceOf(const TextFile &file, BackupPlace place);
 
-/// What rewriteFrontMatter would do with the post `path`, as far as that can
-/// be told without writing (see foreseeNumberedReplace): Written when it
-/// would be rewritten. Another program changing the post meanwhile and a
-/// disk that fills up are found only by the rewrite itself.
+/// What rewriteFrontMatter would do with the post `path`, keeping its backup
+/// in `place`, as far as that can be told without writing (see
+/// foreseeNumberedReplace): Written when it would be rewritten. Another
+/// program changing the post meanwhile and a disk that fills up are found
+/// only by the rewrite itself.
 RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings,
-                                      const SiteFormat &format = SiteFormat());
+                                      BackupPlace place, const SiteFormat &format = SiteFormat());

@@ -1,5 +1,7 @@
 #include "NotedReplace.h"
 
+#include "BackupName.h"
+
 #include "FileOrigin.h"
 #include "RewriteJournal.h"
 #include "TextFile.h"
@@ -25,7 +27,7 @@ ReplaceOutcome replaceNoted(const TextFile &file, const QByteArray &content, Bac
         record.backup = QFile::encodeName(replaced.backupPath.mid(replaced.backupPath.lastIndexOf(QLatin1Char('/')) + 1));
     record.replaced = file.content;
     record.written = {written.device, written.inode, written.modified, ContentDigest::of(content)};
-    journal.note(origin, record);
+    journal.note(origin, record, numbers.place());
     return replaced;
 }
 

@@ -182,12 +182,13 @@ void RewriteTally::count(RewriteEffect effect)
 }
 
 RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace,
-                           Writing writing, const SiteFormat &format)
+                           Writing writing, const SiteFormat &format, std::optional<BackupPlace> backupPlace)
     : m_jobs(std::move(jobs))
     , m_settings(settings)
     , m_format(format)
     , m_trace(trace)
     , m_writing(writing)
+    , m_backupNumbers(backupPlaceFor(format, backupPlace))
 {
     m_effects.reserve(m_jobs.size());
     m_givesDraftKey = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
@@ -205,10 +206,11 @@ RewriteOutcome RewriteBatch::runNext()
     if (job.startup.isKnown()) {
         outcome = writes ? restoreStartupContent(job.path, job.startup, job.mode, m_settings, m_backupNumbers, m_journal,
                                                  m_format)
-                         : planStartupRestore(job.path, job.startup, job.mode, m_settings, m_journal, m_format);
+                         : planStartupRestore(job.path, job.startup, job.mode, m_settings, m_journal,
+                                              m_backupNumbers.place(), m_format);
     } else {
         outcome = writes ? rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers, m_journal, m_format)
-                         : planFrontMatterRewrite(job.path, job.mode, m_settings, m_format);
+                         : planFrontMatterRewrite(job.path, job.mode, m_settings, m_backupNumbers.place(), m_format);
     }
     const RewriteEffect effect = effectOf(job.mode, outcome);
     m_tally.count(effect);

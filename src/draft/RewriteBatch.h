@@ -92,12 +92,14 @@ public:
     enum class Writing { Posts, Nothing };
 
     /// Each post is read with `settings` and rewritten by the rules of
-    /// `format`; `trace` names the command in the debug output of every
-    /// rewrite. A batch that writes nothing reads each post and comes out as
-    /// writing it would, as far as that can be told beforehand (see
-    /// planFrontMatterRewrite).
+    /// `format`, its backup kept in `backupPlace` or, when the user chose
+    /// none, where `format` keeps them (see backupPlaceFor); `trace` names
+    /// the command in the debug output of every rewrite. A batch that writes
+    /// nothing reads each post and comes out as writing it would, as far as
+    /// that can be told beforehand (see planFrontMatterRewrite).
     RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace,
-                 Writing writing = Writing::Posts, const SiteFormat &format = SiteFormat());
+                 Writing writing = Writing::Posts, const SiteFormat &format = SiteFormat(),
+                 std::optional<BackupPlace> backupPlace = std::nullopt);
 
     int total() const { return m_jobs.size(); }
     int done() const { return m_done; }

@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -93,24 +94,24 @@ bool readAll(int fd, QByteArray &bytes)
     }
 }
 
-QByteArray journalPath()
+QByteArray journalPath(BackupPlace place)
 {
-    return QByteArray(kBackupFolderName) + '/' + kJournalName;
+    return QByteArray(backupFolderName(place)) + '/' + kJournalName;
 }
 
 // Opens the journal in the backup folder of the open folder `folder` to
 // append to it, made when missing and then begun with the header. Made by the
 // superuser, it gets the backup folder's owner and group, so that the user
 // whose site it is can still append to it.
-Descriptor openForAppending(int folder)
+Descriptor openForAppending(int folder, BackupPlace place)
 {
-    Descriptor journal(::openat(folder, journalPath().constData(),
+    Descriptor journal(::openat(folder, journalPath(place).constData(),
                                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
     struct stat status;
     if (!journal.isValid() || ::fstat(journal.get(), &status) != 0 || status.st_size != 0)
         return journal;
     struct stat backups;
-    if (::geteuid() == 0 && ::fstatat(folder, kBackupFolderName, &backups, 0) == 0
+    if (::geteuid() == 0 && ::fstatat(folder, backupFolderName(place), &backups, 0) == 0
         && (backups.st_uid != status.st_uid || backups.st_gid != status.st_gid)
         && ::fchown(journal.get(), backups.st_uid, backups.st_gid) != 0) {
         // A file system without owners: the file is everyone's anyway.
@@ -118,6 +119,22 @@ Descriptor openForAppending(int folder)
     // Another run may write the header too: a comment more says nothing.
     writeAll(journal.get(), kHeader);
     return journal;
+}
+
+// Adds the records of the journal in the backup folder of `place` in the open
+// folder `folder` to `records`, by post, oldest first.
+void readJournal(int folder, BackupPlace place, QHash<QByteArray, QVector<RewriteRecord>> &records)
+{
+    const Descriptor reader(::openat(folder, journalPath(place).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    QByteArray text;
+    if (!reader.isValid() || !readAll(reader.get(), text))
+        return;
+    RewriteRecord record;
+    record.place = place;
+    for (const QByteArray &line : text.split('\n')) {
+        if (recordOfJournalLine(line, record))
+            records[record.post].append(record);
+    }
 }
 
 } // namespace
@@ -164,6 +181,7 @@ bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record)
 struct RewriteJournal::Folder
 {
     Descriptor writer;
+    BackupPlace writerPlace{}; // where `writer` appends
     bool read = false;
     QHash<QByteArray, QVector<RewriteRecord>> records; // by post, once read
 };
@@ -186,16 +204,24 @@ RewriteJournal::Folder &RewriteJournal::folderOf(const FileOrigin &file)
     return *folder;
 }
 
-bool RewriteJournal::note(const FileOrigin &file, const RewriteRecord &record)
+bool RewriteJournal::note(const FileOrigin &file, const RewriteRecord &record, BackupPlace place)
 {
     Folder &folder = folderOf(file);
-    if (!folder.writer.isValid())
-        folder.writer = openForAppending(file.folder());
+    if (!folder.writer.isValid() || folder.writerPlace != place) {
+        // The journal left is put on disk now, as the batch's end would have.
+        if (folder.writer.isValid())
+            ::fdatasync(folder.writer.get());
+        folder.writer = openForAppending(file.folder(), place);
+        folder.writerPlace = place;
+    }
     // One write a record: appends of other runs cannot come between its bytes.
     if (!folder.writer.isValid() || !writeAll(folder.writer.get(), journalLine(record)))
         return false;
-    if (folder.read)
-        folder.records[record.post].append(record);
+    if (folder.read) {
+        RewriteRecord noted = record;
+        noted.place = place;
+        folder.records[record.post].append(noted);
+    }
     return true;
 }
 
@@ -204,14 +230,19 @@ QVector<RewriteRecord> RewriteJournal::recordsOf(const FileOrigin &file)
     Folder &folder = folderOf(file);
     if (!folder.read) {
         folder.read = true;
-        const Descriptor reader(::openat(file.folder(), journalPath().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        QByteArray text;
-        if (reader.isValid() && readAll(reader.get(), text)) {
-            RewriteRecord record;
-            for (const QByteArray &line : text.split('\n')) {
-                if (recordOfJournalLine(line, record))
-                    folder.records[record.post].append(record);
-            }
+        QHash<QByteArray, QVector<RewriteRecord>> moved;
+        readJournal(file.folder(), BackupPlace::Bak, folder.records);
+        readJournal(file.folder(), BackupPlace::DotFolder, moved);
+        for (auto post = moved.begin(); post != moved.end(); ++post) {
+            QVector<RewriteRecord> &records = folder.records[post.key()];
+            const bool inBoth = !records.isEmpty();
+            records += post.value();
+            // Rewritten before its backups moved and after: the times of the
+            // versions written put the two journals' records in order.
+            if (inBoth)
+                std::stable_sort(records.begin(), records.end(), [](const RewriteRecord &a, const RewriteRecord &b) {
+                    return a.written.modified < b.written.modified;
+                });
         }
     }
     return folder.records.value(file.name());

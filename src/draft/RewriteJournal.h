@@ -10,6 +10,7 @@
 #include <memory>
 
 class FileOrigin;
+enum class BackupPlace;
 
 /// One version of a post: which file held it (device and inode), when that
 /// file was last written, and what it held.
@@ -29,15 +30,16 @@ struct FileVersion
 };
 
 /// One rewrite of a post by this program: the post's name in its folder, the
-/// name of the numbered backup in "bak" that keeps the content it replaced
-/// (empty for an empty post, which gets none), that content, and the version
-/// written.
+/// name of the numbered backup that keeps the content it replaced (empty for
+/// an empty post, which gets none), that content, and the version written.
+/// The backup is in the backup folder whose journal holds the record.
 struct RewriteRecord
 {
     QByteArray post;
     QByteArray backup;
     ContentDigest replaced;
     FileVersion written;
+    BackupPlace place{}; // of the journal read, not a field of its line
 };
 
 /// The name of the journal in a backup folder.
@@ -71,11 +73,15 @@ public:
     RewriteJournal(const RewriteJournal &) = delete;
     RewriteJournal &operator=(const RewriteJournal &) = delete;
 
-    /// Appends `record` to the journal in the backup folder beside the post
-    /// read as `file`, made when missing. False when it could not be written.
-    bool note(const FileOrigin &file, const RewriteRecord &record);
+    /// Appends `record` to the journal in the backup folder of `place` beside
+    /// the post read as `file`, made when missing. False when it could not be
+    /// written.
+    bool note(const FileOrigin &file, const RewriteRecord &record, BackupPlace place);
 
-    /// The rewrites recorded of the post read as `file`, oldest first.
+    /// The rewrites recorded of the post read as `file`, oldest first, from
+    /// the journals of both backup folders: a site whose backups moved from
+    /// one to the other keeps its rewrites made before the move. Each record
+    /// names the place of its journal.
     QVector<RewriteRecord> recordsOf(const FileOrigin &file);
 
 private:

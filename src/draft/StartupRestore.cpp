@@ -48,12 +48,11 @@ const RewriteRecord *rewriteOfStartupBytes(const QVector<RewriteRecord> &records
     return nullptr;
 }
 
-// The bytes of the backup `name` in the backup folder of the post read as
-// `file`.
-bool readBackup(const TextFile &file, const QByteArray &name, QByteArray &bytes)
+// The bytes of the backup `rewrite` made of the post read as `file`.
+bool readBackup(const TextFile &file, const RewriteRecord &rewrite, QByteArray &bytes)
 {
-    const FileOrigin backup = FileOrigin::open(backupFolderOf(file.origin.path()) + QLatin1Char('/')
-                                               + QFile::decodeName(name));
+    const FileOrigin backup = FileOrigin::open(backupFolderOf(file.origin.path(), rewrite.place) + QLatin1Char('/')
+                                               + QFile::decodeName(rewrite.backup));
     return backup.isOpen() && S_ISREG(backup.stamp().mode) && backup.stamp().size <= kMaxTextFileSize
            && backup.read(bytes);
 }
@@ -70,7 +69,7 @@ StartupBytesFound findStartupBytes(const TextFile &file, const ContentDigest &st
     // The bytes are checked, not trusted: a backup may have been edited,
     // replaced or deleted by hand.
     const bool emptyPost = rewrite->backup.isEmpty() && startup.size == 0;
-    if (!emptyPost && (!readBackup(file, rewrite->backup, found.bytes) || ContentDigest::of(found.bytes) != startup)) {
+    if (!emptyPost && (!readBackup(file, *rewrite, found.bytes) || ContentDigest::of(found.bytes) != startup)) {
         found.state = RewriteOutcome::BackupNotMatching;
         found.bytes.clear();
         return found;
@@ -116,7 +115,7 @@ RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &s
 }
 
 RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &startup, int lineMode,
-                                  const DetectionSettings &settings, RewriteJournal &journal,
+                                  const DetectionSettings &settings, RewriteJournal &journal, BackupPlace place,
                                   const SiteFormat &format)
 {
     const TextFile file = readTextFile(path, settings);
@@ -125,11 +124,11 @@ RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &star
         return outcome;
     const StartupBytesFound found = findStartupBytes(file, startup, journal);
     if (found.state != RewriteOutcome::GivenBack) {
-        outcome = planReadPost(file, lineMode, format);
+        outcome = planReadPost(file, lineMode, place, format);
         outcome.startupBytes = found.state;
         return outcome;
     }
-    outcome = plannedReplaceOf(file);
+    outcome = plannedReplaceOf(file, place);
     outcome.startupBytes = found.state;
     return outcome;
 }

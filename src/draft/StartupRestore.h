@@ -22,7 +22,7 @@ RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &s
                                      RewriteJournal &journal, const SiteFormat &format = SiteFormat());
 
 /// What restoreStartupContent would do with the post `path`, as far as that
-/// can be told without writing.
+/// can be told without writing, keeping backups in `place`.
 RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &startup, int lineMode,
-                                  const DetectionSettings &settings, RewriteJournal &journal,
+                                  const DetectionSettings &settings, RewriteJournal &journal, BackupPlace place,
                                   const SiteFormat &format = SiteFormat());

@@ -97,7 +97,7 @@ void FilePreview::moveToLine(int line)
     editor->ensureCursorVisible();
 }
 
-FilePreview::Saved FilePreview::save(const QString &path)
+FilePreview::Saved FilePreview::save(const QString &path, BackupPlace place)
 {
     if (path.isEmpty())
         return NoPath;
@@ -110,7 +110,7 @@ FilePreview::Saved FilePreview::save(const QString &path)
         return Unencodable;
 
     const QByteArray bytes = encodeText(text, codeSet, bom);
-    switch (replaceWithBackup(origin, bytes, QFileInfo(backupName(path)).fileName()).result) {
+    switch (replaceWithSavedBackup(origin, bytes, place).result) {
     case ReplaceOutcome::Replaced:
         break;
     case ReplaceOutcome::BackupFailed:
@@ -153,7 +153,7 @@ QString FilePreview::keepUnsaved(const QString &path) const
     return writeWholeFile(name, bytes) ? name : QString();
 }
 
-QString FilePreview::backupName(const QString &path)
+QString FilePreview::backupName(const QString &path, BackupPlace place)
 {
-    return path + QStringLiteral(".bak");
+    return savedBackupPathOf(path, place);
 }

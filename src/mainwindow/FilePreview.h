@@ -6,6 +6,7 @@
 #include <QString>
 
 class GrepEditor;
+enum class BackupPlace;
 
 /// The preview pane's file: loads it into the editor in its own encoding,
 /// moves to a line, and saves the edited text back in the file's encoding,
@@ -56,12 +57,12 @@ public:
     void moveToLine(int line);
     /// Writes the editor's text to `path`, the file shown, in its encoding,
     /// line breaks and byte-order mark; the file is replaced only after the
-    /// new content is complete, keeping the old one as `backupName(path)`, and
+    /// new content is complete, keeping the old one as `backupName(path, place)`, and
     /// keeps its permission bits, owner and attributes. Only the file that
     /// was shown is replaced: not one another program has put in its place
     /// or changed since. On failure the file and the editor's modified mark
     /// are unchanged.
-    Saved save(const QString &path);
+    Saved save(const QString &path, BackupPlace place);
 
     /// Keeps the editor's text, unsaved, beside `path` for a user who cannot
     /// be asked (a logout): in "<path>.unsaved", or "<path>.unsaved.2" and so
@@ -70,8 +71,8 @@ public:
     /// before it has its name. The name written, or empty when none could be.
     QString keepUnsaved(const QString &path) const;
 
-    /// The name of the backup a save keeps.
-    static QString backupName(const QString &path);
+    /// The name of the backup a save keeps in `place`.
+    static QString backupName(const QString &path, BackupPlace place);
 
 private:
     /// Gives the editor's highlighter the language of the file's suffix.

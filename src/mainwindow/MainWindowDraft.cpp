@@ -8,6 +8,7 @@
 #include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FilePreview.h"
+#include "FolderWideState.h"
 #include "GrepEditor.h"
 #include "ParkPlan.h"
 #include "RewriteBatch.h"
@@ -116,7 +117,9 @@ bool MainWindow::confirmParkPlan(const RewriteBatch &plan, const QStringList &ex
             notListed.append(line);
     }
     const ParkPlan told = parkPlanOf(plan, exceptions.isEmpty(), notListed, withoutHits);
-    QMessageBox box(told.cancelFirst ? QMessageBox::Warning : QMessageBox::Question, tr("draft:park実行"), told.text,
+    const QString folderWide = folderWideStateNote(drafts->searchFolder());
+    const QString text = folderWide.isEmpty() ? told.text : told.text + QStringLiteral("\n\n") + folderWide;
+    QMessageBox box(told.cancelFirst ? QMessageBox::Warning : QMessageBox::Question, tr("draft:park実行"), text,
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setDefaultButton(told.cancelFirst ? QMessageBox::Cancel : QMessageBox::Ok);
     box.setDetailedText(told.details);
@@ -132,7 +135,7 @@ void MainWindow::parkFiles(const QStringList &exceptions)
 RewriteBatch MainWindow::parkBatch(const QStringList &exceptions, RewriteBatch::Writing writing) const
 {
     return RewriteBatch(drafts->parkJobs(exceptions), AppConfig::instance().detectionSettings(), "replace_start",
-                        writing, drafts->format());
+                        writing, drafts->format(), AppConfig::instance().backupPlace);
 }
 
 void MainWindow::on_btnOriginal_clicked()
@@ -150,7 +153,7 @@ void MainWindow::on_btnOriginal_clicked()
     if (!askSavePreview())
         return;
     RewriteBatch batch(drafts->restoreJobs(), AppConfig::instance().detectionSettings(), "on_btnOriginal_clicked",
-                       RewriteBatch::Writing::Posts, drafts->snapshotFormat());
+                       RewriteBatch::Writing::Posts, drafts->snapshotFormat(), AppConfig::instance().backupPlace);
     runDraftCommand(batch, ui->btnOriginal);
 }
 

@@ -3,6 +3,8 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "AppConfig.h"
+#include "BackupName.h"
 #include "FilePreview.h"
 #include "GrepEditor.h"
 #include "ResultLine.h"
@@ -109,7 +111,9 @@ bool MainWindow::keepUnsavedPreview()
 bool MainWindow::savePreview(const QString &path)
 {
     QString error = tr("セーブ中にエラーが発生しました");
-    switch (preview->save(path)) {
+    const AppConfig &config = AppConfig::instance();
+    const BackupPlace place = backupPlaceFor(config.siteFormat, config.backupPlace);
+    switch (preview->save(path, place)) {
     case FilePreview::Written:
         ui->statusBar->showMessage(tr("セーブしました"), 2000);
         return true;
@@ -118,7 +122,7 @@ bool MainWindow::savePreview(const QString &path)
     case FilePreview::BackupFailed:
         QMessageBox::critical(this, QStringLiteral("postpark"),
                               tr(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。")
-                                  .arg(path, FilePreview::backupName(path)));
+                                  .arg(path, FilePreview::backupName(path, place)));
         return false;
     case FilePreview::Unencodable:
         error += tr("（この文字コードで表せない文字があります）");

@@ -16,6 +16,10 @@ namespace {
 // a folder reports its current entry as often.
 constexpr int kAbortCheckInterval = 100;
 
+// The hidden folder beside the posts where the park keeps their backups and
+// journal for a site generator: old versions of posts, never searched.
+const QLatin1String kBackupDotFolder(".postpark");
+
 // Start folders are walked as absolute paths ending in "/", so that every
 // path built from them is absolute too.
 QString startFolder(const QString &path)
@@ -227,7 +231,7 @@ void FolderWalker::walkFolder(const QueuedFolder &folder, const FileMask &fileMa
                 }
             }
         } else if (options.subdir && entry.kind == platform::EntryKind::Folder && entry.name != QLatin1String(".")
-                   && entry.name != QLatin1String("..")) {
+                   && entry.name != QLatin1String("..") && entry.name != kBackupDotFolder) {
             // A folder whose name cannot be listed is not entered: nothing in
             // it could be listed either.
             if (isExcludedFolder(entry.name, options.excludedFolders))

@@ -6,7 +6,7 @@
 namespace {
 
 // Never a site's own content, wherever they are.
-const char *const kAlwaysSkipped[] = {".git", "node_modules", ".postpark"};
+const char *const kAlwaysSkipped[] = {".git", "node_modules"};
 
 // A generator's output: copies of the posts as pages. A folder of these names
 // elsewhere may be the user's own, so each is skipped only beside a file the

@@ -194,6 +194,10 @@ private slots:
     void quietSearchStopsAtItsFirstPost();
     void stopSignalEndsTheBatchBetweenPosts_data();
     void stopSignalEndsTheBatchBetweenPosts();
+    void backupFolderFollowsOptionThenSettingThenFormat_data();
+    void backupFolderFollowsOptionThenSettingThenFormat();
+    void generatorSiteIsNamedOnStandardError_data();
+    void generatorSiteIsNamedOnStandardError();
     void snapshotIntoFifoIsWrittenInPlace();
     void snapshotOntoDeviceNodeLeavesTheDevice();
     void postWithoutReadPermissionIsAnError();
@@ -413,6 +417,110 @@ void TestCli::parkEqualsTheWindowsParkByteForByte()
                                                        fixture::withoutJournals(fixture::treeOf(byWindow)));
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
     QVERIFY(QFileInfo::exists(byCommand + QStringLiteral("/posts/bak")));
+}
+
+void TestCli::backupFolderFollowsOptionThenSettingThenFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("setting"); // "site/backupfolder"; empty: none
+    QTest::addColumn<QString>("option");  // --backup-folder; empty: none
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("the program's own format") << "postpark" << "" << "" << "bak";
+    QTest::newRow("a generator's format") << "yaml-draft" << "" << "" << ".postpark";
+    QTest::newRow("the setting over the format") << "yaml-draft" << "bak" << "" << "bak";
+    QTest::newRow("the option over the setting") << "postpark" << "bak" << ".postpark" << ".postpark";
+}
+
+void TestCli::backupFolderFollowsOptionThenSettingThenFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, setting);
+    QFETCH(QString, option);
+    QFETCH(QString, folder);
+    // The settings file beside the program's copy, which reads it.
+    const QString settings = QFileInfo(g_cli).path() + QStringLiteral("/postpark.ini");
+    QFile::remove(settings);
+    if (!setting.isEmpty())
+        QVERIFY(fixture::writeFile(settings, "[site]\nbackupfolder=" + setting.toUtf8() + "\n"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString site = dir.path();
+    // Kept, as a park with --keep-none keeps every post: its draft line changes.
+    const QByteArray start("---\ndraft: true\ntitle: a\n---\n");
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/a.md"), start));
+
+    QStringList arguments{QStringLiteral("park"), site, QStringLiteral("--keep-none"), QStringLiteral("--format"), format};
+    if (!option.isEmpty())
+        arguments << QStringLiteral("--backup-folder") << option;
+    const CliRun run = runCli(arguments);
+    QFile::remove(settings);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(fixture::contentOf(site + QLatin1Char('/') + folder + QStringLiteral("/a.md.bak.1")), start);
+    QStringList entries{QStringLiteral("a.md"), folder};
+    entries.sort();
+    QCOMPARE(fixture::entriesOf(site), entries);
+}
+
+void TestCli::generatorSiteIsNamedOnStandardError_data()
+{
+    QTest::addColumn<QString>("configuration"); // its name in the site's folder
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("said");     // on standard error of a dry-run park; empty: nothing of the site
+
+    const QString hint = QStringLiteral("があるので、形式「%1」のサイトかもしれません（--format %1 で選べます）");
+    QTest::newRow("a Hugo site in the default format") << "hugo.toml" << QByteArray("title = \"a\"\n") << "postpark"
+                                                       << hint.arg("toml-draft");
+    QTest::newRow("a Jekyll site in the default format")
+        << "_config.yml" << QByteArray("title: a\n") << "postpark" << hint.arg("yaml-published");
+    QTest::newRow("a Hugo site in its format") << "hugo.toml" << QByteArray("title = \"a\"\n") << "toml-draft" << "";
+    QTest::newRow("Hugo's cascade of draft")
+        << "hugo.toml" << QByteArray("title = \"a\"\n[cascade]\n  draft = true\n") << "toml-draft"
+        << "の cascade がフォルダごとに draft を決めています";
+    QTest::newRow("Hugo's cascade of draft, in YAML")
+        << "hugo.yaml" << QByteArray("title: a\ncascade:\n  - draft: true\n    _target:\n      path: /posts/**\n")
+        << "yaml-draft" << "の cascade がフォルダごとに draft を決めています";
+    QTest::newRow("Hugo's cascade of draft, a list at the margin")
+        << "hugo.yaml" << QByteArray("cascade:\n- draft: true\n  _target:\n    path: /posts/**\n") << "yaml-draft"
+        << "の cascade がフォルダごとに draft を決めています";
+    QTest::newRow("Hugo's cascade of another key") << "hugo.toml" << QByteArray("[cascade]\n  banner = \"a.jpg\"\n[params]\n  draft = true\n")
+                                                   << "toml-draft" << "";
+    QTest::newRow("a cascade in the front matter of a section")
+        << "_index.md" << QByteArray("---\ntitle: Posts\ncascade:\n  draft: false\n---\n") << "yaml-draft"
+        << "_index.md の cascade がフォルダごとに draft を決めています";
+    QTest::newRow("Jekyll's defaults of published")
+        << "_config.yml"
+        << QByteArray("defaults:\n  - scope:\n      path: \"\"\n    values:\n      published: false\n")
+        << "yaml-published" << "の defaults がフォルダごとに published を決めています";
+    QTest::newRow("Jekyll's defaults of a layout")
+        << "_config.yml" << QByteArray("defaults:\n  - scope:\n      path: \"\"\n    values:\n      layout: post\npublished: false\n")
+        << "yaml-published" << "";
+}
+
+// Before a park on a generator's site, the command line names what may make
+// its outcome differ from what the user meant.
+void TestCli::generatorSiteIsNamedOnStandardError()
+{
+    QFETCH(QString, configuration);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, format);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(fixture::writeFile(dir.filePath(configuration), text));
+    QVERIFY(fixture::writeFile(dir.filePath("a.md"), "---\ntitle: a\ncategories: [x]\n---\n"));
+
+    const CliRun run = runCli({QStringLiteral("park"), dir.path(), QStringLiteral("--dry-run"),
+                               QStringLiteral("--keep-none"), QStringLiteral("--format"), format});
+    QCOMPARE(run.exitCode, 0);
+    if (said.isEmpty()) {
+        QVERIFY2(!run.err.contains(QStringLiteral("サイトかもしれません"))
+                     && !run.err.contains(QStringLiteral("フォルダごとに")),
+                 qPrintable(run.err));
+    } else {
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    }
 }
 
 void TestCli::formatChoiceInTheWindowEqualsFormatOption_data()
@@ -693,6 +801,12 @@ void TestCli::exitStatusesAndMessages_data()
         << QStringList{"park", "BAD"} << none << 2 << "" << "読めない記事があるため、何も書き換えていません" << false;
     QTest::newRow("the same park with --force")
         << QStringList{"park", "BAD", "--force", "--keep-none"} << none << 2 << "draft 行を削除\tBAD/ok.md\n" << unreadable << true;
+    QTest::newRow("a backup folder of no kind")
+        << QStringList{"park", "SITE", "--backup-folder", "backups"} << none << 2 << ""
+        << "知らないバックアップフォルダです: backups（bak か .postpark）" << false;
+    QTest::newRow("a backup folder for a search")
+        << QStringList{"search", "--backup-folder", "bak", "SITE"} << none << 2 << ""
+        << "search では --backup-folder は使えません" << false;
     QTest::newRow("park of a single post")
         << QStringList{"park", "SITE/drafted.md", "--keep-none"} << none << 0 << "draft 行を削除\tSITE/drafted.md\n"
         << "draft:park に 0 件、draft 行を削除 1 件" << true;
@@ -798,20 +912,23 @@ void TestCli::postsAsTheGeneratorsReadThem_data()
 
     const QString both = QStringLiteral("::SITE/posts/a.markdown\n      2:    1:draft: true\n"
                                         "::SITE/posts/b.MD\n      2:    1:draft: true\n");
+    // The site's hugo.toml is named first, unless quiet: this search is in the default format.
+    const QString hint = QStringLiteral("postpark-cli: SITE/hugo.toml があるので、形式「toml-draft」のサイトかもしれません"
+                                        "（--format toml-draft で選べます）\n");
     QTest::newRow("search: every Markdown ending, no folder without posts")
         << QStringList{"search", "SITE"} << 0 << both
-        << "postpark-cli: 記事のないフォルダ 3 個を検索しませんでした（SITE/.git/ など。検索するには --all-folders）\n";
+        << hint + "postpark-cli: 記事のないフォルダ 3 個を検索しませんでした（SITE/.git/ など。検索するには --all-folders）\n";
     QTest::newRow("search --all-folders")
         << QStringList{"search", "--all-folders", "SITE"} << 0
         << "::SITE/.git/c.md\n      2:    1:draft: true\n::SITE/node_modules/d.mkd\n      2:    1:draft: true\n" + both
                + "::SITE/public/e.md\n      2:    1:draft: true\n"
-        << "";
+        << hint;
     QTest::newRow("quiet search") << QStringList{"search", "-q", "SITE"} << 0 << "" << "";
     QTest::newRow("search of a named post of another ending")
         << QStringList{"search", "SITE/notes.txt"} << 1 << ""
-        << "postpark-cli: SITE/notes.txt: Markdown の記事の名前（*.md、*.markdown、*.mdown、*.mkd、*.mkdn、*.mkdown）ではないため検索しません\n";
+        << hint + "postpark-cli: SITE/notes.txt: Markdown の記事の名前（*.md、*.markdown、*.mdown、*.mkd、*.mkdn、*.mkdown）ではないため検索しません\n";
     QTest::newRow("search of a named .markdown post")
-        << QStringList{"search", "SITE/posts/a.markdown"} << 0 << "::SITE/posts/a.markdown\n      2:    1:draft: true\n" << "";
+        << QStringList{"search", "SITE/posts/a.markdown"} << 0 << "::SITE/posts/a.markdown\n      2:    1:draft: true\n" << hint;
     QTest::newRow("park of every ending")
         << QStringList{"park", "SITE", "--keep", "SITE/posts/b.MD", "--dry-run", "-q"} << 0 << "" << "";
     QTest::newRow("park keeping a post named through a folder link")

@@ -55,6 +55,8 @@ void TestAppConfig::defaultsWithoutFile()
     QCOMPARE(config.size, QSize(800, 800));
     QCOMPARE(config.grepSize, QSize(800, 300));
     QCOMPARE(config.textSize, QSize(800, 300));
+    // Backups go where the site format keeps them.
+    QVERIFY(!config.backupPlace);
     for (const QByteArray *state : {&config.geometry, &config.layoutData, &config.layoutToolbar,
                                     &config.layoutSplitter})
         QCOMPARE(*state, QByteArray(1, '\0'));
@@ -302,6 +304,7 @@ void TestAppConfig::saveRoundTripsEveryKind()
     config.subdir = false;
     config.showCr = false;
     config.findWord = true;
+    config.backupPlace = BackupPlace::DotFolder;
     config.textFont.setFamily("Noto Sans Mono");
     config.textFont.setPointSize(11);
     config.textFont.setWeight(QFont::Bold);
@@ -309,6 +312,7 @@ void TestAppConfig::saveRoundTripsEveryKind()
     config.tabColor = QColor(1, 2, 3);
     config.paletteHighlight = QColor(0x12, 0x34, 0x56, 0x78); // alpha is not kept
     config.save(dir());
+    config.backupPlace.reset(); // only the file can bring it back
 
     config.load(dir());
     QCOMPARE(config.pos, QPoint(-5, 1200));
@@ -326,6 +330,7 @@ void TestAppConfig::saveRoundTripsEveryKind()
     QCOMPARE(config.subdir, false);
     QCOMPARE(config.showCr, false);
     QCOMPARE(config.findWord, true);
+    QVERIFY(config.backupPlace == BackupPlace::DotFolder);
     QCOMPARE(config.textFont.family(), QString("Noto Sans Mono"));
     QCOMPARE(config.textFont.pointSize(), 11);
     QCOMPARE(config.textFont.weight(), int(QFont::Bold));

@@ -110,7 +110,8 @@ QMap<QString, QByteArray> treeOf(const QString &root)
 QMap<QString, QByteArray> withoutBackups(QMap<QString, QByteArray> tree)
 {
     for (auto it = tree.begin(); it != tree.end();) {
-        if (it.key().startsWith(QLatin1String("bak/")) || it.key().contains(QLatin1String("/bak/")))
+        const QString path = QLatin1Char('/') + it.key();
+        if (path.contains(QLatin1String("/bak/")) || path.contains(QLatin1String("/.postpark/")))
             it = tree.erase(it);
         else
             ++it;
@@ -121,7 +122,7 @@ QMap<QString, QByteArray> withoutBackups(QMap<QString, QByteArray> tree)
 QMap<QString, QByteArray> withoutJournals(QMap<QString, QByteArray> tree)
 {
     for (auto it = tree.begin(); it != tree.end();) {
-        if (it.key().endsWith(QLatin1String("bak/postpark.journal")))
+        if (it.key().endsWith(QLatin1String("/postpark.journal")))
             it = tree.erase(it);
         else
             ++it;

@@ -44,7 +44,7 @@ QString linkText(const QString &path);
 /// permission bits: two trees compare equal only when nothing differs.
 QMap<QString, QByteArray> treeOf(const QString &root);
 
-/// `tree` (see treeOf) without the "bak" folders and what they hold: backups
+/// `tree` (see treeOf) without the backup folders ("bak", ".postpark") and what they hold: backups
 /// and the journal of rewrites.
 QMap<QString, QByteArray> withoutBackups(QMap<QString, QByteArray> tree);
 

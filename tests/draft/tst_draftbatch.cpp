@@ -86,6 +86,8 @@ private slots:
     void refusalsAreForeseenAndReportedWithTheirReasons_data();
     void refusalsAreForeseenAndReportedWithTheirReasons();
     void leftOverTemporariesAreRemovedByTheNextPark();
+    void backupsGoToTheFolderOfTheFormatOrOfTheChoice_data();
+    void backupsGoToTheFolderOfTheFormatOrOfTheChoice();
     void parkPlanTellsOutcomesReasonsAndLines_data();
     void parkPlanTellsOutcomesReasonsAndLines();
 };
@@ -499,6 +501,63 @@ void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
     kept.sort();
     QCOMPARE(fixture::entriesOf(dir.path()), kept);
     QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList({"a.md.bak.1", "postpark.journal"}));
+}
+
+void TestDraftBatch::backupsGoToTheFolderOfTheFormatOrOfTheChoice_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("chosen"); // the setting or option; empty: none
+    QTest::addColumn<QByteArray>("post");
+    QTest::addColumn<QString>("folder"); // where the backup and the journal go
+
+    const QByteArray yaml("---\ntitle: a\ncategories: [x]\n---\nbody\n");
+    const QByteArray toml("+++\ntitle = \"a\"\ncategories = [\"x\"]\n+++\nbody\n");
+    QTest::newRow("the program's own format: bak") << "postpark" << "" << yaml << "bak";
+    // Generators publish "bak" with the site, but no folder whose name begins with a dot.
+    QTest::newRow("yaml-draft: hidden") << "yaml-draft" << "" << yaml << ".postpark";
+    QTest::newRow("toml-draft: hidden") << "toml-draft" << "" << toml << ".postpark";
+    QTest::newRow("yaml-published: hidden") << "yaml-published" << "" << yaml << ".postpark";
+    QTest::newRow("bak chosen for a generator's format") << "yaml-draft" << "bak" << yaml << "bak";
+    QTest::newRow("hidden chosen for the own format") << "postpark" << ".postpark" << yaml << ".postpark";
+}
+
+void TestDraftBatch::backupsGoToTheFolderOfTheFormatOrOfTheChoice()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, post);
+    QFETCH(QString, folder);
+    SiteFormat siteFormat;
+    QVERIFY(SiteFormat::named(format, siteFormat));
+    std::optional<BackupPlace> place;
+    BackupPlace named;
+    if (backupPlaceNamed(chosen, named))
+        place = named;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("a.md");
+    QVERIFY(fixture::writeFile(path, post));
+    const QString backup = dir.filePath(folder + "/a.md.bak.1");
+
+    RewriteBatch plan({{path, Park}}, kDefaultDetection, "replace_start", RewriteBatch::Writing::Nothing,
+                      siteFormat, place);
+    QCOMPARE(plan.runNext().backupPath, backup);
+    RewriteBatch batch({{path, Park}}, kDefaultDetection, "replace_start", RewriteBatch::Writing::Posts,
+                       siteFormat, place);
+    const RewriteOutcome outcome = batch.runNext();
+    QCOMPARE(outcome.result, RewriteOutcome::Written);
+    QCOMPARE(outcome.backupPath, backup);
+
+    QStringList entries{folder, "a.md"};
+    entries.sort();
+    QCOMPARE(fixture::entriesOf(dir.path()), entries);
+    QCOMPARE(fixture::contentOf(backup), post);
+    QVERIFY(QFileInfo::exists(dir.filePath(folder + "/postpark.journal")));
+    // The hidden folder tells version control to leave the backups out.
+    if (folder == QLatin1String(".postpark"))
+        QCOMPARE(fixture::contentOf(dir.filePath(folder + "/.gitignore")), QByteArray("*\n"));
+    else
+        QVERIFY(!QFileInfo::exists(dir.filePath(folder + "/.gitignore")));
 }
 
 void TestDraftBatch::parkPlanTellsOutcomesReasonsAndLines_data()

@@ -13,10 +13,12 @@
 
 namespace {
 
-// Runs `jobs` as one batch to its end.
-RewriteBatch *runBatch(QVector<RewriteJob> jobs, std::unique_ptr<RewriteBatch> &batch)
+// Runs `jobs` as one batch to its end, keeping backups in `place`.
+RewriteBatch *runBatch(QVector<RewriteJob> jobs, std::unique_ptr<RewriteBatch> &batch,
+                       BackupPlace place = BackupPlace::Bak)
 {
-    batch = std::make_unique<RewriteBatch>(std::move(jobs), fixture::kDefaultDetection, "test");
+    batch = std::make_unique<RewriteBatch>(std::move(jobs), fixture::kDefaultDetection, "test",
+                                           RewriteBatch::Writing::Posts, SiteFormat(), place);
     while (!batch->atEnd())
         batch->runNext();
     return batch.get();
@@ -85,6 +87,8 @@ private slots:
     void siteComesBackByteForByte();
     void postsNotAsWrittenGetTheirDraftLineOnly_data();
     void postsNotAsWrittenGetTheirDraftLineOnly();
+    void backupsMovedToTheOtherFolderStillRestore_data();
+    void backupsMovedToTheOtherFolderStillRestore();
 };
 
 void TestRestore::journalLinesReadBack_data()
@@ -251,6 +255,48 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
     QCOMPARE(restored->tally().lineOnly, reason.isEmpty() ? 0 : 1);
     if (!reason.isEmpty())
         QVERIFY2(restored->report().contains(reason), qPrintable(restored->report()));
+}
+
+
+void TestRestore::backupsMovedToTheOtherFolderStillRestore_data()
+{
+    // The backup folder of each rewrite in turn, a park then a keep, then of the restore.
+    QTest::addColumn<QStringList>("folders");
+
+    QTest::newRow("parked into bak, restored with .postpark") << QStringList{"bak", ".postpark"};
+    QTest::newRow("parked into .postpark, restored with bak") << QStringList{".postpark", "bak"};
+    QTest::newRow("parked into bak, kept into .postpark") << QStringList{"bak", ".postpark", ".postpark"};
+    QTest::newRow("parked into .postpark, kept into bak") << QStringList{".postpark", "bak", "bak"};
+}
+
+// A site whose backups moved, by a setting or a new version of the program,
+// keeps the records of the rewrites made before: both journals are read, and
+// each record's backup is looked for where its journal is.
+void TestRestore::backupsMovedToTheOtherFolderStillRestore()
+{
+    QFETCH(QStringList, folders);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, kStart));
+    const QVector<RewriteJob> restore{{post, RestoreDraft, ContentDigest::of(kStart)}};
+    const auto placeNamed = [](const QString &folder) {
+        BackupPlace place = BackupPlace::Bak;
+        backupPlaceNamed(folder, place);
+        return place;
+    };
+
+    std::unique_ptr<RewriteBatch> batch;
+    const QString restoreFolder = folders.takeLast();
+    for (int i = 0; i < folders.size(); ++i) {
+        runBatch({{post, i % 2 == 0 ? Park : Undraft}}, batch, placeNamed(folders.at(i)));
+        QCOMPARE(batch->tally().written, 1);
+        QVERIFY(QFileInfo::exists(dir.filePath(folders.at(i) + "/postpark.journal")));
+    }
+    const RewriteBatch *restored = runBatch(restore, batch, placeNamed(restoreFolder));
+    QCOMPARE(reasonsOf(*restored), QStringList());
+    QCOMPARE(restored->tally().restored, 1);
+    QCOMPARE(fixture::contentOf(post), kStart);
 }
 
 QTEST_GUILESS_MAIN(TestRestore)

@@ -1,6 +1,7 @@
 #include "DraftFixture.h"
 #include "FileSizeLimit.h"
 #include "FrontMatter.h"
+#include "BackupName.h"
 #include "FrontMatterRewrite.h"
 
 #include <QDir>
@@ -406,7 +407,7 @@ void TestRewrite::planTellsWhatTheRewriteDoesAndWritesNothing()
     const QMap<QString, QByteArray> before = fixture::treeOf(m_dir->path());
     const QStringList entries = entriesOf(m_dir->path());
 
-    QCOMPARE(planFrontMatterRewrite(post, Park, kDefaultDetection).result, result);
+    QCOMPARE(planFrontMatterRewrite(post, Park, kDefaultDetection, BackupPlace::Bak).result, result);
     QCOMPARE(fixture::treeOf(m_dir->path()), before);
     QCOMPARE(entriesOf(m_dir->path()), entries);
     QCOMPARE(rewriteFrontMatter(post, Park, kDefaultDetection).result, result);

@@ -35,6 +35,8 @@ private slots:
     void planCountsAreTheParksTally_data();
     void planCountsAreTheParksTally();
     void postsAsTheyWereKeepTheirBytesAndGetNoBackup();
+    void planNamesAStateTheGeneratorSetsForWholeFolders_data();
+    void planNamesAStateTheGeneratorSetsForWholeFolders();
     void stoppingThePlanWritesNothing_data();
     void stoppingThePlanWritesNothing();
     void filteredViewPreviewsAndKeepsLikeTheFullOne();
@@ -179,6 +181,37 @@ void TestParkPlan::postsAsTheyWereKeepTheirBytesAndGetNoBackup()
              QStringLiteral("セーブしました：draft:park に 0 件、draft 行を削除 1 件、そのまま 1 件、書き換えず 0 件"));
     QCOMPARE(fixture::contentOf(post), asItIs);
     QCOMPARE(fixture::entriesOf(site.filePath("bak")), (QStringList{"d.md.bak.1", "postpark.journal"}));
+}
+
+void TestParkPlan::planNamesAStateTheGeneratorSetsForWholeFolders_data()
+{
+    QTest::addColumn<QByteArray>("configuration"); // hugo.yaml above the posts
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("a cascade of draft") << QByteArray("title: a\ncascade:\n  draft: true\n") << true;
+    QTest::newRow("a cascade of another key") << QByteArray("cascade:\n  banner: a.jpg\nparams:\n  draft: true\n")
+                                              << false;
+}
+
+void TestParkPlan::planNamesAStateTheGeneratorSetsForWholeFolders()
+{
+    QFETCH(QByteArray, configuration);
+    QFETCH(bool, named);
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    QVERIFY(fixture::writeFile(site.filePath("hugo.yaml"), configuration));
+    QVERIFY(QDir().mkpath(site.filePath("content/posts")));
+    QVERIFY(fixture::writeFile(site.filePath("content/posts/a.md"), "---\ndraft: false\ncategories: [x]\n---\n"));
+    QVERIFY(SiteFormat::named(QStringLiteral("yaml-draft"), AppConfig::instance().siteFormat));
+
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.filePath("content")));
+    MessageBoxAnswerer answerer(QMessageBox::Cancel);
+    QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
+
+    QCOMPARE(answerer.titles, QStringList{"draft:park実行"});
+    const QString note = site.filePath("hugo.yaml") + QStringLiteral(" の cascade がフォルダごとに draft を決めています");
+    QVERIFY2(answerer.texts.first().contains(note) == named, qPrintable(answerer.texts.first()));
 }
 
 void TestParkPlan::stoppingThePlanWritesNothing_data()

@@ -113,6 +113,8 @@ private slots:
     void editedPreviewIsOfferedWhenMovingOn();
     void editsAreOfferedAfterANewSearch();
     void ctrlSSavesTheEditsTheCaptionAnnounces();
+    void saveKeepsItsBackupWhereTheParkKeepsBackups_data();
+    void saveKeepsItsBackupWhereTheParkKeepsBackups();
     void saveKeepsEncodingLineBreaksAndMark_data();
     void saveKeepsEncodingLineBreaksAndMark();
     void failedSaveLeavesTheFileIntact_data();
@@ -380,6 +382,44 @@ void TestPreview::ctrlSSavesTheEditsTheCaptionAnnounces()
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("セーブしました"));
     clickPost(window.get(), "sjis.md", 1); // nothing left to ask about
     QVERIFY(answerer.texts.isEmpty());
+}
+
+void TestPreview::saveKeepsItsBackupWhereTheParkKeepsBackups_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("chosen"); // "site/backupfolder"
+    QTest::addColumn<QString>("backup");
+
+    QTest::newRow("the program's own format: beside the post") << "postpark" << "" << "a.md.bak";
+    // A generator would publish a backup beside the post with the site.
+    QTest::newRow("a generator's format: hidden") << "yaml-draft" << "" << ".postpark/a.md.bak";
+    QTest::newRow("bak chosen: beside the post") << "yaml-draft" << "bak" << "a.md.bak";
+}
+
+void TestPreview::saveKeepsItsBackupWhereTheParkKeepsBackups()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, chosen);
+    QFETCH(QString, backup);
+    AppConfig &config = AppConfig::instance();
+    QVERIFY(SiteFormat::named(format, config.siteFormat));
+    BackupPlace place;
+    if (backupPlaceNamed(chosen, place))
+        config.backupPlace = place;
+    const auto window = searchedWindow();
+    const QString path = m_site->filePath("a.md");
+    const QByteArray before = readBytes(path);
+    clickPost(window.get(), "a.md", 1);
+    auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    preview->setFocus();
+    QTest::keyClicks(preview, "x");
+
+    QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(readBytes(path), QByteArray(before).insert(4, 'x'));
+    QCOMPARE(readBytes(m_site->filePath(backup)), before);
+    QCOMPARE(QFileInfo::exists(m_site->filePath(".postpark/.gitignore")), backup.startsWith(".postpark/"));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("セーブしました"));
 }
 
 void TestPreview::saveKeepsEncodingLineBreaksAndMark_data()

@@ -41,6 +41,7 @@ private slots:
     void everyMarkdownEndingIsAPost();
     void foldersWithoutPostsArePassedOver_data();
     void foldersWithoutPostsArePassedOver();
+    void backupFolderOfTheParkIsNotSearched();
     void subfoldersAreWalkedOnlyWhenAsked_data();
     void subfoldersAreWalkedOnlyWhenAsked();
     void aStartFileIsSearchedAlone_data();
@@ -76,7 +77,9 @@ void SearchWalkTest::initTestCase()
     root = dir.path() + QStringLiteral("/tree/");
     const QByteArray hit = "---\ndraft: true\n---\n";
     for (const char *name : {"a.md", "B.MD", "a.md.bak", "README", "notes.txt", "my-draft.md",
-                             "skip/x.md", "sub/c.md", "sub/e.txt", "sub/deeper/d.md"})
+                             "skip/x.md", "sub/c.md", "sub/e.txt", "sub/deeper/d.md",
+                             // The park's backups of posts, with the name of one too.
+                             ".postpark/a.md.bak.1", "sub/.postpark/c.md"})
         writeFile(root + QLatin1String(name), hit);
 }
 
@@ -164,20 +167,19 @@ void SearchWalkTest::foldersWithoutPostsArePassedOver_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("warnings");
 
-    const QStringList all{".git/a.md", ".postpark/b.md", "_site/c.md", "node_modules/pkg/d.md", "posts/.git.md",
+    const QStringList all{".git/a.md", "_site/c.md", "node_modules/pkg/d.md", "posts/.git.md",
                           "posts/e.md", "posts/public/f.md", "public/g.md"};
     const QString skipped = QStringLiteral("Warning no post folder:%R/");
     QTest::newRow("no generator: its output folders are the user's")
         << "" << true << QStringList{"_site/c.md", "posts/.git.md", "posts/e.md", "posts/public/f.md", "public/g.md"}
-        << QStringList{skipped + ".git/", skipped + ".postpark/", skipped + "node_modules/"};
+        << QStringList{skipped + ".git/", skipped + "node_modules/"};
     QTest::newRow("beside hugo.toml: public/, not a deeper one")
         << "hugo.toml" << true << QStringList{"posts/.git.md", "posts/e.md", "posts/public/f.md"}
-        << QStringList{skipped + ".git/", skipped + ".postpark/", skipped + "_site/", skipped + "node_modules/",
-                       skipped + "public/"};
+        << QStringList{skipped + ".git/", skipped + "_site/", skipped + "node_modules/", skipped + "public/"};
     QTest::newRow("beside _config.yml") << "_config.yml" << true
                                         << QStringList{"posts/.git.md", "posts/e.md", "posts/public/f.md"}
-                                        << QStringList{skipped + ".git/", skipped + ".postpark/", skipped + "_site/",
-                                                       skipped + "node_modules/", skipped + "public/"};
+                                        << QStringList{skipped + ".git/", skipped + "_site/", skipped + "node_modules/",
+                                                       skipped + "public/"};
     QTest::newRow("asked to walk them all") << "hugo.toml" << false << all << QStringList{};
 }
 
@@ -208,6 +210,20 @@ void SearchWalkTest::foldersWithoutPostsArePassedOver()
     for (QString &warning : warnings)
         warning.replace(QLatin1String("%R/"), site);
     QCOMPARE(gotWarnings, warnings);
+}
+
+void SearchWalkTest::backupFolderOfTheParkIsNotSearched()
+{
+    SearchParams params;
+    params.request.pathlist = QStringList{root};
+    params.request.mask = QStringLiteral("*");
+    QStringList warnings;
+    const QStringList files = reportedFiles(params, nullptr, &warnings);
+    QVERIFY(files.contains(QStringLiteral("sub/c.md")));
+    for (const QString &file : files)
+        QVERIFY2(!file.contains(QLatin1String(".postpark/")), qPrintable(file));
+    // Passed over in silence: nothing the user left out.
+    QCOMPARE(warnings, QStringList());
 }
 
 void SearchWalkTest::subfoldersAreWalkedOnlyWhenAsked_data()
