@@ -1,9 +1,8 @@
 #include "RewriteBatch.h"
 
+#include "DraftTrace.h"
 #include "FrontMatter.h"
 #include "StartupRestore.h"
-
-#include <QDebug>
 
 #include <algorithm>
 
@@ -199,7 +198,7 @@ RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &se
 RewriteOutcome RewriteBatch::runNext()
 {
     const RewriteJob &job = m_jobs.at(m_done++);
-    qDebug() << m_trace << job.path << job.mode;
+    qCDebug(draftTrace) << m_trace << job.path << job.mode;
     const bool writes = m_writing == Writing::Posts;
     RewriteOutcome outcome;
     if (job.startup.isKnown()) {
