@@ -171,7 +171,7 @@ void writeSettings(const AppConfig &config, IniWriter &file)
     file.put<IniBoolField>("cr", config.showCr);
     file.put<IniBoolField>("chk_subdir", config.subdir);
     file.put<IniBoolField>("hitpostsonly", config.hitPostsOnly);
-    file.put<IniTextField>("site/format", config.siteFormat.name());
+    putSiteFormat(file, config.siteFormat);
     file.put<IniBoolField>("zenspc", config.showZenspc);
     file.put<IniBoolField>("find/case", config.findCase);
     file.put<IniBoolField>("find/word", config.findWord);

@@ -3,6 +3,28 @@
 #include "IniFields.h"
 #include "SettingsFile.h"
 
+namespace {
+
+/// A site format by its name (SiteFormat::names()).
+struct IniSiteFormatField
+{
+    using Type = SiteFormat;
+    static constexpr bool normalised = false;
+    static std::optional<SiteFormat> read(const QString &written)
+    {
+        SiteFormat format;
+        const std::optional<QString> name = readIniText(written);
+        if (!name || !SiteFormat::named(*name, format))
+            return std::nullopt;
+        return format;
+    }
+    static QString write(const SiteFormat &value) { return writeIniText(value.name()); }
+};
+
+const QString kSiteFormatKey = QStringLiteral("site/format");
+
+} // namespace
+
 SearchOptions takeSearchOptions(IniReader &file)
 {
     SearchOptions options;
@@ -21,18 +43,20 @@ SearchOptions takeSearchOptions(IniReader &file)
 
 SiteFormat takeSiteFormat(IniReader &file)
 {
-    SiteFormat format;
-    SiteFormat::named(file.take<IniTextField>("site/format", format.name()), format);
-    return format;
+    return file.take<IniSiteFormatField>(kSiteFormatKey, SiteFormat());
+}
+
+void putSiteFormat(IniWriter &file, const SiteFormat &format)
+{
+    file.put<IniSiteFormatField>(kSiteFormatKey, format);
 }
 
 EngineSettings engineSettingsIn(const QString &dir)
 {
     const IniDocument document = IniDocument::fromBytes(readWholeFile(settingsFilePath(dir)));
     QHash<QString, QString> takenForms;
-    QStringList notUnderstood;
-    IniReader file(document, takenForms, notUnderstood);
     EngineSettings settings;
+    IniReader file(document, takenForms, settings.keysNotUnderstood);
     settings.search = takeSearchOptions(file);
     settings.format = takeSiteFormat(file);
     return settings;

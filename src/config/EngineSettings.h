@@ -3,7 +3,10 @@
 #include "SearchOptions.h"
 #include "SiteFormat.h"
 
+#include <QStringList>
+
 class IniReader;
+class IniWriter;
 class QString;
 
 /// The settings the search and the encoding detection read, taken from the
@@ -13,8 +16,11 @@ class QString;
 SearchOptions takeSearchOptions(IniReader &file);
 
 /// The site format the settings file names ("site/format"), the default one
-/// where it names none this program knows.
+/// where it names none; a name this program does not know is a value not
+/// understood, so that the file keeps it.
 SiteFormat takeSiteFormat(IniReader &file);
+/// Puts `format` as "site/format" into the settings file.
+void putSiteFormat(IniWriter &file, const SiteFormat &format);
 
 /// What a program without a window takes from the settings file: the values
 /// the window hands the engine and its rewrites.
@@ -22,6 +28,8 @@ struct EngineSettings
 {
     SearchOptions search;
     SiteFormat format;
+    /// The keys whose text could not be read: their defaults stand in.
+    QStringList keysNotUnderstood;
 };
 
 /// The engine's settings from "postpark.ini" in the folder `dir`, read once
