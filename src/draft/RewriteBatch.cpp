@@ -61,6 +61,9 @@ const LineOnlyWords kLineOnlyWords[] = {
     {RewriteOutcome::BackupNotMatching, "起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました"},
 };
 
+// A post a restore left as the user made it.
+const char kNeverWrittenReason[] = "postpark が書き換えていない記事のため、そのままにしました";
+
 const LeftAloneWords *leftAloneWordsOf(RewriteOutcome::Result result)
 {
     for (const LeftAloneWords &words : kLeftAloneWords) {
@@ -89,6 +92,8 @@ QString reasonFor(const RewriteOutcome &outcome)
                 return QString::fromUtf8(words.reason);
         }
     }
+    if (outcome.startupBytes == RewriteOutcome::NeverWritten)
+        return QString::fromUtf8(kNeverWrittenReason);
     const LeftAloneWords *words = leftAloneWordsOf(outcome.result);
     if (words && words->reason)
         return QString::fromUtf8(words->reason).arg(outcome.backupPath);
@@ -220,6 +225,8 @@ RewriteOutcome RewriteBatch::runNext()
         ++m_tally.lineOnly;
         m_lineOnly.append({job.path, outcome});
     }
+    if (outcome.startupBytes == RewriteOutcome::NeverWritten)
+        m_leftAsEdited.append({job.path, outcome});
     return outcome;
 }
 
@@ -255,6 +262,12 @@ QString RewriteBatch::report() const
             text += QStringLiteral("\n\n");
         text += QStringLiteral("%1 個のファイルは、起動時の内容ではなく draft 行だけ戻しました。\n").arg(m_lineOnly.size())
                 + listedWithReasons(m_lineOnly);
+    }
+    if (!m_leftAsEdited.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("%1 個のファイルは、起動時の内容と違いますが、そのままにしました。\n").arg(m_leftAsEdited.size())
+                + listedWithReasons(m_leftAsEdited);
     }
     return text;
 }
