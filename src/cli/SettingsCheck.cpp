@@ -10,6 +10,6 @@ QStringList settingsNotUnderstood(const EngineSettings &settings, const CliReque
         return {};
     QStringList keys = settings.keysNotUnderstood;
     if (!request.formatName.isEmpty() || request.command == Command::Restore)
-        keys.removeAll(QStringLiteral("site/format"));
+        keys.removeAll(QLatin1String(kSiteFormatKey));
     return keys;
 }

@@ -21,8 +21,6 @@ struct IniSiteFormatField
     static QString write(const SiteFormat &value) { return writeIniText(value.name()); }
 };
 
-const QString kSiteFormatKey = QStringLiteral("site/format");
-
 } // namespace
 
 SearchOptions takeSearchOptions(IniReader &file)
@@ -43,12 +41,12 @@ SearchOptions takeSearchOptions(IniReader &file)
 
 SiteFormat takeSiteFormat(IniReader &file)
 {
-    return file.take<IniSiteFormatField>(kSiteFormatKey, SiteFormat());
+    return file.take<IniSiteFormatField>(QLatin1String(kSiteFormatKey), SiteFormat());
 }
 
 void putSiteFormat(IniWriter &file, const SiteFormat &format)
 {
-    file.put<IniSiteFormatField>(kSiteFormatKey, format);
+    file.put<IniSiteFormatField>(QLatin1String(kSiteFormatKey), format);
 }
 
 EngineSettings engineSettingsIn(const QString &dir)

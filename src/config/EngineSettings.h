@@ -15,11 +15,14 @@ class QString;
 /// has none or a value that is not understood.
 SearchOptions takeSearchOptions(IniReader &file);
 
-/// The site format the settings file names ("site/format"), the default one
+/// The key of the site format in the settings file.
+constexpr char kSiteFormatKey[] = "site/format";
+
+/// The site format the settings file names (kSiteFormatKey), the default one
 /// where it names none; a name this program does not know is a value not
 /// understood, so that the file keeps it.
 SiteFormat takeSiteFormat(IniReader &file);
-/// Puts `format` as "site/format" into the settings file.
+/// Puts `format` under kSiteFormatKey into the settings file.
 void putSiteFormat(IniWriter &file, const SiteFormat &format);
 
 /// What a program without a window takes from the settings file: the values
