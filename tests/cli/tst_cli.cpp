@@ -189,6 +189,7 @@ private slots:
     void startsWithoutAnyGuiLibrary();
     void settingsNotUnderstoodStopTheCommand_data();
     void settingsNotUnderstoodStopTheCommand();
+    void restoreKeepsTheUsersEditOfAPostNeverWritten();
 
 private:
     QString newSite(const QString &name);
@@ -861,6 +862,25 @@ void TestCli::settingsNotUnderstoodStopTheCommand()
         QCOMPARE(run.out, QString());
     }
     QCOMPARE(fixture::contentOf(site + QStringLiteral("/post.md")), post);
+}
+
+// Named with why, but no failure: the user's own edit is what the site holds.
+void TestCli::restoreKeepsTheUsersEditOfAPostNeverWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath(QStringLiteral("a.md"));
+    const QByteArray edited("---\ndraft:\n---\nedited after the snapshot\n");
+    QVERIFY(fixture::writeFile(post, edited));
+    const QByteArray snapshot = "draft:\t" + post.toUtf8() + "\txxh3:0123456789abcdef:15\n";
+
+    const CliRun run = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), QStringLiteral("-")}, snapshot);
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("そのまま\t") + post + QLatin1Char('\n'));
+    QVERIFY2(run.err.contains(QStringLiteral("postpark が書き換えていない記事のため、そのままにしました\t") + post),
+             qPrintable(run.err));
+    QCOMPARE(fixture::contentOf(post), edited);
 }
 
 #include "tst_cli.moc"
