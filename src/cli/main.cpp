@@ -5,6 +5,8 @@
 #include "Diagnostics.h"
 #include "EngineSettings.h"
 #include "FileReplace.h"
+#include "SettingsCheck.h"
+#include "SettingsFile.h"
 #include "SettingsFolder.h"
 #include "TextOutput.h"
 #include "Version.h"
@@ -67,6 +69,14 @@ int main(int argc, char *argv[])
     EngineSettings settings = engineSettingsIn(settingsFolder());
     settings.search.skipFoldersWithoutPosts = !request.allFolders;
     settings.search.followLinks = request.followLinks;
+    // A value written wrong is the user's to mend: a default in its place
+    // could write the wrong draft lines into every post.
+    const QStringList notUnderstood = settingsNotUnderstood(settings, request);
+    if (!notUnderstood.isEmpty()) {
+        TextOutput(stderr).writeLine(QStringLiteral("postpark-cli: %1 の %2 の値を読めないため、何もしていません")
+                                         .arg(settingsFilePath(settingsFolder()), notUnderstood.join(QStringLiteral("、"))));
+        return 2;
+    }
     const SearchOptions &options = settings.search;
     // --format, else the window's choice.
     SiteFormat &format = settings.format;

@@ -171,8 +171,8 @@ void writeSettings(const AppConfig &config, IniWriter &file)
     file.put<IniBoolField>("cr", config.showCr);
     file.put<IniBoolField>("chk_subdir", config.subdir);
     file.put<IniBoolField>("hitpostsonly", config.hitPostsOnly);
-    file.put<IniTextField>("site/format", config.siteFormat.name());
-    file.put<IniTextField>("site/backupfolder", backupPlaceSetting(config.backupPlace));
+    putSiteFormat(file, config.siteFormat);
+    putBackupPlace(file, config.backupPlace);
     file.put<IniBoolField>("zenspc", config.showZenspc);
     file.put<IniBoolField>("find/case", config.findCase);
     file.put<IniBoolField>("find/word", config.findWord);

@@ -3,6 +3,42 @@
 #include "IniFields.h"
 #include "SettingsFile.h"
 
+namespace {
+
+/// A site format by its name (SiteFormat::names()).
+struct IniSiteFormatField
+{
+    using Type = SiteFormat;
+    static constexpr bool normalised = false;
+    static std::optional<SiteFormat> read(const QString &written)
+    {
+        SiteFormat format;
+        const std::optional<QString> name = readIniText(written);
+        if (!name || !SiteFormat::named(*name, format))
+            return std::nullopt;
+        return format;
+    }
+    static QString write(const SiteFormat &value) { return writeIniText(value.name()); }
+};
+
+/// A backup folder by its name (backupFolderName), empty for none.
+struct IniBackupFolderField
+{
+    using Type = QString;
+    static constexpr bool normalised = false;
+    static std::optional<QString> read(const QString &written)
+    {
+        const std::optional<QString> name = readIniText(written);
+        BackupPlace place;
+        if (!name || (!name->isEmpty() && !backupPlaceNamed(*name, place)))
+            return std::nullopt;
+        return name;
+    }
+    static QString write(const QString &value) { return writeIniText(value); }
+};
+
+} // namespace
+
 SearchOptions takeSearchOptions(IniReader &file)
 {
     SearchOptions options;
@@ -21,31 +57,34 @@ SearchOptions takeSearchOptions(IniReader &file)
 
 SiteFormat takeSiteFormat(IniReader &file)
 {
-    SiteFormat format;
-    SiteFormat::named(file.take<IniTextField>("site/format", format.name()), format);
-    return format;
+    return file.take<IniSiteFormatField>(QLatin1String(kSiteFormatKey), SiteFormat());
+}
+
+void putSiteFormat(IniWriter &file, const SiteFormat &format)
+{
+    file.put<IniSiteFormatField>(QLatin1String(kSiteFormatKey), format);
 }
 
 std::optional<BackupPlace> takeBackupPlace(IniReader &file)
 {
     BackupPlace place;
-    if (backupPlaceNamed(file.take<IniTextField>("site/backupfolder", QString()), place))
+    if (backupPlaceNamed(file.take<IniBackupFolderField>(QLatin1String(kBackupFolderKey), QString()), place))
         return place;
     return std::nullopt;
 }
 
-QString backupPlaceSetting(std::optional<BackupPlace> place)
+void putBackupPlace(IniWriter &file, std::optional<BackupPlace> place)
 {
-    return place ? QLatin1String(backupFolderName(*place)) : QString();
+    file.put<IniBackupFolderField>(QLatin1String(kBackupFolderKey),
+                                   place ? QLatin1String(backupFolderName(*place)) : QString());
 }
 
 EngineSettings engineSettingsIn(const QString &dir)
 {
     const IniDocument document = IniDocument::fromBytes(readWholeFile(settingsFilePath(dir)));
     QHash<QString, QString> takenForms;
-    QStringList notUnderstood;
-    IniReader file(document, takenForms, notUnderstood);
     EngineSettings settings;
+    IniReader file(document, takenForms, settings.keysNotUnderstood);
     settings.search = takeSearchOptions(file);
     settings.format = takeSiteFormat(file);
     settings.backupPlace = takeBackupPlace(file);

@@ -4,7 +4,10 @@
 #include "SearchOptions.h"
 #include "SiteFormat.h"
 
+#include <QStringList>
+
 class IniReader;
+class IniWriter;
 class QString;
 
 /// The settings the search and the encoding detection read, taken from the
@@ -13,17 +16,26 @@ class QString;
 /// has none or a value that is not understood.
 SearchOptions takeSearchOptions(IniReader &file);
 
-/// The site format the settings file names ("site/format"), the default one
-/// where it names none this program knows.
+/// The key of the site format in the settings file.
+constexpr char kSiteFormatKey[] = "site/format";
+
+/// The site format the settings file names (kSiteFormatKey), the default one
+/// where it names none; a name this program does not know is a value not
+/// understood, so that the file keeps it.
 SiteFormat takeSiteFormat(IniReader &file);
+/// Puts `format` under kSiteFormatKey into the settings file.
+void putSiteFormat(IniWriter &file, const SiteFormat &format);
 
-/// The backup folder the settings file chooses ("site/backupfolder": "bak"
-/// or ".postpark"); none where it is empty or names no backup folder, so
-/// that the site format decides (see backupPlaceFor).
+/// The key of the backup folder in the settings file.
+constexpr char kBackupFolderKey[] = "site/backupfolder";
+
+/// The backup folder the settings file chooses (kBackupFolderKey: "bak" or
+/// ".postpark"); none where it is empty, so that the site format decides
+/// (see backupPlaceFor). Any other name is a value not understood, so that
+/// the file keeps it.
 std::optional<BackupPlace> takeBackupPlace(IniReader &file);
-
-/// The value "site/backupfolder" is written as for `place`: empty for none.
-QString backupPlaceSetting(std::optional<BackupPlace> place);
+/// Puts `place` under kBackupFolderKey into the settings file, empty for none.
+void putBackupPlace(IniWriter &file, std::optional<BackupPlace> place);
 
 /// What a program without a window takes from the settings file: the values
 /// the window hands the engine and its rewrites.
@@ -32,6 +44,8 @@ struct EngineSettings
     SearchOptions search;
     SiteFormat format;
     std::optional<BackupPlace> backupPlace;
+    /// The keys whose text could not be read: their defaults stand in.
+    QStringList keysNotUnderstood;
 };
 
 /// The engine's settings from "postpark.ini" in the folder `dir`, read once

@@ -1,8 +1,8 @@
 #include "FrontMatter.h"
 
+#include "DraftTrace.h"
 #include "TextLine.h"
 
-#include <QDebug>
 #include <QString>
 
 namespace {
@@ -27,7 +27,7 @@ void applyMode(QString &text, const TextLine &second, const QString &lineBreak, 
         break;
     case Undraft:
         if (content.startsWith(kDraftKey)) {
-            qDebug() << "delete draft:park";
+            qCDebug(draftTrace) << "delete draft:park";
             text.remove(second.start, second.end() - second.start);
         }
         return;

@@ -29,7 +29,9 @@ struct RewriteOutcome
     enum StartupBytes {
         NotSought,           // a park, or a restore that does not know them (an older snapshot file)
         GivenBack,           // Written: the post holds them again; Unchanged: it held them still
-        ChangedSinceWritten, // draft line only: the post is no longer what this program last wrote
+        NeverWritten,        // Unchanged: this program never wrote the post, and its draft line is right:
+                             // the user's own edit, left as it is
+        ChangedSinceWritten, // draft line only: the post no longer holds what this program last wrote
         NotRecorded,         // draft line only: no rewrite from them is recorded
         BackupNotMatching,   // draft line only: their backup is gone or holds other bytes
     };
@@ -46,7 +48,11 @@ struct RewriteOutcome
                || result == OwnerNotKept || result == NameTooLong;
     }
     /// A restore gave the post its draft line, not its start-up bytes.
-    bool isLineOnly() const { return startupBytes >= ChangedSinceWritten && (result == Written || result == Unchanged); }
+    bool isLineOnly() const
+    {
+        return (startupBytes == ChangedSinceWritten || startupBytes == NotRecorded || startupBytes == BackupNotMatching)
+               && (result == Written || result == Unchanged);
+    }
 };
 
 /// Sets, removes or restores the draft state of the post `path` as `mode`

@@ -1,9 +1,8 @@
 #include "RewriteBatch.h"
 
+#include "DraftTrace.h"
 #include "FrontMatter.h"
 #include "StartupRestore.h"
-
-#include <QDebug>
 
 #include <algorithm>
 
@@ -62,6 +61,9 @@ const LineOnlyWords kLineOnlyWords[] = {
     {RewriteOutcome::BackupNotMatching, "起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました"},
 };
 
+// A post a restore left as the user made it.
+const char kNeverWrittenReason[] = "postpark が書き換えていない記事のため、そのままにしました";
+
 const LeftAloneWords *leftAloneWordsOf(RewriteOutcome::Result result)
 {
     for (const LeftAloneWords &words : kLeftAloneWords) {
@@ -90,6 +92,8 @@ QString reasonFor(const RewriteOutcome &outcome)
                 return QString::fromUtf8(words.reason);
         }
     }
+    if (outcome.startupBytes == RewriteOutcome::NeverWritten)
+        return QString::fromUtf8(kNeverWrittenReason);
     const LeftAloneWords *words = leftAloneWordsOf(outcome.result);
     if (words && words->reason)
         return QString::fromUtf8(words->reason).arg(outcome.backupPath);
@@ -200,7 +204,7 @@ RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &se
 RewriteOutcome RewriteBatch::runNext()
 {
     const RewriteJob &job = m_jobs.at(m_done++);
-    qDebug() << m_trace << job.path << job.mode;
+    qCDebug(draftTrace) << m_trace << job.path << job.mode;
     const bool writes = m_writing == Writing::Posts;
     RewriteOutcome outcome;
     if (job.startup.isKnown()) {
@@ -223,6 +227,8 @@ RewriteOutcome RewriteBatch::runNext()
         ++m_tally.lineOnly;
         m_lineOnly.append({job.path, outcome});
     }
+    if (outcome.startupBytes == RewriteOutcome::NeverWritten)
+        m_leftAsEdited.append({job.path, outcome});
     return outcome;
 }
 
@@ -258,6 +264,12 @@ QString RewriteBatch::report() const
             text += QStringLiteral("\n\n");
         text += QStringLiteral("%1 個のファイルは、起動時の内容ではなく draft 行だけ戻しました。\n").arg(m_lineOnly.size())
                 + listedWithReasons(m_lineOnly);
+    }
+    if (!m_leftAsEdited.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("%1 個のファイルは、起動時の内容と違いますが、そのままにしました。\n").arg(m_leftAsEdited.size())
+                + listedWithReasons(m_leftAsEdited);
     }
     return text;
 }

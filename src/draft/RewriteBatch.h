@@ -116,6 +116,9 @@ public:
     const QVector<RewriteFailure> &failures() const { return m_failures; }
     /// The posts a restore gave their draft line only, with why.
     const QVector<RewriteFailure> &lineOnlyRestores() const { return m_lineOnly; }
+    /// The posts a restore left as the user edited them, never written by
+    /// this program, with why.
+    const QVector<RewriteFailure> &postsLeftAsEdited() const { return m_leftAsEdited; }
     const RewriteTally &tally() const { return m_tally; }
     const SiteFormat &format() const { return m_format; }
 
@@ -125,7 +128,8 @@ public:
     QString tallyText() const;
 
     /// What the user needs to hear after the batch: the posts that failed and
-    /// why, the posts a restore gave their draft line only and why, and how
+    /// why, the posts a restore gave their draft line only and why, those it
+    /// left as the user edited them, and how
     /// many were left when it was stopped early. Empty when every post was
     /// rewritten as asked.
     QString report() const;
@@ -141,6 +145,7 @@ private:
     bool m_givesStartupBytes = false;
     QVector<RewriteFailure> m_failures;
     QVector<RewriteFailure> m_lineOnly;
+    QVector<RewriteFailure> m_leftAsEdited;
     QVector<RewriteEffect> m_effects;
     RewriteTally m_tally;
     BackupNumbers m_backupNumbers;

@@ -23,17 +23,20 @@ struct StartupBytesFound
 
 // The record, among `records` (oldest first), of the rewrite that replaced the
 // start-up bytes `startup`, followed only by rewrites of the very content the
-// one before wrote, the last of them having written `current`; null when there
-// is none. Whoever changed the post in between keeps the change.
-const RewriteRecord *rewriteOfStartupBytes(const QVector<RewriteRecord> &records, const FileVersion &current,
+// one before wrote, the last of them having written what the post holds now,
+// `current`; null when there is none. Whoever changed the post in between
+// keeps the change. The content alone counts, not the file that holds it: a
+// checkout, a copy renamed over the post or a touch keeps the bytes this
+// program wrote, and the replace checks the file it read before its swap.
+const RewriteRecord *rewriteOfStartupBytes(const QVector<RewriteRecord> &records, const ContentDigest &current,
                                            const ContentDigest &startup, RewriteOutcome::StartupBytes &why)
 {
     if (records.isEmpty()) {
-        why = RewriteOutcome::NotRecorded;
+        why = RewriteOutcome::NeverWritten;
         return nullptr;
     }
     why = RewriteOutcome::ChangedSinceWritten;
-    if (records.constLast().written != current)
+    if (records.constLast().written.content != current)
         return nullptr;
     for (int i = records.size() - 1; i >= 0; --i) {
         if (records.at(i).replaced == startup)
@@ -60,10 +63,8 @@ bool readBackup(const TextFile &file, const RewriteRecord &rewrite, QByteArray &
 StartupBytesFound findStartupBytes(const TextFile &file, const ContentDigest &startup, RewriteJournal &journal)
 {
     StartupBytesFound found;
-    const FileStamp &stamp = file.origin.stamp();
-    const FileVersion current{stamp.device, stamp.inode, stamp.modified, file.content};
     const QVector<RewriteRecord> records = journal.recordsOf(file.origin);
-    const RewriteRecord *rewrite = rewriteOfStartupBytes(records, current, startup, found.state);
+    const RewriteRecord *rewrite = rewriteOfStartupBytes(records, file.content, startup, found.state);
     if (!rewrite)
         return found;
     // The bytes are checked, not trusted: a backup may have been edited,
@@ -91,6 +92,18 @@ bool settledWithoutWriting(const TextFile &file, const ContentDigest &startup, R
     return true;
 }
 
+// How the draft-line rule, which came out as `result`, stands for start-up
+// bytes found as `found`. A post with no rewrite of ours on record whose draft
+// line needed nothing holds the user's own edit; one whose line had to change
+// may have lost its journal after a park, and is named like any post without
+// a record.
+RewriteOutcome::StartupBytes lineRuleState(RewriteOutcome::StartupBytes found, RewriteOutcome::Result result)
+{
+    if (found == RewriteOutcome::NeverWritten && result != RewriteOutcome::Unchanged)
+        return RewriteOutcome::NotRecorded;
+    return found;
+}
+
 } // namespace
 
 RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &startup, int lineMode,
@@ -104,7 +117,7 @@ RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &s
     const StartupBytesFound found = findStartupBytes(file, startup, journal);
     if (found.state != RewriteOutcome::GivenBack) {
         outcome = rewriteReadPost(file, lineMode, numbers, journal, format);
-        outcome.startupBytes = found.state;
+        outcome.startupBytes = lineRuleState(found.state, outcome.result);
         return outcome;
     }
     const ReplaceOutcome replaced = replaceNoted(file, found.bytes, numbers, journal);
@@ -125,7 +138,7 @@ RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &star
     const StartupBytesFound found = findStartupBytes(file, startup, journal);
     if (found.state != RewriteOutcome::GivenBack) {
         outcome = planReadPost(file, lineMode, place, format);
-        outcome.startupBytes = found.state;
+        outcome.startupBytes = lineRuleState(found.state, outcome.result);
         return outcome;
     }
     outcome = plannedReplaceOf(file, place);

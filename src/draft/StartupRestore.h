@@ -16,7 +16,9 @@ struct DetectionSettings;
 /// since start-up following each other with nobody's change between, and only
 /// when the backup still holds those bytes. Otherwise the post gets its draft
 /// line back as `lineMode` (RewriteMode) and the site's `format` say, and the outcome tells why; a post
-/// that holds its start-up bytes already is not written at all.
+/// that holds its start-up bytes already is not written at all, nor is one
+/// this program never wrote whose draft line is right (the user's own edit).
+/// What the post holds is compared by content, whatever file holds it.
 RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &startup, int lineMode,
                                      const DetectionSettings &settings, BackupNumbers &numbers,
                                      RewriteJournal &journal, const SiteFormat &format = SiteFormat());

@@ -1,12 +1,12 @@
 #include "GrepEditor.h"
 
 #include "AppConfig.h"
+#include "EditorTrace.h"
 #include "Highlighter.h"
 #include "ToolLaunch.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDebug>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -177,7 +177,7 @@ void GrepEditor::othergrep()
 {
     const LaunchCommand command = siblingToolLaunch();
     if (command.isValid() && !startDetached(command)) {
-        qDebug() << "ShellExecute error2 " << command.program << command.arguments;
+        qCDebug(editorTrace) << "ShellExecute error2 " << command.program << command.arguments;
         emit launchFailed(tr("%1 を起動できませんでした").arg(command.program));
     }
 }

@@ -1,10 +1,10 @@
 #include "Highlighter.h"
 
 #include "AppConfig.h"
+#include "EditorTrace.h"
 #include "LanguageConfig.h"
 #include "ResultText.h"
 
-#include <QDebug>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -123,7 +123,7 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
     }
     const LanguageOption *option = LanguageConfig::instance()->getLanguage(suffix, name);
     if (!option) {
-        qDebug() << suffix << name << "LanguageOption Readfile error";
+        qCDebug(editorTrace) << suffix << name << "LanguageOption Readfile error";
         resetRules();
         return;
     }

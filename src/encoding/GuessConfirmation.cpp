@@ -45,12 +45,33 @@ int kanaCount(const QString &text)
                              [](QChar c) { return c.unicode() >= 0x3041 && c.unicode() <= 0x30FF; }));
 }
 
+bool isHalfWidthKatakana(QChar c)
+{
+    return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F;
+}
+
+// Whether `text` sets a half-width katakana right beside a full-width
+// character (kanji, kana, full-width signs). Writers keep the two widths
+// apart; Shift-JIS reading EUC-JP kanji mixes them, as "ﾂ郤衙ﾜ" for 大阪府.
+bool mixesKatakanaWidths(const QString &text)
+{
+    for (int i = 1; i < text.size(); ++i) {
+        const QChar before = text.at(i - 1);
+        const QChar after = text.at(i);
+        if (isHalfWidthKatakana(before) != isHalfWidthKatakana(after)
+            && std::min(before.unicode(), after.unicode()) >= 0x3000)
+            return true;
+    }
+    return false;
+}
+
 // Whether a short file the sample took for Shift-JIS untested is Shift-JIS
 // after all, though the rules over it say `rules`: Shift-JIS reads it, and
 // the rules' answer does not, or reads fewer kana. Only the UTF-8 test is
 // sure of itself; EUC-JP's finds no byte that EUC-JP lacks, which
 // half-width katakana in Shift-JIS pass as well (and EUC-JP kana read as
-// them), so the two readings are weighed by their kana.
+// them), so the two readings are weighed by their kana. Kanji-only text has
+// none either way: Shift-JIS keeps it unless its reading mixes the widths.
 bool staysShiftJis(int rules, const uchar *bytes, quint32 length)
 {
     if (rules == kUtf8)
@@ -59,7 +80,13 @@ bool staysShiftJis(int rules, const uchar *bytes, quint32 length)
     if (!shiftJis)
         return false;
     const std::optional<QString> other = strictText(rules, bytes, length);
-    return !other || kanaCount(*other) <= kanaCount(*shiftJis);
+    if (!other)
+        return true;
+    const int otherKana = kanaCount(*other);
+    const int shiftJisKana = kanaCount(*shiftJis);
+    if (otherKana != shiftJisKana)
+        return otherKana < shiftJisKana;
+    return !mixesKatakanaWidths(*shiftJis);
 }
 
 // Where the last character of the first `length` bytes of UTF-8 text starts:

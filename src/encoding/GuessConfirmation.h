@@ -13,7 +13,8 @@ struct NarrowTraits;
 /// The guess stands when the same rules over the whole file, with every test
 /// run, come to it too. A short sample taken for Shift-JIS untested keeps it
 /// while Shift-JIS decodes the whole file strictly, unless the rules find
-/// UTF-8, or EUC-JP that decodes it strictly with more kana. Otherwise the rules' answer is taken where the sample only
+/// UTF-8, or EUC-JP that decodes it strictly with more kana, or as many and
+/// Shift-JIS sets half-width katakana beside full-width text. Otherwise the rules' answer is taken where the sample only
 /// defaulted (7-bit text without ESC, or that short sample). Where the sample's own bytes made the guess, the one
 /// of the two answers that decodes the whole file strictly is taken, the
 /// guess first; when neither does, the guess stands.

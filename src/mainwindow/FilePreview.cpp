@@ -54,6 +54,14 @@ void FilePreview::forgetFile()
     shownFile.clear();
 }
 
+void FilePreview::clear()
+{
+    shownFile.clear();
+    origin = FileOrigin();
+    editor->setPlainText(QString());
+    editor->setReadOnly(true);
+}
+
 void FilePreview::chooseLanguage(const QString &path)
 {
     // The suffix is the text after the last "." of the file name.

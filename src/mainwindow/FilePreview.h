@@ -50,6 +50,9 @@ public:
     QString file() const { return shownFile; }
     /// Makes the next `show` load its file even if it is the one shown.
     void forgetFile();
+    /// Shows no file: the editor empty and read-only, so that nothing typed
+    /// or saved can reach the file shown before.
+    void clear();
     /// Loads `path` into the editor.
     Shown show(const QString &path);
     /// Puts the cursor at the start of 1-based `line` and makes it visible;

@@ -118,6 +118,8 @@ private:
     void runDraftCommand(RewriteBatch &batch, QPushButton *button);
     /// Says in the preview's caption whether the file shown takes edits.
     void captionPreview(bool readOnly);
+    /// Empties the preview when a new search takes the result pane.
+    void clearPreview();
     /// Says in the preview's caption whether it holds unsaved edits.
     void captionPreviewEdits(bool modified);
 

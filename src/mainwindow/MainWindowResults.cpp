@@ -36,8 +36,7 @@ void MainWindow::previewFile()
                                                    .arg(location.line)
                                                    .arg(location.column));
     if (location.file != preview->file()) {
-        // Asked even when a search start has forgotten the file shown, so that
-        // no edit is dropped unasked; the answer does not stop the move.
+        // The answer does not stop the move.
         askSavePreview();
         captionPreview(preview->show(location.file) == FilePreview::ReadOnly);
     }
@@ -45,6 +44,13 @@ void MainWindow::previewFile()
     previewEdit->setFileRecord(location.file, location.line, location.column);
     preview->moveToLine(location.line);
     markKeywordInPreview();
+}
+
+void MainWindow::clearPreview()
+{
+    preview->clear();
+    previewEdit->setFileRecord(QString(), 0, 0);
+    captionPreview(false);
 }
 
 void MainWindow::captionPreview(bool readOnly)

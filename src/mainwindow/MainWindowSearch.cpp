@@ -68,6 +68,11 @@ bool MainWindow::startSearch(const QString &typed)
         if (box.exec() != QMessageBox::Yes)
             return false;
     }
+    // The preview belongs to the result it was opened from: its edits are
+    // offered now, while the question can still name their post, and the
+    // pane goes with the result. Cancel keeps both.
+    if (!askSavePreview())
+        return false;
     drafts->beginSearch(path, subdirs, format);
     rememberSearchedFolder(path);
 
@@ -76,8 +81,7 @@ bool MainWindow::startSearch(const QString &typed)
     resultEdit->setFocus();
     ui->pushButton->setText(tr("中止"));
 
-    // The next move in the result pane loads its file even if it is shown.
-    preview->forgetFile();
+    clearPreview();
     phase = Phase::Searching;
     lastPreviewedLine = -1;
 

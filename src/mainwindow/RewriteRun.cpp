@@ -70,9 +70,10 @@ void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget 
 
     const QVector<RewriteFailure> &failures = batch.failures();
     const QVector<RewriteFailure> &lineOnly = batch.lineOnlyRestores();
-    if (failures.isEmpty() && lineOnly.isEmpty())
+    const QVector<RewriteFailure> &leftAsEdited = batch.postsLeftAsEdited();
+    if (failures.isEmpty() && lineOnly.isEmpty() && leftAsEdited.isEmpty())
         return;
-    const bool onlyRenameFailed = batch.atEnd() && failures.size() == 1 && lineOnly.isEmpty()
+    const bool onlyRenameFailed = batch.atEnd() && failures.size() == 1 && lineOnly.isEmpty() && leftAsEdited.isEmpty()
                                   && failures.first().outcome.result == RewriteOutcome::BackupFailed;
     QMessageBox box(window);
     box.setWindowTitle(QStringLiteral("postpark"));
@@ -88,7 +89,7 @@ void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget 
         // The report names the first posts only; every one, to copy from, is
         // behind the details.
         QStringList paths;
-        for (const RewriteFailure &failure : failures + lineOnly)
+        for (const RewriteFailure &failure : failures + lineOnly + leftAsEdited)
             paths << failure.path;
         box.setDetailedText(paths.join(QLatin1Char('\n')));
     }

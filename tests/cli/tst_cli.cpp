@@ -204,6 +204,9 @@ private slots:
     void manualPageRendersWithoutWarnings();
     void completionLoadsInBashWithEachCommandsOptions();
     void startsWithoutAnyGuiLibrary();
+    void settingsNotUnderstoodStopTheCommand_data();
+    void settingsNotUnderstoodStopTheCommand();
+    void restoreKeepsTheUsersEditOfAPostNeverWritten();
 
 private:
     QString newSite(const QString &name);
@@ -1277,6 +1280,87 @@ void TestCli::startsWithoutAnyGuiLibrary()
     QVERIFY(libraries.contains(QLatin1String("libQt5Core")));
     QVERIFY2(!libraries.contains(QLatin1String("libQt5Gui")), qPrintable(libraries));
     QVERIFY2(!libraries.contains(QLatin1String("libQt5Widgets")), qPrintable(libraries));
+}
+
+void TestCli::settingsNotUnderstoodStopTheCommand_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // postpark.ini beside the program
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("unread");      // the keys named; empty: the command runs
+    QTest::addColumn<QByteArray>("post");     // the post after the command
+
+    const QByteArray misspelled("[site]\nformat=yaml_draft\n");
+    const QByteArray start("---\ndraft: true\n---\n");
+    QTest::newRow("misspelled format, park")
+        << misspelled << QStringList{"park", "SITE"} << "site/format" << start;
+    QTest::newRow("misspelled format, search") << misspelled << QStringList{"search", "SITE"} << "site/format" << start;
+    QTest::newRow("misspelled format, park with --format")
+        << misspelled << QStringList{"park", "SITE", "--keep-none", "--format", "yaml-draft"} << ""
+        << QByteArray("---\ndraft: false\n---\n");
+    const QByteArray unknownFolder("[site]\nbackupfolder=backups\n");
+    QTest::newRow("backup folder of no kind, park")
+        << unknownFolder << QStringList{"park", "SITE", "--keep-none"} << "site/backupfolder" << start;
+    QTest::newRow("backup folder of no kind, park with --backup-folder")
+        << unknownFolder << QStringList{"park", "SITE", "--keep-none", "--backup-folder", "bak"} << ""
+        << QByteArray("---\n---\n\n"); // the default format's last line break, doubled
+    QTest::newRow("backup folder of no kind, search") << unknownFolder << QStringList{"search", "SITE"} << "" << start;
+    QTest::newRow("sample size not a number, search")
+        << QByteArray("[General]\ncodechksize=big\n") << QStringList{"search", "SITE"} << "codechksize" << start;
+    QTest::newRow("a colour the command line does not read")
+        << QByteArray("[color]\nforecolor=whiteish\n") << QStringList{"search", "SITE"} << "" << start;
+}
+
+// A setting the command line could not read used to give way to its default
+// silently: a misspelled format wrote "draft:park" into YAML front matter.
+void TestCli::settingsNotUnderstoodStopTheCommand()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, unread);
+    QFETCH(QByteArray, post);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString site = dir.filePath(QStringLiteral("site"));
+    QVERIFY(QDir().mkpath(site));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/post.md"), "---\ndraft: true\n---\n"));
+    const QString settingsFile = m_dir.filePath(QStringLiteral("bin/postpark.ini"));
+    QVERIFY(fixture::writeFile(settingsFile, settings));
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("SITE"), site);
+
+    const CliRun run = runCli(arguments);
+    QVERIFY(QFile::remove(settingsFile));
+
+    const QString named = QStringLiteral("postpark-cli: %1 の %2 の値を読めないため、何もしていません\n")
+                              .arg(settingsFile, unread);
+    if (unread.isEmpty()) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.err.contains(QStringLiteral("読めない")), qPrintable(run.err));
+    } else {
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, named);
+        QCOMPARE(run.out, QString());
+    }
+    QCOMPARE(fixture::contentOf(site + QStringLiteral("/post.md")), post);
+}
+
+// Named with why, but no failure: the user's own edit is what the site holds.
+void TestCli::restoreKeepsTheUsersEditOfAPostNeverWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath(QStringLiteral("a.md"));
+    const QByteArray edited("---\ndraft:\n---\nedited after the snapshot\n");
+    QVERIFY(fixture::writeFile(post, edited));
+    const QByteArray snapshot = "draft:\t" + post.toUtf8() + "\txxh3:0123456789abcdef:15\n";
+
+    const CliRun run = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), QStringLiteral("-")}, snapshot);
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("そのまま\t") + post + QLatin1Char('\n'));
+    QVERIFY2(run.err.contains(QStringLiteral("postpark が書き換えていない記事のため、そのままにしました\t") + post),
+             qPrintable(run.err));
+    QCOMPARE(fixture::contentOf(post), edited);
 }
 
 QTEST_MAIN(TestCli)

@@ -47,6 +47,8 @@ void TestSettingsByHand::valueNotUnderstoodTakesItsDefaultAndStays_data()
     QTest::newRow("font size") << QByteArray("[font]\ntext_pointSize=big\n") << "font/text_pointSize"
                                << QVariant(14);
     QTest::newRow("position") << QByteArray("[General]\npos=100,100\n") << "pos" << QVariant(QPoint(100, 100));
+    QTest::newRow("misspelled site format") << QByteArray("[site]\nformat=yaml_draft\n") << "site/format"
+                                            << QVariant(QStringLiteral("postpark"));
 }
 
 // An unparsable value used to become black, 0 or false, and was saved so.
@@ -64,7 +66,8 @@ void TestSettingsByHand::valueNotUnderstoodTakesItsDefaultAndStays()
                                           {"tabcolm", config.tabColm},
                                           {"tab", config.showTab},
                                           {"font/text_pointSize", config.textFont.pointSize()},
-                                          {"pos", config.pos}};
+                                          {"pos", config.pos},
+                                          {"site/format", config.siteFormat.name()}};
     QCOMPARE(values.value(key), taken);
     QCOMPARE(config.keysNotUnderstood, QStringList{key});
     QCOMPARE(config.paletteWindow, QColor("#123456"));

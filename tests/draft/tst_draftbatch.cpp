@@ -1,3 +1,4 @@
+#include "DebugOutput.h"
 #include "DraftFixture.h"
 #include "DraftSession.h"
 #include "DraftSnapshot.h"
@@ -78,6 +79,7 @@ private slots:
     void restoreModes();
     void batchGoesOnPastFailuresAndReportsThem();
     void batchStoppedEarlySaysWhatIsLeft();
+    void batchPrintsNothing();
     void tallyCountsWhatBecameOfTheDraftLine_data();
     void tallyCountsWhatBecameOfTheDraftLine();
     void tallyText();
@@ -245,6 +247,25 @@ void TestDraftBatch::batchStoppedEarlySaysWhatIsLeft()
     batch.runNext();
     QVERIFY(batch.failures().isEmpty());
     QCOMPARE(batch.report(), QStringLiteral("中止したため、2 個のファイルは書き換えていません。\n"));
+}
+
+// The trace of each post is for a debugger; a park of 10,000 posts must not
+// fill the user's terminal.
+void TestDraftBatch::batchPrintsNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString parked = dir.filePath("parked.md");
+    const QString kept = dir.filePath("kept.md");
+    QVERIFY(fixture::writeFile(parked, "---\ndraft:\n"));
+    QVERIFY(fixture::writeFile(kept, "---\ndraft:park\n"));
+
+    DebugOutput output;
+    RewriteBatch batch(parkJobs({parked, kept}, {kept}), kDefaultDetection, "replace_start");
+    while (!batch.atEnd())
+        batch.runNext();
+    QVERIFY(!fixture::contentOf(kept).contains("draft"));
+    QCOMPARE(output.messages(), QStringList());
 }
 
 void TestDraftBatch::tallyCountsWhatBecameOfTheDraftLine_data()

@@ -6,10 +6,14 @@
 #include "RewriteJournal.h"
 #include "SiteFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -89,6 +93,7 @@ private slots:
     void postsNotAsWrittenGetTheirDraftLineOnly();
     void backupsMovedToTheOtherFolderStillRestore_data();
     void backupsMovedToTheOtherFolderStillRestore();
+    void postNeverWrittenKeepsTheUsersEdit();
 };
 
 void TestRestore::journalLinesReadBack_data()
@@ -192,8 +197,12 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly_data()
     QTest::newRow("edited by an editor")
         << "edit" << QByteArray("---\r\ndraft:\r\ndraft: true\r\ntitle: a\r\n---\r\nedited\r\n\r\n")
         << "パーク後に変更されていたため draft 行だけ戻しました";
-    QTest::newRow("the same bytes written anew by a checkout")
-        << "rewrite same" << lineOnly << "パーク後に変更されていたため draft 行だけ戻しました";
+    // The content is what the park wrote, in another file or with other times.
+    QTest::newRow("touched") << "touch" << kStart << "";
+    QTest::newRow("a copy renamed over it") << "copy renamed over" << kStart << "";
+    QTest::newRow("the same bytes written anew by a checkout") << "rewrite same" << kStart << "";
+    QTest::newRow("the same bytes written in place") << "write same in place" << kStart << "";
+    QTest::newRow("a sed -i that matched nothing") << "sed no match" << kStart << "";
     QTest::newRow("changed before the park")
         << "edit before park" << QByteArray("---\r\ndraft:\r\ndraft: true\r\ntitle: b\r\n---\r\n\r\n")
         << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました";
@@ -232,8 +241,21 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
 
     if (between == QLatin1String("edit")) {
         QVERIFY(fixture::writeFile(post, kEdited));
+    } else if (between == QLatin1String("touch")) {
+        QFile file(post);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    } else if (between == QLatin1String("copy renamed over")) {
+        QVERIFY(QFile::copy(post, post + ".new"));
+        QVERIFY(::rename(QFile::encodeName(post + ".new").constData(), QFile::encodeName(post).constData()) == 0);
     } else if (between == QLatin1String("rewrite same")) {
         QVERIFY(QFile::remove(post) && fixture::writeFile(post, kParked));
+    } else if (between == QLatin1String("write same in place")) {
+        QFile file(post);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(kParked), qint64(kParked.size()));
+    } else if (between == QLatin1String("sed no match")) {
+        QCOMPARE(QProcess::execute("sed", {"-i", "s/no such text/x/", post}), 0);
     } else if (between == QLatin1String("delete backup")) {
         QVERIFY(QFile::remove(backup));
     } else if (between == QLatin1String("change backup")) {
@@ -256,7 +278,6 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
     if (!reason.isEmpty())
         QVERIFY2(restored->report().contains(reason), qPrintable(restored->report()));
 }
-
 
 void TestRestore::backupsMovedToTheOtherFolderStillRestore_data()
 {
@@ -297,6 +318,31 @@ void TestRestore::backupsMovedToTheOtherFolderStillRestore()
     QCOMPARE(reasonsOf(*restored), QStringList());
     QCOMPARE(restored->tally().restored, 1);
     QCOMPARE(fixture::contentOf(post), kStart);
+}
+
+// The user's own edit of a post no park touched used to be named a draft-line
+// restore, and failed the command line's run, though nothing was written.
+void TestRestore::postNeverWrittenKeepsTheUsersEdit()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath("a.md");
+    const QByteArray start("---\r\ndraft:\r\ntitle: a\r\n---\r\nbody");
+    const QByteArray edited("---\r\ndraft:\r\ntitle: a\r\n---\r\nedited");
+    QVERIFY(fixture::writeFile(post, edited));
+
+    std::unique_ptr<RewriteBatch> batch;
+    const RewriteBatch *restored = runBatch({{post, RestoreDraft, ContentDigest::of(start)}}, batch);
+
+    QCOMPARE(fixture::contentOf(post), edited);
+    QVERIFY(!QFileInfo::exists(dir.filePath("bak")));
+    QCOMPARE(restored->tally().asTheyWere, 1);
+    QCOMPARE(restored->tally().lineOnly, 0);
+    QVERIFY(restored->failures().isEmpty());
+    const QString reason = QStringLiteral("postpark が書き換えていない記事のため、そのままにしました");
+    QCOMPARE(restored->postsLeftAsEdited().size(), 1);
+    QCOMPARE(reasonFor(restored->postsLeftAsEdited().first().outcome), reason);
+    QVERIFY2(restored->report().contains(post + QStringLiteral("（") + reason), qPrintable(restored->report()));
 }
 
 QTEST_GUILESS_MAIN(TestRestore)

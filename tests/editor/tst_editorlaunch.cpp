@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "DebugOutput.h"
 #include "EditorFixture.h"
 #include "GrepEditor.h"
 #include "ToolLaunch.h"
@@ -192,6 +193,7 @@ void EditorLaunchTest::toolThatDoesNotStartIsReported()
     editor->setSearchPath(QStringLiteral("/site/"));
     editor->selectAll();
     QSignalSpy failures(editor.get(), &GrepEditor::launchFailed);
+    DebugOutput output;
 
     if (viaMenu) {
         QTimer::singleShot(0, this, [] {
@@ -212,6 +214,8 @@ void EditorLaunchTest::toolThatDoesNotStartIsReported()
     QCOMPARE(failures.count(), named.isEmpty() ? 0 : 1);
     if (!named.isEmpty())
         QVERIFY2(failures.first().first().toString().contains(placed(named)), qPrintable(failures.first().first().toString()));
+    // The window's status bar says it; standard error stays quiet.
+    QCOMPARE(output.messages().join(QLatin1Char('\n')), QString());
 }
 
 QTEST_MAIN(EditorLaunchTest)

@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "DebugOutput.h"
 #include "Highlighter.h"
 #include "LanguageConfig.h"
 
@@ -242,8 +243,11 @@ void HighlighterTest::nothingColouredBeforeALanguageIsSet()
 void HighlighterTest::unknownLanguageDropsThePreviousComments()
 {
     Pane pane(QStringLiteral("c"));
+    DebugOutput output;
     pane.highlighter.setLanguage(QStringLiteral("txt"), QString());
     pane.document.setPlainText(QStringLiteral("a // b \"c\"\n/* x"));
+    // Said to a debugger only: a post of any other suffix is not the user's mistake.
+    QCOMPARE(output.messages(), QStringList());
 
     QCOMPARE(spans(pane.document), QStringLiteral(".......SSS\n...."));
 }

@@ -338,6 +338,16 @@ void EncodingDetectionTest::confirmsWeakGuessesOverTheWholeFile_data()
         << int(CRLF) << false;
     QTest::newRow("short half-width katakana Shift-JIS that EUC-JP reads, CRLF")
         << QByteArray("---\r\ndraft: \xB6\xC0\xB6\xC5\r\n---\r\n") << int(kShiftJis) << int(CRLF) << false;
+    // Without kana either way: Shift-JIS reads EUC-JP kanji as half-width
+    // katakana beside kanji, which no writer mixes; a run of half-width
+    // katakana alone stays Shift-JIS.
+    QTest::newRow("short EUC-JP kanji only, CRLF") // 大阪府
+        << QByteArray("---\r\ndraft: \xC2\xE7\xBA\xE5\xC9\xDC\r\ntitle: x\r\n---\r\n")
+        << int(kEucJp) << int(CRLF) << false;
+    QTest::newRow("short EUC-JP kanji only, CR")
+        << QByteArray("---\rdraft: \xC2\xE7\xBA\xE5\xC9\xDC\r---\r") << int(kEucJp) << int(CR) << false;
+    QTest::newRow("short half-width katakana Shift-JIS that EUC-JP reads, CR")
+        << QByteArray("---\rdraft: \xB6\xC0\xB6\xC5\r---\r") << int(kShiftJis) << int(CR) << false;
     QTest::newRow("short EUC-JP hiragana, CRLF") // ひらがなのきじ
         << QByteArray("---\r\ntitle: \xA4\xD2\xA4\xE9\xA4\xAC\xA4\xCA\xA4\xCE\xA4\xAD\xA4\xB8\r\n---\r\n")
         << int(kEucJp) << int(CRLF) << false;

@@ -22,7 +22,12 @@ constexpr int searchTimeoutMs = 120000;
 } // namespace
 
 MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer)
-    : m_answer(answer)
+    : MessageBoxAnswerer(QList<QMessageBox::StandardButton>{answer})
+{
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer(const QList<QMessageBox::StandardButton> &answers)
+    : m_answers(answers)
 {
     connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answerOpenBox);
     m_poll.start(10);
@@ -36,8 +41,9 @@ void MessageBoxAnswerer::answerOpenBox()
             continue;
         // The start-up draft states come up at the end of a first search,
         // also one ended by the abort a test gives: acknowledged, not kept.
-        const bool pressReturn = m_answer == QMessageBox::NoButton;
-        if (!pressReturn && !box->button(m_answer)) {
+        const QMessageBox::StandardButton answer = m_answers.value(texts.size(), m_answers.last());
+        const bool pressReturn = answer == QMessageBox::NoButton;
+        if (!pressReturn && !box->button(answer)) {
             if (box->windowTitle() == QStringLiteral("起動時のdraft"))
                 QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
             continue;
@@ -50,7 +56,7 @@ void MessageBoxAnswerer::answerOpenBox()
         if (pressReturn)
             QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
         else
-            QTest::mouseClick(box->button(m_answer), Qt::LeftButton);
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
     }
 }
 

@@ -23,6 +23,8 @@ class MessageBoxAnswerer : public QObject
 {
 public:
     explicit MessageBoxAnswerer(QMessageBox::StandardButton answer);
+    /// Answers the boxes in turn with `answers`, the last one the rest.
+    explicit MessageBoxAnswerer(const QList<QMessageBox::StandardButton> &answers);
 
     QStringList titles;
     QStringList texts;
@@ -33,7 +35,7 @@ public:
 private:
     void answerOpenBox();
 
-    QMessageBox::StandardButton m_answer;
+    QList<QMessageBox::StandardButton> m_answers;
     QTimer m_poll;
 };
 

@@ -125,6 +125,7 @@ private slots:
 
     void firstStartWithoutSettings();
     void valueNotUnderstoodIsNamedOnce();
+    void misspelledSiteFormatIsNamedAndKept();
     void escapeInPathBoxAsksBeforeQuitting_data();
     void escapeInPathBoxAsksBeforeQuitting();
     void escapeInResultPaneAsksNothing();
@@ -196,6 +197,25 @@ void TestMainWindow::valueNotUnderstoodIsNamedOnce()
     // The editors' text keeps its default white instead of turning black.
     const QString sheet = child<GrepEditor>(window.get(), "resultEdit")->styleSheet();
     QVERIFY2(sheet.contains("color: #ffffff") && sheet.contains("background-color: #102030"), qPrintable(sheet));
+}
+
+// A format this program does not know used to turn silently into the
+// default, which the window then wrote over the user's own value.
+void TestMainWindow::misspelledSiteFormatIsNamedAndKept()
+{
+    writeFile(m_appDir + "postpark.ini", "[site]\nformat=yaml_draft\n");
+    AppConfig::instance().load(m_appDir);
+
+    auto window = shownWindow();
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("postpark.ini の site/format の値を読めないため、既定値を使います"));
+    QCOMPARE(child<QComboBox>(window.get(), "cb_format")->currentText(), QStringLiteral("postpark"));
+    window.reset();
+
+    QFile file(m_appDir + "postpark.ini");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(saved.contains("format=yaml_draft\n"), saved.constData());
 }
 
 void TestMainWindow::escapeInPathBoxAsksBeforeQuitting_data()

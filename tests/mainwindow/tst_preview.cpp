@@ -111,7 +111,8 @@ private slots:
     void typingBeforeAnyFileIsShownChangesNothing();
     void editedPreviewIsOfferedWhenMovingOn_data();
     void editedPreviewIsOfferedWhenMovingOn();
-    void editsAreOfferedAfterANewSearch();
+    void previewBelongsToTheSearch_data();
+    void previewBelongsToTheSearch();
     void ctrlSSavesTheEditsTheCaptionAnnounces();
     void saveKeepsItsBackupWhereTheParkKeepsBackups_data();
     void saveKeepsItsBackupWhereTheParkKeepsBackups();
@@ -343,20 +344,71 @@ void TestPreview::editedPreviewIsOfferedWhenMovingOn()
     QCOMPARE(QFile::exists(path + ".bak"), saved);
 }
 
-void TestPreview::editsAreOfferedAfterANewSearch()
+void TestPreview::previewBelongsToTheSearch_data()
 {
+    QTest::addColumn<bool>("edited");  // typed into the post before the next search
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers"); // to the boxes in turn
+    QTest::addColumn<bool>("saved");   // the edits went into the post
+    QTest::addColumn<bool>("searched"); // the other folder's search ran
+
+    using Answers = QList<QMessageBox::StandardButton>;
+    QTest::newRow("post only shown") << false << Answers{QMessageBox::Yes} << false << true;
+    QTest::newRow("edits saved first") << true << Answers{QMessageBox::Yes, QMessageBox::Yes} << true << true;
+    QTest::newRow("edits dropped") << true << Answers{QMessageBox::Yes, QMessageBox::No} << false << true;
+    QTest::newRow("Cancel keeps the edits and the result")
+        << true << Answers{QMessageBox::Yes, QMessageBox::Cancel} << false << false;
+}
+
+// A post of the folder searched before stayed in the preview, and Ctrl+S
+// wrote into it from the new folder's result.
+void TestPreview::previewBelongsToTheSearch()
+{
+    QFETCH(bool, edited);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(bool, saved);
+    QFETCH(bool, searched);
+    QTemporaryDir otherSite;
+    QVERIFY(otherSite.isValid());
+    writeFile(otherSite.filePath("b.md"), "---\ndraft: true\n---\n");
+    // Made first, so that it also answers a window that closes with the edits unsaved.
+    MessageBoxAnswerer answerer(answers);
     const auto window = searchedWindow();
+    const QString path = m_site->filePath("a.md");
+    const QByteArray before = readBytes(path);
     clickPost(window.get(), "a.md", 1);
     auto *preview = child<GrepEditor>(window.get(), "previewEdit");
+    if (edited) {
+        preview->setFocus();
+        QTest::keyClicks(preview, "x");
+    }
+
+    typeSearchPath(window.get(), otherSite.path());
+    if (searched)
+        QVERIFY(waitForSearchEnd(window.get()));
+
+    QStringList questions{QStringLiteral("起動時のDraft情報が消えますが、よろしいですか？")};
+    if (edited)
+        questions << path + " \nは修正されています。保存しますか？";
+    QCOMPARE(answerer.texts, questions);
+    const QByteArray after = saved ? QByteArray(before).insert(4, 'x') : before;
+    QCOMPARE(readBytes(path), after);
+    auto *results = child<GrepEditor>(window.get(), "resultEdit");
+    QCOMPARE(lineOf(results, "::" + otherSite.filePath("b.md")) >= 0, searched);
+    if (!searched) {
+        QCOMPARE(preview->fileRecord(), path);
+        QVERIFY(preview->document()->isModified());
+        return;
+    }
+    QCOMPARE(preview->toPlainText(), QString());
+    QCOMPARE(preview->fileRecord(), QString());
+
+    // Nothing typed into the emptied pane reaches the post shown before.
     preview->setFocus();
-    QTest::keyClicks(preview, "x");
-    QVERIFY(searchFolder(window.get(), QString()));
-    MessageBoxAnswerer answerer(QMessageBox::Yes);
-
-    clickPost(window.get(), "sjis.md", 1);
-
-    QCOMPARE(answerer.texts, QStringList{m_site->filePath("a.md") + " \nは修正されています。保存しますか？"});
-    QVERIFY(readBytes(m_site->filePath("a.md")).startsWith("---\nxdraft: true\n"));
+    QTest::keyClicks(preview, "y");
+    QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readBytes(path), after);
+    QVERIFY(window->statusBar()->currentMessage() != QStringLiteral("セーブしました"));
+    QCOMPARE(answerer.texts, questions);
 }
 
 void TestPreview::ctrlSSavesTheEditsTheCaptionAnnounces()

@@ -1,0 +1,3 @@
+#include "DraftTrace.h"
+
+Q_LOGGING_CATEGORY(draftTrace, "postpark.draft", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "EditorTrace.h"
+
+Q_LOGGING_CATEGORY(editorTrace, "postpark.editor", QtInfoMsg)
