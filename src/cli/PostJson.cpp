@@ -29,6 +29,8 @@ QString draftName(DraftState state)
         return QStringLiteral("drafted");
     case DraftState::Parked:
         return QStringLiteral("parked");
+    case DraftState::Unreadable:
+        return QStringLiteral("unreadable");
     case DraftState::Undrafted:
         break;
     }

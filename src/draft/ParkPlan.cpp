@@ -14,9 +14,9 @@ namespace {
 constexpr int kListedLines = 20;
 
 // The outcomes in the order the box tells them.
-constexpr std::array<RewriteEffect, 5> kToldEffects{RewriteEffect::Parked, RewriteEffect::Drafted,
+constexpr std::array<RewriteEffect, 6> kToldEffects{RewriteEffect::Parked,  RewriteEffect::Drafted,
                                                      RewriteEffect::Undrafted, RewriteEffect::AsItWas,
-                                                     RewriteEffect::Failed};
+                                                     RewriteEffect::Unreadable, RewriteEffect::Failed};
 
 // A post left alone on purpose is told with those that would fail: neither is written.
 RewriteEffect toldAs(RewriteEffect effect)
@@ -28,7 +28,7 @@ QString headingOf(RewriteEffect effect, const SiteFormat &format)
 {
     if (effect == RewriteEffect::Failed)
         return countedAs(effect, format);
-    if (effect == RewriteEffect::AsItWas)
+    if (effect == RewriteEffect::AsItWas || effect == RewriteEffect::Unreadable)
         return QStringLiteral("%1（書き込みません）").arg(labelOf(effect, format));
     return labelOf(effect, format);
 }
@@ -37,7 +37,8 @@ QString headingOf(RewriteEffect effect, const SiteFormat &format)
 // the posts kept as they were are said not to be written.
 QString countedInPlan(RewriteEffect effect, const SiteFormat &format)
 {
-    return effect == RewriteEffect::AsItWas ? headingOf(effect, format) : countedAs(effect, format);
+    return effect == RewriteEffect::AsItWas || effect == RewriteEffect::Unreadable ? headingOf(effect, format)
+                                                                                    : countedAs(effect, format);
 }
 
 // The first words of a park that keeps every post.
@@ -76,6 +77,9 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
     for (int i = 0; i < plan.effects().size(); ++i) {
         const RewriteEffect effect = toldAs(plan.effects().at(i));
         QString post = plan.jobs().at(i).path;
+        // The batch keeps every post it left alone among its failures, in order.
+        if (effect == RewriteEffect::Unreadable)
+            ++failure;
         if (effect == RewriteEffect::Failed) {
             const RewriteOutcome &outcome = plan.failures().at(failure++).outcome;
             ++reasons[reasonKindOf(outcome.result)];
@@ -93,8 +97,8 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
                         .arg(plan.total());
     for (const RewriteEffect effect : kToldEffects) {
         const QStringList &posts = postsBy[effect];
-        if (effect == RewriteEffect::Drafted && posts.isEmpty())
-            continue; // a park gives no "draft:"
+        if ((effect == RewriteEffect::Drafted || effect == RewriteEffect::Unreadable) && posts.isEmpty())
+            continue; // a park gives no "draft:"; the default format reads no front matter
         told.text += QStringLiteral("　%1 %2 件\n").arg(countedInPlan(effect, plan.format())).arg(posts.size());
         if (!posts.isEmpty())
             told.details += QStringLiteral("%1（%2 件）\n%3\n\n")
