@@ -58,7 +58,7 @@ bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, 
     const FolderSearchResult result = searchTarget(target, options, format, diagnostics.quiet());
     drafts.beginSearch(target.folder, target.subdirs, format);
     drafts.addResultLines(result.posts.allLines());
-    drafts.addFileContents(result.hitFileContents);
+    drafts.addFileContents(result.listedFileContents);
     drafts.endSearch();
     tellUnsearched(result, diagnostics);
     return result.missedPosts();
@@ -101,12 +101,12 @@ bool keptPaths(const CliRequest &request, QStringList &paths, QString &error)
     return true;
 }
 
-// `kept` in the search's own spelling of each post of `hitFiles`; a path that
+// `kept` in the search's own spelling of each post of `files`; a path that
 // names none stays as written.
-QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &hitFiles)
+QStringList asTheSearchPrintsThem(const QStringList &kept, const QStringList &files)
 {
     QHash<QString, QString> printed;
-    for (const QString &file : hitFiles)
+    for (const QString &file : files)
         printed.insert(comparablePath(file), file);
     QStringList paths;
     for (const QString &path : kept)
@@ -155,7 +155,7 @@ void writeJsonLines(const FolderSearchResult &result, const SearchOptions &optio
         draftLines.insert(record.file, record.draftLine);
     for (const QStringList &lines : qAsConst(posts)) {
         const QString draftLine = draftLines.value(resulttext::pathOfFileLine(lines.first()));
-        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine, format), options.detection));
+        out.writeBytes(postJsonLine(lines, draftStateOf(draftLine, format), options.detection, format));
     }
 }
 
@@ -208,7 +208,7 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options, cons
     const bool missedPosts = searchIntoDrafts(target, options, format, diagnostics, drafts);
     if (!mayWriteAfterSearch(missedPosts, request, diagnostics))
         return kErrorStatus;
-    const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.hitFiles());
+    const QStringList keptAsPrinted = asTheSearchPrintsThem(kept, drafts.recordedFiles());
     const QStringList unmatched = drafts.unmatchedExceptions(keptAsPrinted);
     if (!unmatched.isEmpty()) {
         diagnostics.error(QStringLiteral("次のパスは、park で書き換えるどの記事とも一致しません。何も書き換えていません。\n  ")

@@ -71,7 +71,7 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
 
     for (const QString &message : session.readErrors())
         result.unsearched.append(unsearchedEntryOf(message));
-    result.hitFileContents = session.hitFileContents();
+    result.listedFileContents = session.listedFileContents();
     session.tearDown();
     return result;
 }

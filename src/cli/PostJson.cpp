@@ -3,6 +3,7 @@
 #include "CodeSet.h"
 #include "DraftSnapshot.h"
 #include "ResultText.h"
+#include "TextFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,7 +40,8 @@ QString draftName(DraftState state)
 
 } // namespace
 
-QByteArray postJsonLine(const QStringList &lines, DraftState draft, const DetectionSettings &settings)
+QByteArray postJsonLine(const QStringList &lines, DraftState hitState, const DetectionSettings &settings,
+                        const SiteFormat &format)
 {
     const QString path = resulttext::pathOfFileLine(lines.value(0));
     QJsonArray hits;
@@ -52,6 +54,12 @@ QByteArray postJsonLine(const QStringList &lines, DraftState draft, const Detect
     int lineBreak = CRLF;
     bool bom = false;
     const int codeSet = getFileCodeSet(path, settings, lineBreak, bom);
+    DraftState draft = hitState;
+    if (format.readsFrontMatter()) {
+        const TextFile post = readTextFile(path, settings);
+        if (post.status == TextFile::Loaded)
+            draft = format.stateOfPost(post.text);
+    }
     const QJsonObject post{{QStringLiteral("path"), path},
                            {QStringLiteral("encoding"), QLatin1String(codeSetName(codeSet))},
                            {QStringLiteral("lineBreak"), lineBreakName(lineBreak)},

@@ -48,7 +48,7 @@ QString keepingAllText(int total, const SiteFormat &format)
         return QStringLiteral("選択リストが空なので、検索で該当行のあった %1 件の記事すべてから draft 行を削除します。"
                               "draft:park になる記事はありません。\n\n")
             .arg(total);
-    return QStringLiteral("選択リストが空なので、検索で該当行のあった %1 件の記事すべてを %2します。"
+    return QStringLiteral("選択リストが空なので、検索で見つかった %1 件の記事すべてを %2します。"
                           "%3 になる記事はありません。\n\n")
         .arg(total)
         .arg(labelOf(RewriteEffect::Undrafted, format), labelOf(RewriteEffect::Parked, format));
@@ -69,7 +69,7 @@ QString listed(const QStringList &lines, const QString &note)
 } // namespace
 
 ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList &notListed,
-                    const QStringList &withoutHits)
+                    const QStringList &withoutHits, const QStringList &pages)
 {
     QMap<RewriteEffect, QStringList> postsBy;
     QMap<QString, int> reasons;
@@ -93,7 +93,8 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
     if (keepsNone)
         told.text = keepingAllText(plan.total(), plan.format());
     else
-        told.text = QStringLiteral("draft:park実行で、検索で該当行のあった %1 件の記事は次のようになります。\n\n")
+        told.text = QStringLiteral("draft:park実行で、検索で%1 %2 件の記事は次のようになります。\n\n")
+                        .arg(plan.format().readsFrontMatter() ? QStringLiteral("見つかった") : QStringLiteral("該当行のあった"))
                         .arg(plan.total());
     for (const RewriteEffect effect : kToldEffects) {
         const QStringList &posts = postsBy[effect];
@@ -126,6 +127,15 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
         told.details += QStringLiteral("draft 行がないため変わらない記事（%1 行）\n%2\n\n")
                             .arg(withoutHits.size())
                             .arg(withoutHits.join(QLatin1Char('\n')));
+    }
+    if (!pages.isEmpty()) {
+        told.text += QStringLiteral("\n次の %1 件は記事ではなくページ（トップページやセクションの一覧）なので、"
+                                    "パークせずそのまま残します。\n")
+                         .arg(pages.size())
+                     + listed(pages, QString());
+        told.details += QStringLiteral("そのまま残すページ（%1 件）\n%2\n\n")
+                            .arg(pages.size())
+                            .arg(pages.join(QLatin1Char('\n')));
     }
     told.text += QStringLiteral("\n記事ごとの一覧は「詳細を表示...」で開きます。このまま実行しますか？");
     told.details.chop(2);

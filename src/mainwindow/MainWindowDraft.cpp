@@ -115,7 +115,7 @@ bool MainWindow::confirmParkPlan(const RewriteBatch &plan, const QStringList &ex
         if (!withoutHits.contains(line))
             notListed.append(line);
     }
-    const ParkPlan told = parkPlanOf(plan, exceptions.isEmpty(), notListed, withoutHits);
+    const ParkPlan told = parkPlanOf(plan, exceptions.isEmpty(), notListed, withoutHits, drafts->pages());
     QMessageBox box(told.cancelFirst ? QMessageBox::Warning : QMessageBox::Question, tr("draft:park実行"), told.text,
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setDefaultButton(told.cancelFirst ? QMessageBox::Cancel : QMessageBox::Ok);

@@ -126,9 +126,9 @@ QStringList SearchSession::readErrors() const
     return errors;
 }
 
-QVector<FileContent> SearchSession::hitFileContents() const
+QVector<FileContent> SearchSession::listedFileContents() const
 {
-    return relay ? relay->spool()->hitFileContents() : QVector<FileContent>();
+    return relay ? relay->spool()->listedFileContents() : QVector<FileContent>();
 }
 
 QString normalizedSearchPath(const QString &typed)

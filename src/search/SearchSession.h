@@ -63,8 +63,8 @@ public:
     int searchedFileCount() const;
     /// The messages of the files that could not be searched, in arrival order.
     QStringList readErrors() const;
-    /// Every file with hits and what it held when it was searched.
-    QVector<FileContent> hitFileContents() const;
+    /// Every file listed, with hits or without, and what it held when it was searched.
+    QVector<FileContent> listedFileContents() const;
     /// Milliseconds since the latest `start`.
     qint64 elapsed() const { return stopwatch.elapsed(); }
 
