@@ -79,16 +79,6 @@ bool keyMatches(QStringView written, const char *key, SiteGenerator generator)
            == 0;
 }
 
-// Go's strconv.ParseBool, which Hugo applies to a string value.
-bool goParsesAsTrue(QStringView value)
-{
-    for (const char *word : {"1", "t", "T", "TRUE", "true", "True"}) {
-        if (value == QLatin1String(word))
-            return true;
-    }
-    return false;
-}
-
 bool isOneOf(QStringView value, std::initializer_list<const char *> words)
 {
     for (const char *word : words) {
@@ -98,14 +88,21 @@ bool isOneOf(QStringView value, std::initializer_list<const char *> words)
     return false;
 }
 
-// What a generator's YAML reader makes of the scalar `value` read in `style`.
+// Go's strconv.ParseBool, which Hugo applies to a string value.
+bool goParsesAsTrue(QStringView value)
+{
+    return isOneOf(value, {"1", "t", "T", "TRUE", "true", "True"});
+}
+
+// What a generator's YAML reader makes of the scalar `value`, `plain` when
+// it is written without quotes.
 struct YamlValue
 {
     bool readable = true;
     bool isTrue = false;
 };
 
-YamlValue readYamlValue(const QString &value, bool plain, SiteGenerator generator)
+YamlValue truthOfScalar(const QString &value, bool plain, SiteGenerator generator)
 {
     YamlValue read;
     if (generator == SiteGenerator::Jekyll) {
@@ -143,7 +140,7 @@ YamlValue readYamlValue(const QString &value, bool plain, SiteGenerator generato
     return read;
 }
 
-// The key line of `read`, whose value spans [valueStart, valueEnd) of `text`:
+// Completes `read`, whose value spans [valueStart, valueEnd) of `text`, with
 // what follows the value on its line.
 void readRestOfKeyLine(const QString &text, FrontMatterRead &read)
 {
@@ -191,16 +188,70 @@ QString scalarText(const yaml_event_t &event)
     return QString::fromUtf8(reinterpret_cast<const char *>(event.data.scalar.value), int(event.data.scalar.length));
 }
 
+// The offsets in a post's text of the positions libyaml reports in its front
+// matter, `body` at `bodyStart` of `text`.
+struct YamlPositions
+{
+    YamlPositions(const QString &text, int bodyStart, QStringView body)
+        : text(text)
+        , body(body)
+        , bodyStart(bodyStart)
+        , starts(lineStarts(body, FrontMatterSyntax::Yaml))
+    {
+    }
+    int offsetOf(const yaml_mark_t &mark) const
+    {
+        const int line = qMin(int(mark.line), starts.size() - 1);
+        return bodyStart + offsetOfColumn(body, starts.at(line), int(mark.column));
+    }
+
+    const QString &text;
+    QStringView body;
+    int bodyStart;
+    QVector<int> starts;
+};
+
+// The draft key, read at `event`: its value goes after the key's ":" when it has none.
+void readYamlKey(const yaml_event_t &event, const YamlPositions &at, FrontMatterRead &read)
+{
+    read.keyFound = true;
+    int colon = at.offsetOf(event.end_mark);
+    while (colon < at.text.size() && isBlank(at.text.at(colon)))
+        ++colon;
+    read.valueStart = read.valueEnd = colon + 1;
+}
+
+// The draft key's value, read at `event`; false when it is no scalar on the
+// key's own line that this program could write back, or its generator's
+// reading of it is not certain.
+bool readYamlKeyValue(const yaml_event_t &event, const YamlPositions &at, SiteGenerator generator,
+                      FrontMatterRead &read)
+{
+    if (event.type == YAML_ALIAS_EVENT || event.data.scalar.tag || event.data.scalar.anchor)
+        return false;
+    const yaml_scalar_style_t style = event.data.scalar.style;
+    if (style == YAML_LITERAL_SCALAR_STYLE || style == YAML_FOLDED_SCALAR_STYLE)
+        return false;
+    const QString value = scalarText(event);
+    if (!value.isEmpty() || style != YAML_PLAIN_SCALAR_STYLE) {
+        const int start = at.offsetOf(event.start_mark);
+        const int end = at.offsetOf(event.end_mark);
+        if (lineContentEnd(at.text, read.valueStart) < end)
+            return false; // not on the key's line, whole
+        read.valueStart = start;
+        read.valueEnd = end;
+    }
+    const YamlValue truth = truthOfScalar(value, style == YAML_PLAIN_SCALAR_STYLE, generator);
+    read.valueTrue = truth.isTrue;
+    readRestOfKeyLine(at.text, read);
+    return truth.readable;
+}
+
 // Reads the YAML between the fences, `body` at `bodyStart` of `text`.
 void readYaml(const QString &text, int bodyStart, QStringView body, const char *key, SiteGenerator generator,
               FrontMatterRead &read)
 {
-    const QVector<int> starts = lineStarts(body, FrontMatterSyntax::Yaml);
-    const auto offsetOf = [&](const yaml_mark_t &mark) {
-        const int line = qMin(int(mark.line), starts.size() - 1);
-        return bodyStart + offsetOfColumn(body, starts.at(line), int(mark.column));
-    };
-
+    const YamlPositions positions(text, bodyStart, body);
     YamlEvents events(body.toUtf8());
     int documents = 0;
     int depth = 0;           // open mappings and sequences
@@ -248,37 +299,12 @@ void readYaml(const QString &text, int bodyStart, QStringView body, const char *
                 break;
             if (expectingKey) {
                 keyIsOurs = event.type == YAML_SCALAR_EVENT && keyMatches(scalarText(event), key, generator);
-                if (keyIsOurs) {
-                    if (++keysFound > 1)
-                        return; // the key twice: which one counts is not ours to guess
-                    read.keyFound = true;
-                    // Where the value goes when the key has none: after the key's ":".
-                    int colon = offsetOf(event.end_mark);
-                    while (colon < text.size() && isBlank(text.at(colon)))
-                        ++colon;
-                    read.valueStart = read.valueEnd = colon + 1;
-                }
-            } else if (keyIsOurs) {
-                if (event.type == YAML_ALIAS_EVENT || event.data.scalar.tag || event.data.scalar.anchor)
-                    return;
-                const yaml_scalar_style_t style = event.data.scalar.style;
-                if (style == YAML_LITERAL_SCALAR_STYLE || style == YAML_FOLDED_SCALAR_STYLE)
-                    return;
-                const QString value = scalarText(event);
-                if (!value.isEmpty() || style != YAML_PLAIN_SCALAR_STYLE) {
-                    const int start = offsetOf(event.start_mark);
-                    const int end = offsetOf(event.end_mark);
-                    // The value must sit on the key's line, whole.
-                    if (lineContentEnd(text, read.valueStart) < end)
-                        return;
-                    read.valueStart = start;
-                    read.valueEnd = end;
-                }
-                const YamlValue truth = readYamlValue(value, style == YAML_PLAIN_SCALAR_STYLE, generator);
-                if (!truth.readable)
-                    return;
-                read.valueTrue = truth.isTrue;
-                readRestOfKeyLine(text, read);
+                if (keyIsOurs && ++keysFound > 1)
+                    return; // the key twice: which one counts is not ours to guess
+                if (keyIsOurs)
+                    readYamlKey(event, positions, read);
+            } else if (keyIsOurs && !readYamlKeyValue(event, positions, generator, read)) {
+                return;
             }
             if (!expectingKey)
                 keyIsOurs = false;

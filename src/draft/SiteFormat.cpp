@@ -11,7 +11,7 @@ const QLatin1String kParkMark("postpark");
 
 } // namespace
 
-/// One format of the table below. The default (no `fence`) keeps its draft
+/// One format of the table below. The default (no `key`) keeps its draft
 /// line after the opening "---" (rewriteDraftLine) and needs only a name and
 /// an expression; every other format has one top-level key in its front
 /// matter, read as `generator` reads it (readFrontMatter).
@@ -19,10 +19,8 @@ struct SiteFormatRules
 {
     const char *name;
     const char *searchExpression;
-    const char *fence;         // the line that opens and closes the front matter the format's sites mostly use
     const char *key;           // the key that holds the draft state
-    const char *separator;     // between the key and its value, as written in `fence`'s syntax
-    char assignment;           // the separator's own character, blanks around it allowed when read
+    FrontMatterSyntax syntax;  // of the front matter the format's sites mostly use, and of its words
     SiteGenerator generator;   // whose reading of the front matter decides
     const char *hiddenValue;   // the value that keeps a post unpublished
     const char *shownValue;    // the value that publishes it
@@ -33,14 +31,21 @@ namespace {
 
 // The default format first. A new format is a new entry and its tests.
 const SiteFormatRules kFormats[] = {
-    {"postpark", "^categories:|^draft", nullptr, nullptr, nullptr, 0, SiteGenerator::Hugo, nullptr, nullptr, {nullptr}},
-    {"yaml-draft", "^categories:|^[ \\t]*draft", "---", "draft", ": ", ':', SiteGenerator::Hugo, "true", "false",
+    {"postpark", "^categories:|^draft", nullptr, FrontMatterSyntax::Yaml, SiteGenerator::Hugo, nullptr, nullptr,
+     {nullptr}},
+    {"yaml-draft", "^categories:|^[ \\t]*draft", "draft", FrontMatterSyntax::Yaml, SiteGenerator::Hugo, "true", "false",
      {"config.yaml", "config.yml", "hugo.yaml", "hugo.yml"}},
-    {"toml-draft", "^categories[ \\t]*=|^[ \\t]*draft", "+++", "draft", " = ", '=', SiteGenerator::Hugo, "true", "false",
-     {"hugo.toml", "config.toml", nullptr}},
-    {"yaml-published", "^categor(y|ies):|^[ \\t]*published", "---", "published", ": ", ':', SiteGenerator::Jekyll, "false", "true",
-     {"_config.yml", "_config.yaml", nullptr}},
+    {"toml-draft", "^categories[ \\t]*=|^[ \\t]*draft", "draft", FrontMatterSyntax::Toml, SiteGenerator::Hugo, "true",
+     "false", {"hugo.toml", "config.toml", nullptr}},
+    {"yaml-published", "^categor(y|ies):|^[ \\t]*published", "published", FrontMatterSyntax::Yaml, SiteGenerator::Jekyll,
+     "false", "true", {"_config.yml", "_config.yaml", nullptr}},
 };
+
+// Between a key and its value, as a key line of `syntax` is written.
+QLatin1String separatorOf(FrontMatterSyntax syntax)
+{
+    return QLatin1String(syntax == FrontMatterSyntax::Toml ? " = " : ": ");
+}
 
 bool isBlank(QChar c)
 {
@@ -76,7 +81,7 @@ KeyLine readKeyLine(const SiteFormatRules &rules, QStringView line)
         return read;
     rest = rest.mid(key.size());
     rest = rest.mid(indentationOf(rest));
-    if (rest.isEmpty() || rest.at(0) != QLatin1Char(rules.assignment))
+    if (rest.isEmpty() || rest.at(0) != separatorOf(rules.syntax).trimmed().at(0))
         return read;
     rest = rest.mid(1);
     read.found = true;
@@ -129,7 +134,7 @@ QString valueText(const SiteFormatRules &rules, DraftState state)
 
 QString keyLineText(const SiteFormatRules &rules, DraftState state)
 {
-    return QLatin1String(rules.key) + QLatin1String(rules.separator) + valueText(rules, state);
+    return QLatin1String(rules.key) + separatorOf(rules.syntax) + valueText(rules, state);
 }
 
 // The state a rewrite in `mode` gives a post; false for a mode that gives none.
@@ -171,8 +176,8 @@ QString rewriteKeyLine(const SiteFormatRules &rules, const QString &text, const 
 
     QString rewritten = text;
     if (!read.keyFound) {
-        const QLatin1String separator(read.syntax == FrontMatterSyntax::Toml ? " = " : ": ");
-        rewritten.insert(read.firstLine, QLatin1String(rules.key) + separator + valueText(rules, wanted) + lineBreak);
+        rewritten.insert(read.firstLine,
+                         QLatin1String(rules.key) + separatorOf(read.syntax) + valueText(rules, wanted) + lineBreak);
     } else {
         // The author's comment stays unless the park's mark takes or leaves its place.
         const bool toLineEnd = read.onlyComment && (wanted == DraftState::Parked || read.comment == kParkMark);
@@ -236,19 +241,19 @@ QString SiteFormat::searchExpression() const
 
 DraftState SiteFormat::stateOfPost(const QString &text) const
 {
-    if (!m_rules->fence)
+    if (!m_rules->key)
         return DraftState::Undrafted;
     return stateOfFrontMatter(*m_rules, readFrontMatter(text, m_rules->key, m_rules->generator));
 }
 
 bool SiteFormat::readsFrontMatter() const
 {
-    return m_rules->fence != nullptr;
+    return m_rules->key != nullptr;
 }
 
 DraftState SiteFormat::stateOfHit(QStringView hitText) const
 {
-    if (m_rules->fence)
+    if (m_rules->key)
         return stateOfKeyLine(*m_rules, readKeyLine(*m_rules, hitText));
     if (hitText.contains(stateWord(DraftState::Parked)))
         return DraftState::Parked;
@@ -259,7 +264,7 @@ DraftState SiteFormat::stateOfHit(QStringView hitText) const
 
 QString SiteFormat::rewrite(const QString &text, const QString &lineBreak, int mode) const
 {
-    if (m_rules->fence)
+    if (m_rules->key)
         return rewriteKeyLine(*m_rules, text, lineBreak, mode);
     return rewriteDraftLine(text, lineBreak, mode);
 }
@@ -270,7 +275,7 @@ QString SiteFormat::stateWord(DraftState state) const
         return QStringLiteral("none");
     if (state == DraftState::Unreadable)
         return QStringLiteral("unreadable");
-    if (m_rules->fence)
+    if (m_rules->key)
         return keyLineText(*m_rules, state);
     return state == DraftState::Parked ? draftParkLine() : draftKeyLine();
 }
@@ -288,7 +293,7 @@ bool SiteFormat::stateNamed(QStringView word, DraftState &state) const
 
 QString SiteFormat::keepWords() const
 {
-    if (m_rules->fence)
+    if (m_rules->key)
         return keyLineText(*m_rules, DraftState::Undrafted) + QStringLiteral(" に変更");
     return QStringLiteral("draft 行を削除");
 }
