@@ -215,6 +215,9 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options, cons
                           + unmatched.join(QStringLiteral("\n  ")));
         return kErrorStatus;
     }
+    // The pages a park leaves as they are, named as the window's plan names them.
+    for (const QString &page : drafts.pages())
+        diagnostics.note(QStringLiteral("ページなので書き換えません\t%1").arg(page));
     const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, format, "replace_start", diagnostics);
     return missedPosts ? kErrorStatus : status;
 }

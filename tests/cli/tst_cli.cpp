@@ -348,7 +348,9 @@ void TestCli::frontMatterFormatParksEveryPostAndNamesTheUnreadable()
     const CliRun park = runCli(QStringList{QStringLiteral("park"), site, QStringLiteral("--keep"),
                                            site + QStringLiteral("/posts/kept.md")}
                                + format);
+    QCOMPARE(park.exitCode, 1);
     QVERIFY2(park.err.contains(QStringLiteral("front matter を読めない記事 1 件")), qPrintable(park.err));
+    QVERIFY2(park.err.contains(QStringLiteral("ページなので書き換えません\t%1/_index.md\n").arg(site)), qPrintable(park.err));
     QMap<QString, QByteArray> after = before;
     after["posts/tags.md"] = "---\ndraft: true # postpark\ntitle: a\ntags: [x]\n---\nbody\n";
     after["posts/nested.md"] = "---\ndraft: true # postpark\ntitle: b\nbuild:\n  draft: false\n---\n";
