@@ -426,6 +426,10 @@ void TestCli::formatChoiceInTheWindowEqualsFormatOption()
         {"absent.md", QStringList{fence} + fields + QStringList{fence, body}, "UTF-8", true,
          fence == QLatin1String("+++") ? "\r\n" : "\r"},
         {"kept.md", QStringList{fence} + fields + QStringList{keyLines.at(0), fence, body}, "UTF-8", false, "\n"},
+        // No hit line at all, yet a post its generator publishes.
+        {"title-only.md", QStringList{fence, fields.at(0), fence, body}, "UTF-8", false, "\n"},
+        // The home page, which a park leaves as it is.
+        {"_index.md", QStringList{fence, fields.at(0), keyLines.at(1), fence, body}, "UTF-8", false, "\n"},
     };
     const QString byWindow = m_dir.filePath(format + QStringLiteral("-window"));
     const QString byCommand = m_dir.filePath(format + QStringLiteral("-command"));
@@ -451,7 +455,11 @@ void TestCli::formatChoiceInTheWindowEqualsFormatOption()
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
+        QVERIFY(!answerer.texts.isEmpty());
+        QVERIFY2(answerer.texts.first().contains(QStringLiteral("次の 1 件は記事ではなくページ")),
+                 qPrintable(answerer.texts.first()));
     }
+    QCOMPARE(fixture::treeOf(byWindow).value(QStringLiteral("_index.md")), start.value(QStringLiteral("_index.md")));
 
     const QString snapshot = m_dir.filePath(format + QStringLiteral(".tsv"));
     const QStringList formatOption{QStringLiteral("--format"), format};
@@ -463,6 +471,8 @@ void TestCli::formatChoiceInTheWindowEqualsFormatOption()
                                + formatOption);
     QCOMPARE(park.exitCode, 0);
     QVERIFY2(park.out.contains(QStringLiteral("%1\t%2/absent.md\n").arg(keyLines.at(2), byCommand)), qPrintable(park.out));
+    QVERIFY2(park.out.contains(QStringLiteral("%1\t%2/title-only.md\n").arg(keyLines.at(2), byCommand)),
+             qPrintable(park.out));
     const auto treesDiffer = [&] {
         return fixture::differences(fixture::withoutJournals(fixture::treeOf(byCommand)),
                                     fixture::withoutJournals(fixture::treeOf(byWindow)));
