@@ -12,7 +12,8 @@ JOBS       ?= $(shell nproc)
 
 PACKAGES = build-essential cmake qtbase5-dev qtbase5-dev-tools \
            fonts-ipafont-gothic qttranslations5-l10n python3 groff-base man-db \
-           libxxhash-dev pkg-config python3-yaml python3-toml jq hugo jekyll
+           libxxhash-dev pkg-config python3-yaml python3-toml \
+           libyaml-dev libtomlplusplus-dev jq hugo jekyll
 
 # Only for `make screenshots`: a virtual screen, a way to drive it, a camera.
 SCREENSHOT_PACKAGES = xvfb xdotool imagemagick fonts-ipafont-gothic

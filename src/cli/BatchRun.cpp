@@ -45,5 +45,5 @@ int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &d
     if (out.failure() != 0)
         return 2;
     const RewriteTally &tally = batch.tally();
-    return tally.refused + tally.failed + tally.lineOnly == 0 ? 0 : 1;
+    return tally.refused + tally.failed + tally.unreadable + tally.lineOnly == 0 ? 0 : 1;
 }

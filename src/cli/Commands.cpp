@@ -88,7 +88,7 @@ bool searchIntoDrafts(const SearchTarget &target, const SearchOptions &options, 
     const FolderSearchResult result = searchTarget(target, options, format, diagnostics.quiet());
     drafts.beginSearch(target.folder, target.subdirs, format);
     drafts.addResultLines(result.posts.allLines());
-    drafts.addFileContents(result.hitFileContents);
+    drafts.addFileContents(result.listedFileContents);
     drafts.endSearch();
     tellUnsearched(result, diagnostics);
     return result.missedPosts();
@@ -322,6 +322,9 @@ int runParkCommand(const CliRequest &request, const SearchOptions &options, cons
     const QString folderWide = folderWideStateNote(target.folder);
     if (!folderWide.isEmpty())
         diagnostics.note(QStringLiteral("postpark-cli: ") + folderWide);
+    // The pages a park leaves as they are, named as the window's plan names them.
+    for (const QString &page : drafts.pages())
+        diagnostics.note(QStringLiteral("ページなので書き換えません\t%1").arg(page));
     const int status = runBatch(drafts.parkJobs(keptAsPrinted), request, options, format, "replace_start", diagnostics);
     return missedPosts ? kErrorStatus : status;
 }

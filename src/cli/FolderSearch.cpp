@@ -94,7 +94,7 @@ FolderSearchResult searchTarget(const SearchTarget &target, const SearchOptions 
         if (message.startsWith(kNoPostFolderWarning))
             result.unsearched.append(unsearchedEntryOf(message));
     }
-    result.hitFileContents = session.hitFileContents();
+    result.listedFileContents = session.listedFileContents();
     session.tearDown();
     return result;
 }

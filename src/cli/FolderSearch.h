@@ -28,7 +28,7 @@ struct FolderSearchResult
 {
     PathOrderedPosts posts;
     QVector<UnsearchedEntry> unsearched; // in arrival order
-    QVector<FileContent> hitFileContents; // what each post with hits held when it was read
+    QVector<FileContent> listedFileContents; // what each post listed held when it was read
     /// True when some post could not be read.
     bool missedPosts() const;
 };

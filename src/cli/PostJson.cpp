@@ -4,6 +4,7 @@
 #include "DraftSnapshot.h"
 #include "ResultText.h"
 #include "SiteFormat.h"
+#include "TextFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -79,6 +80,8 @@ QString draftName(DraftState state)
         return QStringLiteral("drafted");
     case DraftState::Parked:
         return QStringLiteral("parked");
+    case DraftState::Unreadable:
+        return QStringLiteral("unreadable");
     case DraftState::Undrafted:
         break;
     }
@@ -87,7 +90,7 @@ QString draftName(DraftState state)
 
 } // namespace
 
-QByteArray postJsonLine(const QStringList &lines, DraftState draft, const SiteFormat &format,
+QByteArray postJsonLine(const QStringList &lines, DraftState hitState, const SiteFormat &format,
                         const DetectionSettings &settings)
 {
     const QString path = resulttext::pathOfFileLine(lines.value(0));
@@ -109,6 +112,12 @@ QByteArray postJsonLine(const QStringList &lines, DraftState draft, const SiteFo
     bool bom = false;
     const int codeSet = getWholeFileCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(bytes.size()),
                                             settings, lineBreak, bom);
+    DraftState draft = hitState;
+    if (format.readsFrontMatter()) {
+        const TextFile post = readTextFile(path, settings);
+        if (post.status == TextFile::Loaded)
+            draft = format.stateOfPost(post.text);
+    }
     const QJsonObject post{{QStringLiteral("path"), path},
                            {QStringLiteral("format"), format.name()},
                            {QStringLiteral("encoding"),

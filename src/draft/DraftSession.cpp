@@ -24,19 +24,31 @@ void DraftSession::beginSearch(const QString &folder, bool subdirs, const SiteFo
     m_latest.clear();
     m_fileWithoutHits.clear();
     m_filesWithoutHits.clear();
+    m_fileHasHits = false;
+    m_filesWithHits = 0;
 }
 
 void DraftSession::addResultLines(const QStringList &lines)
 {
+    const bool everyPost = m_format.readsFrontMatter();
     for (const QString &line : lines) {
         if (resulttext::isFileLine(line)) {
             if (!m_fileWithoutHits.isEmpty())
                 m_filesWithoutHits.insert(m_fileWithoutHits);
-            m_fileWithoutHits = resulttext::pathOfFileLine(line);
+            m_fileWithoutHits.clear();
+            m_fileHasHits = false;
+            if (everyPost)
+                m_latest.append({resulttext::pathOfFileLine(line), QString()});
+            else
+                m_fileWithoutHits = resulttext::pathOfFileLine(line);
             continue;
         }
         if (!resulttext::isHitLine(line))
             continue;
+        if (!m_fileHasHits) {
+            m_fileHasHits = true;
+            ++m_filesWithHits;
+        }
         // A file gets its record with its first hit line; the last hit whose
         // text holds the key (a drafted or parked line) is its draft line.
         if (!m_fileWithoutHits.isEmpty()) {
@@ -97,7 +109,7 @@ bool DraftSession::endSearch(bool ranToEnd)
     return true;
 }
 
-QStringList DraftSession::hitFiles() const
+QStringList DraftSession::recordedFiles() const
 {
     QStringList files;
     files.reserve(m_latest.size());
@@ -108,10 +120,26 @@ QStringList DraftSession::hitFiles() const
 
 QStringList DraftSession::listedFiles() const
 {
-    QStringList files = hitFiles();
+    QStringList files = recordedFiles();
     for (const QString &file : m_filesWithoutHits)
         files.append(file);
     return files;
+}
+
+QStringList DraftSession::pages() const
+{
+    if (!m_format.readsFrontMatter())
+        return {};
+    QString folder = m_searchFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString homePage = folder + QStringLiteral("index.md");
+    QStringList pages;
+    for (const DraftRecord &record : m_latest) {
+        if (record.file == homePage || record.file.endsWith(QLatin1String("/_index.md")))
+            pages.append(record.file);
+    }
+    return pages;
 }
 
 DraftStateCounts DraftSession::snapshotCounts() const
@@ -128,7 +156,7 @@ bool DraftSession::canRestore() const
 
 QStringList DraftSession::unmatchedExceptions(const QStringList &exceptions) const
 {
-    return ::unmatchedExceptions(exceptions, hitFiles());
+    return ::unmatchedExceptions(exceptions, recordedFiles());
 }
 
 QStringList DraftSession::listedWithoutHits(const QStringList &paths) const
@@ -143,7 +171,16 @@ QStringList DraftSession::listedWithoutHits(const QStringList &paths) const
 
 QVector<RewriteJob> DraftSession::parkJobs(const QStringList &exceptions) const
 {
-    return ::parkJobs(hitFiles(), exceptions);
+    const QStringList pageList = pages();
+    if (pageList.isEmpty())
+        return ::parkJobs(recordedFiles(), exceptions);
+    const QSet<QString> kept(pageList.cbegin(), pageList.cend());
+    QStringList posts;
+    for (const DraftRecord &record : m_latest) {
+        if (!kept.contains(record.file))
+            posts.append(record.file);
+    }
+    return ::parkJobs(posts, exceptions);
 }
 
 QVector<RewriteJob> DraftSession::restoreJobs() const
@@ -161,9 +198,9 @@ QStringList exceptionListFrom(const QStringList &selectionLines)
     return paths;
 }
 
-QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList &hitFiles)
+QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList &files)
 {
-    const QSet<QString> listed(hitFiles.cbegin(), hitFiles.cend());
+    const QSet<QString> listed(files.cbegin(), files.cend());
     QSet<QString> named;
     QStringList unmatched;
     for (const QString &path : exceptions) {
@@ -175,12 +212,12 @@ QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList
     return unmatched;
 }
 
-QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exceptions)
+QVector<RewriteJob> parkJobs(const QStringList &files, const QStringList &exceptions)
 {
     const QSet<QString> undrafted(exceptions.cbegin(), exceptions.cend());
     QVector<RewriteJob> jobs;
-    jobs.reserve(hitFiles.size());
-    for (const QString &path : hitFiles)
+    jobs.reserve(files.size());
+    for (const QString &path : files)
         jobs.append({path, undrafted.isEmpty() || undrafted.contains(path) ? Undraft : Park});
     return jobs;
 }

@@ -42,16 +42,24 @@ public:
     /// finds (no park has touched them). True when the snapshot changed.
     bool endSearch(bool ranToEnd = true);
 
-    /// The records of the latest search, one per file with hits, in the order
-    /// the search reported them.
+    /// The records of the latest search, in the order the search reported
+    /// them: one per file with hits in the default format, one per post
+    /// listed in a format that reads front matter (SiteFormat::readsFrontMatter),
+    /// whose park takes every post with front matter, whatever keys it holds.
     const QList<DraftRecord> &latestRecords() const { return m_latest; }
-    /// The files with hits of the latest search: those a park rewrites.
-    QStringList hitFiles() const;
+    /// The files of the latest search's records: the posts a park takes.
+    QStringList recordedFiles() const;
     /// Every file of the latest search, with hit lines or without, in no
     /// particular order.
     QStringList listedFiles() const;
+    /// The records' pages that are no posts, which a park leaves as they are:
+    /// a section's or the home page's "_index.md", and "index.md" at the top
+    /// of the searched folder. None in the default format.
+    QStringList pages() const;
     /// How many posts the latest search listed, with hit lines or without.
     int listedFileCount() const { return m_latest.size() + m_filesWithoutHits.size(); }
+    /// How many of them had hit lines.
+    int filesWithHits() const { return m_filesWithHits; }
     const QList<DraftRecord> &snapshot() const { return m_snapshot; }
     /// The format whose rules read the snapshot and restore it.
     const SiteFormat &snapshotFormat() const { return m_snapshotFormat; }
@@ -72,9 +80,9 @@ public:
     /// The entries of `exceptions` that name none of the latest search's files.
     QStringList unmatchedExceptions(const QStringList &exceptions) const;
     /// The entries of `paths` that name a post the latest search listed
-    /// without any hit line: a park leaves it as it is.
+    /// without any hit line, which a park of the default format leaves as it is.
     QStringList listedWithoutHits(const QStringList &paths) const;
-    /// The park of the latest search's files keeping `exceptions`.
+    /// The park of the latest search's recorded files but its pages, keeping `exceptions`.
     QVector<RewriteJob> parkJobs(const QStringList &exceptions) const;
     /// The restore of the snapshot.
     QVector<RewriteJob> restoreJobs() const;
@@ -87,6 +95,9 @@ private:
     QList<DraftRecord> m_latest;
     // The latest line was a file line, and its file has no record yet.
     QString m_fileWithoutHits;
+    // The file of the latest file line has had a hit line.
+    bool m_fileHasHits = false;
+    int m_filesWithHits = 0;
     // The latest search's files listed without any hit line.
     QSet<QString> m_filesWithoutHits;
     QList<DraftRecord> m_snapshot;
@@ -106,13 +117,13 @@ private:
 /// blank trimmed, "::" within a path kept).
 QStringList exceptionListFrom(const QStringList &selectionLines);
 
-/// The entries of `exceptions` that name none of `hitFiles`, each once, in
+/// The entries of `exceptions` that name none of `files`, each once, in
 /// order: the posts they were meant to keep would be parked.
-QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList &hitFiles);
+QStringList unmatchedExceptions(const QStringList &exceptions, const QStringList &files);
 
 /// The park command's work: every file of the search undrafted when there are
 /// no exceptions, else the exceptions undrafted and the others parked.
-QVector<RewriteJob> parkJobs(const QStringList &hitFiles, const QStringList &exceptions);
+QVector<RewriteJob> parkJobs(const QStringList &files, const QStringList &exceptions);
 
 /// The restore command's work: every post of `snapshot`, read by the rules of
 /// `format`, back to its state, its start-up bytes where the snapshot knows

@@ -22,6 +22,9 @@ DraftStateCounts countDraftStates(const QList<DraftRecord> &snapshot, const Site
         case DraftState::Undrafted:
             ++counts.undrafted;
             break;
+        case DraftState::Unreadable:
+            ++counts.unreadable;
+            break;
         }
     }
     return counts;
@@ -35,6 +38,7 @@ int restoreModeOf(DraftState state)
     case DraftState::Drafted:
         return RestoreDraft;
     case DraftState::Undrafted:
+    case DraftState::Unreadable: // left alone: a restore finds it as it was
         break;
     }
     return Undraft;
@@ -53,6 +57,7 @@ QString snapshotReport(const QList<DraftRecord> &snapshot, const SiteFormat &for
             parked += record.file + QLatin1Char('\n');
             break;
         case DraftState::Undrafted:
+        case DraftState::Unreadable:
             break;
         }
     }

@@ -16,6 +16,7 @@ struct DraftStateCounts
     int drafted = 0;
     int parked = 0;
     int undrafted = 0;
+    int unreadable = 0; // left alone by every park and restore
 };
 
 DraftStateCounts countDraftStates(const QList<DraftRecord> &snapshot, const SiteFormat &format = SiteFormat());

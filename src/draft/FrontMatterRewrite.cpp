@@ -37,6 +37,10 @@ PreparedRewrite prepareRewrite(const TextFile &file, int mode, const SiteFormat 
     }
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
     const QString rewritten = format.rewrite(file.text, lineBreak, mode);
+    if (rewritten.isNull()) {
+        outcome.result = RewriteOutcome::FrontMatterUnreadable;
+        return prepared;
+    }
     // Apart from the draft line, a rewrite can only add one line break at the
     // end: a post whose draft line stays is not written for that alone.
     if (rewritten == file.text || rewritten == file.text + lineBreak) {

@@ -24,6 +24,7 @@ struct RewriteOutcome
         LinkOfOtherOwner, // a symbolic link whose target has another owner; left alone
         OwnerNotKept,     // the rewritten file could not keep the old one's owner and group; left alone
         NameTooLong,      // its name leaves no room for a backup's name; left alone
+        FrontMatterUnreadable, // its generator reads its front matter other than this program could write it; left alone
     };
     /// How a restore that knew the post's start-up bytes went about them.
     enum StartupBytes {
@@ -45,7 +46,7 @@ struct RewriteOutcome
     bool isRefusal() const
     {
         return result == Refused || result == ChangedSinceRead || result == LinkOfOtherOwner
-               || result == OwnerNotKept || result == NameTooLong;
+               || result == OwnerNotKept || result == NameTooLong || result == FrontMatterUnreadable;
     }
     /// A restore gave the post its draft line, not its start-up bytes.
     bool isLineOnly() const

@@ -14,9 +14,9 @@ namespace {
 constexpr int kListedLines = 20;
 
 // The outcomes in the order the box tells them.
-constexpr std::array<RewriteEffect, 5> kToldEffects{RewriteEffect::Parked, RewriteEffect::Drafted,
+constexpr std::array<RewriteEffect, 6> kToldEffects{RewriteEffect::Parked,  RewriteEffect::Drafted,
                                                      RewriteEffect::Undrafted, RewriteEffect::AsItWas,
-                                                     RewriteEffect::Failed};
+                                                     RewriteEffect::Unreadable, RewriteEffect::Failed};
 
 // A post left alone on purpose is told with those that would fail: neither is written.
 RewriteEffect toldAs(RewriteEffect effect)
@@ -28,7 +28,7 @@ QString headingOf(RewriteEffect effect, const SiteFormat &format)
 {
     if (effect == RewriteEffect::Failed)
         return countedAs(effect, format);
-    if (effect == RewriteEffect::AsItWas)
+    if (effect == RewriteEffect::AsItWas || effect == RewriteEffect::Unreadable)
         return QStringLiteral("%1（書き込みません）").arg(labelOf(effect, format));
     return labelOf(effect, format);
 }
@@ -37,7 +37,8 @@ QString headingOf(RewriteEffect effect, const SiteFormat &format)
 // the posts kept as they were are said not to be written.
 QString countedInPlan(RewriteEffect effect, const SiteFormat &format)
 {
-    return effect == RewriteEffect::AsItWas ? headingOf(effect, format) : countedAs(effect, format);
+    return effect == RewriteEffect::AsItWas || effect == RewriteEffect::Unreadable ? headingOf(effect, format)
+                                                                                    : countedAs(effect, format);
 }
 
 // The first words of a park that keeps every post.
@@ -47,7 +48,7 @@ QString keepingAllText(int total, const SiteFormat &format)
         return QStringLiteral("選択リストが空なので、検索で該当行のあった %1 件の記事すべてから draft 行を削除します。"
                               "draft:park になる記事はありません。\n\n")
             .arg(total);
-    return QStringLiteral("選択リストが空なので、検索で該当行のあった %1 件の記事すべてを %2します。"
+    return QStringLiteral("選択リストが空なので、検索で見つかった %1 件の記事すべてを %2します。"
                           "%3 になる記事はありません。\n\n")
         .arg(total)
         .arg(labelOf(RewriteEffect::Undrafted, format), labelOf(RewriteEffect::Parked, format));
@@ -68,7 +69,7 @@ QString listed(const QStringList &lines, const QString &note)
 } // namespace
 
 ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList &notListed,
-                    const QStringList &withoutHits)
+                    const QStringList &withoutHits, const QStringList &pages)
 {
     QMap<RewriteEffect, QStringList> postsBy;
     QMap<QString, int> reasons;
@@ -76,6 +77,9 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
     for (int i = 0; i < plan.effects().size(); ++i) {
         const RewriteEffect effect = toldAs(plan.effects().at(i));
         QString post = plan.jobs().at(i).path;
+        // The batch keeps every post it left alone among its failures, in order.
+        if (effect == RewriteEffect::Unreadable)
+            ++failure;
         if (effect == RewriteEffect::Failed) {
             const RewriteOutcome &outcome = plan.failures().at(failure++).outcome;
             ++reasons[reasonKindOf(outcome.result)];
@@ -89,12 +93,13 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
     if (keepsNone)
         told.text = keepingAllText(plan.total(), plan.format());
     else
-        told.text = QStringLiteral("draft:park実行で、検索で該当行のあった %1 件の記事は次のようになります。\n\n")
+        told.text = QStringLiteral("draft:park実行で、検索で%1 %2 件の記事は次のようになります。\n\n")
+                        .arg(plan.format().readsFrontMatter() ? QStringLiteral("見つかった") : QStringLiteral("該当行のあった"))
                         .arg(plan.total());
     for (const RewriteEffect effect : kToldEffects) {
         const QStringList &posts = postsBy[effect];
-        if (effect == RewriteEffect::Drafted && posts.isEmpty())
-            continue; // a park gives no "draft:"
+        if ((effect == RewriteEffect::Drafted || effect == RewriteEffect::Unreadable) && posts.isEmpty())
+            continue; // a park gives no "draft:"; the default format reads no front matter
         told.text += QStringLiteral("　%1 %2 件\n").arg(countedInPlan(effect, plan.format())).arg(posts.size());
         if (!posts.isEmpty())
             told.details += QStringLiteral("%1（%2 件）\n%3\n\n")
@@ -122,6 +127,15 @@ ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList 
         told.details += QStringLiteral("draft 行がないため変わらない記事（%1 行）\n%2\n\n")
                             .arg(withoutHits.size())
                             .arg(withoutHits.join(QLatin1Char('\n')));
+    }
+    if (!pages.isEmpty()) {
+        told.text += QStringLiteral("\n次の %1 件は記事ではなくページ（トップページやセクションの一覧）なので、"
+                                    "パークせずそのまま残します。\n")
+                         .arg(pages.size())
+                     + listed(pages, QString());
+        told.details += QStringLiteral("そのまま残すページ（%1 件）\n%2\n\n")
+                            .arg(pages.size())
+                            .arg(pages.join(QLatin1Char('\n')));
     }
     told.text += QStringLiteral("\n記事ごとの一覧は「詳細を表示...」で開きます。このまま実行しますか？");
     told.details.chop(2);

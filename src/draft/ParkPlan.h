@@ -19,6 +19,7 @@ struct ParkPlan
 /// writing (RewriteBatch::Writing::Nothing). `keepsNone` when the selection
 /// list names no post, so that every draft line goes; `notListed`, its lines
 /// that name no post the search listed; `withoutHits`, its lines that name a
-/// post the search listed without a hit line, which the park leaves alone.
+/// post the search listed without a hit line, which the park leaves alone;
+/// `pages`, the pages that are no posts, which the park leaves as they are.
 ParkPlan parkPlanOf(const RewriteBatch &plan, bool keepsNone, const QStringList &notListed,
-                    const QStringList &withoutHits);
+                    const QStringList &withoutHits, const QStringList &pages = QStringList());

@@ -29,6 +29,7 @@ const EffectWords kEffectWords[] = {
     {RewriteEffect::AsItWas, "そのまま", "%1"},
     {RewriteEffect::Refused, "", "書き換えず"},
     {RewriteEffect::Failed, "", "書き換えず"},
+    {RewriteEffect::Unreadable, "front matter を読めない記事", "%1"},
 };
 
 struct LeftAloneWords
@@ -47,6 +48,7 @@ const LeftAloneWords kLeftAloneWords[] = {
     {RewriteOutcome::LinkOfOtherOwner, "リンク先の所有者がリンクと異なるため書き換えません", nullptr},
     {RewriteOutcome::OwnerNotKept, "所有者を保てないため書き換えません", nullptr},
     {RewriteOutcome::NameTooLong, "名前が長すぎてバックアップを作れないため書き換えません", nullptr},
+    {RewriteOutcome::FrontMatterUnreadable, "front matter をサイトの生成ツールと同じには読めないため書き換えません", nullptr},
 };
 
 struct LineOnlyWords
@@ -108,6 +110,8 @@ QString reasonKindOf(RewriteOutcome::Result result)
 
 RewriteEffect effectOf(int mode, const RewriteOutcome &outcome)
 {
+    if (outcome.result == RewriteOutcome::FrontMatterUnreadable)
+        return RewriteEffect::Unreadable;
     if (outcome.isRefusal())
         return RewriteEffect::Refused;
     if (outcome.result == RewriteOutcome::Unchanged)
@@ -182,6 +186,9 @@ void RewriteTally::count(RewriteEffect effect)
     case RewriteEffect::Failed:
         ++failed;
         break;
+    case RewriteEffect::Unreadable:
+        ++unreadable;
+        break;
     }
 }
 
@@ -248,6 +255,9 @@ QString RewriteBatch::tallyText() const
                  .arg(m_tally.asTheyWere)
                  .arg(countedAs(RewriteEffect::Failed, m_format))
                  .arg(m_tally.refused + m_tally.failed)
+           + (m_tally.unreadable > 0 ? QStringLiteral("、%1 %2 件").arg(countedAs(RewriteEffect::Unreadable, m_format))
+                                                                  .arg(m_tally.unreadable)
+                                     : QString())
            + (m_tally.lineOnly > 0 ? QStringLiteral("（draft 行だけ戻したもの %1 件）").arg(m_tally.lineOnly) : QString());
 }
 

@@ -41,6 +41,7 @@ enum class RewriteEffect {
     AsItWas,   // kept its draft line as it was, and was not written
     Refused,   // left alone on purpose
     Failed,    // could not be read, backed up or written
+    Unreadable, // left alone: its generator reads its front matter other than this program could write it
 };
 
 /// The effect of the rewrite in mode `mode` (RewriteMode) that came out as `outcome`.
@@ -76,6 +77,7 @@ struct RewriteTally
     int asTheyWere = 0; // kept their draft line as it was
     int refused = 0;    // left alone on purpose
     int failed = 0;     // could not be read, backed up or written
+    int unreadable = 0; // left alone for their front matter
     int written = 0;    // files written, whatever became of their draft line
     int lineOnly = 0;   // restored their draft line only, of those above
 

@@ -1,7 +1,7 @@
 #include "SiteFormat.h"
 
 #include "FrontMatter.h"
-#include "TextLine.h"
+#include "FrontMatterReader.h"
 
 namespace {
 
@@ -11,18 +11,17 @@ const QLatin1String kParkMark("postpark");
 
 } // namespace
 
-/// One format of the table below. The default (no `fence`) keeps its draft
+/// One format of the table below. The default (no `key`) keeps its draft
 /// line after the opening "---" (rewriteDraftLine) and needs only a name and
-/// an expression; every other format has one key line anywhere between two
-/// `fence` lines.
+/// an expression; every other format has one top-level key in its front
+/// matter, read as `generator` reads it (readFrontMatter).
 struct SiteFormatRules
 {
     const char *name;
     const char *searchExpression;
-    const char *fence;         // the line that opens and closes the front matter
     const char *key;           // the key that holds the draft state
-    const char *separator;     // between the key and its value, as written
-    char assignment;           // the separator's own character, blanks around it allowed when read
+    FrontMatterSyntax syntax;  // of the front matter the format's sites mostly use, and of its words
+    SiteGenerator generator;   // whose reading of the front matter decides
     const char *hiddenValue;   // the value that keeps a post unpublished
     const char *shownValue;    // the value that publishes it
     const char *signFiles[4];  // files of a site's own folder that suggest the format
@@ -32,14 +31,21 @@ namespace {
 
 // The default format first. A new format is a new entry and its tests.
 const SiteFormatRules kFormats[] = {
-    {"postpark", "^categories:|^draft", nullptr, nullptr, nullptr, 0, nullptr, nullptr, {nullptr}},
-    {"yaml-draft", "^categories:|^[ \\t]*draft", "---", "draft", ": ", ':', "true", "false",
+    {"postpark", "^categories:|^draft", nullptr, FrontMatterSyntax::Yaml, SiteGenerator::Hugo, nullptr, nullptr,
+     {nullptr}},
+    {"yaml-draft", "^categories:|^[ \\t]*draft", "draft", FrontMatterSyntax::Yaml, SiteGenerator::Hugo, "true", "false",
      {"config.yaml", "config.yml", "hugo.yaml", "hugo.yml"}},
-    {"toml-draft", "^categories[ \\t]*=|^[ \\t]*draft", "+++", "draft", " = ", '=', "true", "false",
-     {"hugo.toml", "config.toml", nullptr}},
-    {"yaml-published", "^categor(y|ies):|^[ \\t]*published", "---", "published", ": ", ':', "false", "true",
-     {"_config.yml", "_config.yaml", nullptr}},
+    {"toml-draft", "^categories[ \\t]*=|^[ \\t]*draft", "draft", FrontMatterSyntax::Toml, SiteGenerator::Hugo, "true",
+     "false", {"hugo.toml", "config.toml", nullptr}},
+    {"yaml-published", "^categor(y|ies):|^[ \\t]*published", "published", FrontMatterSyntax::Yaml, SiteGenerator::Jekyll,
+     "false", "true", {"_config.yml", "_config.yaml", nullptr}},
 };
+
+// Between a key and its value, as a key line of `syntax` is written.
+QLatin1String separatorOf(FrontMatterSyntax syntax)
+{
+    return QLatin1String(syntax == FrontMatterSyntax::Toml ? " = " : ": ");
+}
 
 bool isBlank(QChar c)
 {
@@ -62,18 +68,20 @@ struct KeyLine
     bool parkMark = false;
 };
 
-// `line` read as the key line of `rules`: the key after any indentation,
-// blanks, the separator's own character, and a value up to a comment.
+// `line` read as the key line of `rules`: the key after any indentation (in
+// any case where the generator ignores it), blanks, the separator's own
+// character, and a value up to a comment.
 KeyLine readKeyLine(const SiteFormatRules &rules, QStringView line)
 {
     KeyLine read;
     const QLatin1String key(rules.key);
     QStringView rest = line.mid(indentationOf(line));
-    if (!rest.startsWith(key))
+    const Qt::CaseSensitivity keyCase = rules.generator == SiteGenerator::Hugo ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (!rest.startsWith(key, keyCase))
         return read;
     rest = rest.mid(key.size());
     rest = rest.mid(indentationOf(rest));
-    if (rest.isEmpty() || rest.at(0) != QLatin1Char(rules.assignment))
+    if (rest.isEmpty() || rest.at(0) != separatorOf(rules.syntax).trimmed().at(0))
         return read;
     rest = rest.mid(1);
     read.found = true;
@@ -86,82 +94,100 @@ KeyLine readKeyLine(const SiteFormatRules &rules, QStringView line)
     return read;
 }
 
+// A post is parked when its value holds it back and the line carries the
+// park's mark: a mark beside a value that publishes it marks nothing.
+DraftState stateOf(bool hidden, bool parkMark)
+{
+    if (!hidden)
+        return DraftState::Undrafted;
+    return parkMark ? DraftState::Parked : DraftState::Drafted;
+}
+
 DraftState stateOfKeyLine(const SiteFormatRules &rules, const KeyLine &line)
 {
-    if (line.parkMark)
-        return DraftState::Parked;
-    if (line.value.compare(QLatin1String(rules.hiddenValue), Qt::CaseInsensitive) == 0)
-        return DraftState::Drafted;
-    return DraftState::Undrafted;
+    return stateOf(line.value.compare(QLatin1String(rules.hiddenValue), Qt::CaseInsensitive) == 0, line.parkMark);
+}
+
+DraftState stateOfFrontMatter(const SiteFormatRules &rules, const FrontMatterRead &read)
+{
+    if (read.kind == FrontMatterRead::Unreadable)
+        return DraftState::Unreadable;
+    if (!read.keyFound)
+        return DraftState::Undrafted;
+    const bool trueHides = qstrcmp(rules.hiddenValue, "true") == 0;
+    return stateOf(read.valueTrue == trueHides, read.onlyComment && read.comment == kParkMark);
+}
+
+// The value, and the park's mark after it, that a key line holds in `state`.
+QString valueText(const SiteFormatRules &rules, DraftState state)
+{
+    switch (state) {
+    case DraftState::Parked:
+        return QLatin1String(rules.hiddenValue) + QLatin1String(" # ") + kParkMark;
+    case DraftState::Drafted:
+        return QLatin1String(rules.hiddenValue);
+    default:
+        break;
+    }
+    return QLatin1String(rules.shownValue);
 }
 
 QString keyLineText(const SiteFormatRules &rules, DraftState state)
 {
-    const QString line = QLatin1String(rules.key) + QLatin1String(rules.separator);
-    switch (state) {
-    case DraftState::Parked:
-        return line + QLatin1String(rules.hiddenValue) + QLatin1String(" # ") + kParkMark;
-    case DraftState::Drafted:
-        return line + QLatin1String(rules.hiddenValue);
-    case DraftState::Undrafted:
-        break;
-    }
-    return line + QLatin1String(rules.shownValue);
+    return QLatin1String(rules.key) + separatorOf(rules.syntax) + valueText(rules, state);
 }
 
-bool isFence(const SiteFormatRules &rules, QStringView line)
+// The state a rewrite in `mode` gives a post; false for a mode that gives none.
+bool stateWanted(int mode, DraftState &state)
 {
-    return line == QLatin1String(rules.fence);
-}
-
-// The key-line formats' rewrite: the key line, wherever it sits between the
-// fences, rewritten in place; a missing one inserted as the front matter's
-// first line, except by a keep (no key: published already). A text without
-// both fences is left as it is.
-QString rewriteKeyLine(const SiteFormatRules &rules, const QString &text, const QString &lineBreak, int mode)
-{
-    const TextLine opening = textLineAt(text, 0);
-    if (!isFence(rules, opening.content(text)) || opening.breakLength == 0)
-        return text;
-    TextLine keyLine;
-    KeyLine read;
-    bool closed = false;
-    for (int at = opening.end(); at < text.size() && !closed;) {
-        const TextLine line = textLineAt(text, at);
-        closed = isFence(rules, line.content(text));
-        if (!closed && !read.found) {
-            read = readKeyLine(rules, line.content(text));
-            keyLine = line;
-        }
-        at = line.end();
-    }
-    if (!closed)
-        return text;
-
-    DraftState wanted = DraftState::Undrafted;
     switch (mode) {
     case Park:
     case RestorePark:
-        wanted = DraftState::Parked;
-        break;
+        state = DraftState::Parked;
+        return true;
     case RestoreDraft:
-        wanted = DraftState::Drafted;
-        break;
+        state = DraftState::Drafted;
+        return true;
     case Undraft:
-        if (!read.found)
-            return text;
-        break;
+        state = DraftState::Undrafted;
+        return true;
     default:
-        return text;
+        return false;
     }
-    QString rewritten = text;
-    if (!read.found)
-        return rewritten.insert(opening.end(), keyLineText(rules, wanted) + lineBreak);
-    if (stateOfKeyLine(rules, read) == wanted)
+}
+
+// The key-line formats' rewrite: the value of the front matter's top-level
+// key replaced where it stands, the key's spelling and the author's alignment
+// kept; a missing key inserted as the front matter's first line, in the
+// syntax its fence gives, except by a keep (no key: published already). A
+// text without front matter is left as it is; a null text when the front
+// matter cannot be read as its generator reads it, or would not read back
+// in the state asked.
+QString rewriteKeyLine(const SiteFormatRules &rules, const QString &text, const QString &lineBreak, int mode)
+{
+    const FrontMatterRead read = readFrontMatter(text, rules.key, rules.generator);
+    if (read.kind == FrontMatterRead::Absent)
         return text;
-    const int indentation = indentationOf(keyLine.content(text));
-    return rewritten.replace(keyLine.start + indentation, keyLine.breakAt - keyLine.start - indentation,
-                             keyLineText(rules, wanted));
+    if (read.kind == FrontMatterRead::Unreadable)
+        return QString();
+    DraftState wanted = DraftState::Undrafted;
+    if (!stateWanted(mode, wanted) || stateOfFrontMatter(rules, read) == wanted)
+        return text;
+
+    QString rewritten = text;
+    if (!read.keyFound) {
+        rewritten.insert(read.firstLine,
+                         QLatin1String(rules.key) + separatorOf(read.syntax) + valueText(rules, wanted) + lineBreak);
+    } else {
+        // The author's comment stays unless the park's mark takes or leaves its place.
+        const bool toLineEnd = read.onlyComment && (wanted == DraftState::Parked || read.comment == kParkMark);
+        const int end = toLineEnd ? read.lineEnd : read.valueEnd;
+        const QString gap = read.valueStart == read.valueEnd ? QStringLiteral(" ") : QString();
+        rewritten.replace(read.valueStart, end - read.valueStart, gap + valueText(rules, wanted));
+    }
+    if (stateOfFrontMatter(rules, readFrontMatter(rewritten, rules.key, rules.generator)) != wanted)
+        return QString();
+    return rewritten;
 }
 
 } // namespace
@@ -213,9 +239,21 @@ QString SiteFormat::searchExpression() const
     return QLatin1String(m_rules->searchExpression);
 }
 
+DraftState SiteFormat::stateOfPost(const QString &text) const
+{
+    if (!m_rules->key)
+        return DraftState::Undrafted;
+    return stateOfFrontMatter(*m_rules, readFrontMatter(text, m_rules->key, m_rules->generator));
+}
+
+bool SiteFormat::readsFrontMatter() const
+{
+    return m_rules->key != nullptr;
+}
+
 DraftState SiteFormat::stateOfHit(QStringView hitText) const
 {
-    if (m_rules->fence)
+    if (m_rules->key)
         return stateOfKeyLine(*m_rules, readKeyLine(*m_rules, hitText));
     if (hitText.contains(stateWord(DraftState::Parked)))
         return DraftState::Parked;
@@ -226,7 +264,7 @@ DraftState SiteFormat::stateOfHit(QStringView hitText) const
 
 QString SiteFormat::rewrite(const QString &text, const QString &lineBreak, int mode) const
 {
-    if (m_rules->fence)
+    if (m_rules->key)
         return rewriteKeyLine(*m_rules, text, lineBreak, mode);
     return rewriteDraftLine(text, lineBreak, mode);
 }
@@ -235,14 +273,16 @@ QString SiteFormat::stateWord(DraftState state) const
 {
     if (state == DraftState::Undrafted)
         return QStringLiteral("none");
-    if (m_rules->fence)
+    if (state == DraftState::Unreadable)
+        return QStringLiteral("unreadable");
+    if (m_rules->key)
         return keyLineText(*m_rules, state);
     return state == DraftState::Parked ? draftParkLine() : draftKeyLine();
 }
 
 bool SiteFormat::stateNamed(QStringView word, DraftState &state) const
 {
-    for (DraftState each : {DraftState::Drafted, DraftState::Parked, DraftState::Undrafted}) {
+    for (DraftState each : {DraftState::Drafted, DraftState::Parked, DraftState::Undrafted, DraftState::Unreadable}) {
         if (word == stateWord(each)) {
             state = each;
             return true;
@@ -253,7 +293,7 @@ bool SiteFormat::stateNamed(QStringView word, DraftState &state) const
 
 QString SiteFormat::keepWords() const
 {
-    if (m_rules->fence)
+    if (m_rules->key)
         return keyLineText(*m_rules, DraftState::Undrafted) + QStringLiteral(" に変更");
     return QStringLiteral("draft 行を削除");
 }

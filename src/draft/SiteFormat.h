@@ -5,8 +5,10 @@
 #include <QStringView>
 #include <QVector>
 
-/// The draft state a search found a post in.
-enum class DraftState { Undrafted, Drafted, Parked };
+/// The draft state a search found a post in. Unreadable: its front matter
+/// cannot be read as its site's generator reads it, or the generator could read
+/// its draft state other than this program writes it; such a post is left alone.
+enum class DraftState { Undrafted, Drafted, Parked, Unreadable };
 
 struct SiteFormatRules;
 
@@ -39,14 +41,24 @@ public:
 
     /// The state a hit line's text tells (Undrafted when it tells none).
     DraftState stateOfHit(QStringView hitText) const;
+    /// The state of the post `text` (decoded, no byte-order mark) as its
+    /// generator reads its front matter; Undrafted in the default format,
+    /// whose state the hit lines tell.
+    DraftState stateOfPost(const QString &text) const;
+    /// True for the formats that keep the draft state in a front matter key,
+    /// whose park takes every post with front matter.
+    bool readsFrontMatter() const;
 
     /// `text` with its draft state written as `mode` (RewriteMode) says, cut
     /// into lines as the file's `lineBreak` says; nothing else changes, apart
     /// from the end of the text in the default format (see rewriteDraftLine).
+    /// Null when the post's state is Unreadable (stateOfPost), or the
+    /// rewritten front matter would not be read in the state asked.
     QString rewrite(const QString &text, const QString &lineBreak, int mode) const;
 
     /// The words of a state in the snapshot file and the messages: the line a
-    /// drafted or parked post holds, "none" for the others.
+    /// drafted or parked post holds, "none" for an undrafted one, "unreadable"
+    /// for one left alone.
     QString stateWord(DraftState state) const;
     /// The state named `word` (stateWord); false when none is.
     bool stateNamed(QStringView word, DraftState &state) const;

@@ -116,7 +116,7 @@ bool MainWindow::confirmParkPlan(const RewriteBatch &plan, const QStringList &ex
         if (!withoutHits.contains(line))
             notListed.append(line);
     }
-    const ParkPlan told = parkPlanOf(plan, exceptions.isEmpty(), notListed, withoutHits);
+    const ParkPlan told = parkPlanOf(plan, exceptions.isEmpty(), notListed, withoutHits, drafts->pages());
     const QString folderWide = folderWideStateNote(drafts->searchFolder());
     const QString text = folderWide.isEmpty() ? told.text : told.text + QStringLiteral("\n\n") + folderWide;
     QMessageBox box(told.cancelFirst ? QMessageBox::Warning : QMessageBox::Question, tr("draft:park実行"), text,

@@ -157,14 +157,14 @@ void MainWindow::searchFinished(bool aborted)
         takeSearchLines(slice);
     });
     appendResultLines(closingLines(aborted, reportedFiles, session->searchedFileCount(), hitLines,
-                                   int(drafts->latestRecords().size()), session->elapsed()));
+                                   drafts->filesWithHits(), session->elapsed()));
 
-    drafts->addFileContents(session->hitFileContents());
+    drafts->addFileContents(session->listedFileContents());
     if (drafts->endSearch(!aborted))
         reportSnapshot();
     showThreadReport();
     const QString hint = siteFormatHint(drafts->searchFolder(), drafts->format(), drafts->listedFileCount(),
-                                        int(drafts->latestRecords().size()));
+                                        drafts->filesWithHits());
     if (!hint.isEmpty())
         ui->statusBar->showMessage(hint);
     showReadErrors();

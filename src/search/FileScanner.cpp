@@ -114,10 +114,11 @@ void FileScanner::scanFile(const QueuedFile &file, QByteArray &buffer, LineMatch
     QStringList hits = matcher.matchBytes(buffer, codeSet, lineBreak);
     if (hits.isEmpty()) {
         if (options.fnameflg)
-            report.fileWithoutHits(path);
+            report.fileWithoutHits(path, ContentDigest::of(buffer));
         return;
     }
     // Taken here, of the bytes the hits come from: the draft records keep it
-    // to know a post's start-up content again.
+    // to know a post's start-up content again, as they do of a post listed
+    // without hits.
     report.hitsFound(path, std::move(hits), ContentDigest::of(buffer));
 }

@@ -49,8 +49,8 @@ public:
         /// The hit lines of the file at `path`, formatted for the result,
         /// and what the file held when they were found.
         virtual void hitsFound(const QString &path, QStringList lines, ContentDigest content) = 0;
-        /// A file without any hit; only when such files are wanted.
-        virtual void fileWithoutHits(const QString &path) = 0;
+        /// A file without any hit, and what it held; only when such files are wanted.
+        virtual void fileWithoutHits(const QString &path, ContentDigest content) = 0;
         /// The line count of the file at `path`, in line-count mode.
         virtual void linesCounted(const QString &path, int lines) = 0;
         /// A file that cannot be searched, with the reason.

@@ -134,9 +134,9 @@ QStringList SearchSession::walkWarnings() const
     return warnings;
 }
 
-QVector<FileContent> SearchSession::hitFileContents() const
+QVector<FileContent> SearchSession::listedFileContents() const
 {
-    return relay ? relay->spool()->hitFileContents() : QVector<FileContent>();
+    return relay ? relay->spool()->listedFileContents() : QVector<FileContent>();
 }
 
 QString normalizedSearchPath(const QString &typed)

@@ -65,8 +65,8 @@ public:
     QStringList readErrors() const;
     /// The messages of the files and folders left out on purpose, in arrival order.
     QStringList walkWarnings() const;
-    /// Every file with hits and what it held when it was searched.
-    QVector<FileContent> hitFileContents() const;
+    /// Every file listed, with hits or without, and what it held when it was searched.
+    QVector<FileContent> listedFileContents() const;
     /// Milliseconds since the latest `start`.
     qint64 elapsed() const { return stopwatch.elapsed(); }
 

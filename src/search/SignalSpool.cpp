@@ -55,6 +55,7 @@ void SignalSpool::clearCollected()
         resultLines.clear();
         hitLines = 0;
         hitFileList.clear();
+        withoutHitsList.clear();
         QMutexLocker countLock(&countMutex);
         resultFiles = 0;
     }
@@ -130,10 +131,11 @@ void SignalSpool::onfinished(bool sw)
     stopCore();
 }
 
-void SignalSpool::showSearchResultFile(const QString &filename)
+void SignalSpool::showSearchResultFile(const QString &filename, ContentDigest content)
 {
     const QString fileLine = resulttext::fileLine(filename);
     QMutexLocker resultLock(&resultMutex);
+    withoutHitsList.append({filename, content});
     resultLines.append(fileLine);
     QMutexLocker countLock(&countMutex);
     ++resultFiles;
@@ -261,10 +263,10 @@ QStringList SignalSpool::hitFiles() const
     return paths;
 }
 
-QVector<FileContent> SignalSpool::hitFileContents() const
+QVector<FileContent> SignalSpool::listedFileContents() const
 {
     QMutexLocker lock(&resultMutex);
-    return hitFileList;
+    return hitFileList + withoutHitsList;
 }
 
 QMap<int, int> SignalSpool::threadCounts() const

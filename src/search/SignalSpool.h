@@ -54,8 +54,8 @@ public:
     int copyWarnings(QStringList &target) const;
     /// The path of every file with hits so far, in report order.
     QStringList hitFiles() const;
-    /// Every file with hits so far and what it held, in report order.
-    QVector<FileContent> hitFileContents() const;
+    /// Every file listed so far, with hits or without, and what it held, in report order.
+    QVector<FileContent> listedFileContents() const;
     /// Thread id → the latest count that worker reported.
     QMap<int, int> threadCounts() const;
     /// Asks the search to stop; it then ends with `finished(true)`. An abort
@@ -87,7 +87,7 @@ private slots:
     void onLoadCount(int cnt);
     void onSrchCount(int cnt);
     void progressFileReport(const QString &filename);
-    void showSearchResultFile(const QString &filename);
+    void showSearchResultFile(const QString &filename, ContentDigest content);
 
 private:
     void clearCollected();
@@ -106,10 +106,11 @@ private:
     std::atomic<int> loadTotal{0};
     std::atomic<int> srchTotal{0};
 
-    mutable QMutex resultMutex; // resultLines, hitLines, hitFileList; before countMutex
+    mutable QMutex resultMutex; // resultLines, hitLines, hitFileList, withoutHitsList; before countMutex
     PackedLines resultLines;
     int hitLines = 0;
     QVector<FileContent> hitFileList;
+    QVector<FileContent> withoutHitsList; // the files listed without hits
 
     mutable QMutex countMutex;
     int resultFiles = 0;

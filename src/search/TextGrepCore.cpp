@@ -222,9 +222,9 @@ void TextGrepCore::hitsFound(const QString &path, QStringList lines, ContentDige
     emit foundAtList(path, new QStringList(std::move(lines)), content);
 }
 
-void TextGrepCore::fileWithoutHits(const QString &path)
+void TextGrepCore::fileWithoutHits(const QString &path, ContentDigest content)
 {
-    emit foundAtFile(path);
+    emit foundAtFile(path, content);
 }
 
 void TextGrepCore::linesCounted(const QString &path, int lines)

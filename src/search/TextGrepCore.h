@@ -41,8 +41,9 @@ public:
 signals:
     void progressReport(int filecount, qulonglong totalchars, qulonglong totalCompressedChars);
     void progressFileReport(const QString &filename);
-    /// A searched file without any hit (only when file names are wanted).
-    void foundAtFile(const QString &filename);
+    /// A searched file without any hit (only when file names are wanted),
+    /// and what it held.
+    void foundAtFile(const QString &filename, ContentDigest content);
     /// The hit lines of one file and what the file held; the receiver owns
     /// and frees `list`.
     void foundAtList(const QString &filename, QStringList *list, ContentDigest content);
@@ -105,7 +106,7 @@ private:
     void filesTaken(int count) override;
     void filesMatched(int count, int total, const QString &latestFile) override;
     void hitsFound(const QString &path, QStringList lines, ContentDigest content) override;
-    void fileWithoutHits(const QString &path) override;
+    void fileWithoutHits(const QString &path, ContentDigest content) override;
     void linesCounted(const QString &path, int lines) override;
     void scanError(const QString &message) override;
 

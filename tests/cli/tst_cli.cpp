@@ -180,6 +180,7 @@ private slots:
     void jsonNamesEncodingsIconvReads_data();
     void jsonNamesEncodingsIconvReads();
     void parkEqualsTheWindowsParkByteForByte();
+    void frontMatterFormatParksEveryPostAndNamesTheUnreadable();
     void formatChoiceInTheWindowEqualsFormatOption_data();
     void formatChoiceInTheWindowEqualsFormatOption();
     void dryRunTellsTheSameAndChangesNothing();
@@ -395,6 +396,51 @@ void TestCli::jsonNamesEncodingsIconvReads()
     QCOMPARE(QString::fromUtf8(read), text);
 }
 
+void TestCli::frontMatterFormatParksEveryPostAndNamesTheUnreadable()
+{
+    // A Hugo site's posts as the generator reads them: one without any hit
+    // line, one whose only draft key is nested, one with JSON front matter,
+    // and the home page.
+    const QString site = m_dir.filePath(QStringLiteral("hugo/content"));
+    QVERIFY(QDir().mkpath(site + QStringLiteral("/posts")));
+    const QMap<QString, QByteArray> before{
+        {"_index.md", "---\ntitle: home\n---\n"},
+        {"posts/tags.md", "---\ntitle: a\ntags: [x]\n---\nbody\n"},
+        {"posts/nested.md", "---\ntitle: b\nbuild:\n  draft: false\n---\n"},
+        {"posts/json.md", "{\n  \"title\": \"c\"\n}\n"},
+        {"posts/kept.md", "---\ntitle: d\ndraft: true\n---\n"},
+    };
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY(fixture::writeFile(site + QLatin1Char('/') + it.key(), it.value()));
+    const QStringList format{QStringLiteral("--format"), QStringLiteral("yaml-draft")};
+
+    QMap<QString, QString> states;
+    const CliRun json = runCli(QStringList{QStringLiteral("search"), QStringLiteral("--json"), site} + format);
+    for (const QString &line : linesOf(json.out)) {
+        const QJsonObject post = QJsonDocument::fromJson(line.toUtf8()).object();
+        states.insert(QDir(site).relativeFilePath(post.value(QStringLiteral("path")).toString()),
+                      post.value(QStringLiteral("draft")).toString());
+    }
+    QCOMPARE(states, (QMap<QString, QString>{{"_index.md", "undrafted"},
+                                             {"posts/tags.md", "undrafted"},
+                                             {"posts/nested.md", "undrafted"},
+                                             {"posts/json.md", "unreadable"},
+                                             {"posts/kept.md", "drafted"}}));
+
+    const CliRun park = runCli(QStringList{QStringLiteral("park"), site, QStringLiteral("--keep"),
+                                           site + QStringLiteral("/posts/kept.md")}
+                               + format);
+    QCOMPARE(park.exitCode, 1);
+    QVERIFY2(park.err.contains(QStringLiteral("front matter を読めない記事 1 件")), qPrintable(park.err));
+    QVERIFY2(park.err.contains(QStringLiteral("ページなので書き換えません\t%1/_index.md\n").arg(site)), qPrintable(park.err));
+    QMap<QString, QByteArray> after = before;
+    after["posts/tags.md"] = "---\ndraft: true # postpark\ntitle: a\ntags: [x]\n---\nbody\n";
+    after["posts/nested.md"] = "---\ndraft: true # postpark\ntitle: b\nbuild:\n  draft: false\n---\n";
+    after["posts/kept.md"] = "---\ntitle: d\ndraft: false\n---\n";
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        QCOMPARE(fixture::contentOf(site + QLatin1Char('/') + it.key()), it.value());
+}
+
 void TestCli::parkEqualsTheWindowsParkByteForByte()
 {
     const QString byWindow = newSite(QStringLiteral("window"));
@@ -562,8 +608,14 @@ void TestCli::formatChoiceInTheWindowEqualsFormatOption()
         {"first.md", QStringList{fence, keyLines.at(0)} + fields + QStringList{fence, body}, "UTF-8", false, "\n"},
         {"lower.md", QStringList{fence} + fields + QStringList{keyLines.at(1), fence, body}, "Shift-JIS", false, "\r\n"},
         {"parked.md", QStringList{fence} + fields + QStringList{keyLines.at(2), fence, body}, "EUC-JP", false, "\n"},
-        {"absent.md", QStringList{fence} + fields + QStringList{fence, body}, "UTF-8", true, "\r"},
+        // TOML knows no lone CR (Hugo fails on such a post, and a park leaves it alone).
+        {"absent.md", QStringList{fence} + fields + QStringList{fence, body}, "UTF-8", true,
+         fence == QLatin1String("+++") ? "\r\n" : "\r"},
         {"kept.md", QStringList{fence} + fields + QStringList{keyLines.at(0), fence, body}, "UTF-8", false, "\n"},
+        // No hit line at all, yet a post its generator publishes.
+        {"title-only.md", QStringList{fence, fields.at(0), fence, body}, "UTF-8", false, "\n"},
+        // The home page, which a park leaves as it is.
+        {"_index.md", QStringList{fence, fields.at(0), keyLines.at(1), fence, body}, "UTF-8", false, "\n"},
     };
     const QString byWindow = m_dir.filePath(format + QStringLiteral("-window"));
     const QString byCommand = m_dir.filePath(format + QStringLiteral("-command"));
@@ -589,7 +641,11 @@ void TestCli::formatChoiceInTheWindowEqualsFormatOption()
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         QVERIFY(runDraftCommand(window.get(), "btnPostpark"));
+        QVERIFY(!answerer.texts.isEmpty());
+        QVERIFY2(answerer.texts.first().contains(QStringLiteral("次の 1 件は記事ではなくページ")),
+                 qPrintable(answerer.texts.first()));
     }
+    QCOMPARE(fixture::treeOf(byWindow).value(QStringLiteral("_index.md")), start.value(QStringLiteral("_index.md")));
 
     const QString snapshot = m_dir.filePath(format + QStringLiteral(".tsv"));
     const QStringList formatOption{QStringLiteral("--format"), format};
@@ -601,6 +657,8 @@ void TestCli::formatChoiceInTheWindowEqualsFormatOption()
                                + formatOption);
     QCOMPARE(park.exitCode, 0);
     QVERIFY2(park.out.contains(QStringLiteral("%1\t%2/absent.md\n").arg(keyLines.at(2), byCommand)), qPrintable(park.out));
+    QVERIFY2(park.out.contains(QStringLiteral("%1\t%2/title-only.md\n").arg(keyLines.at(2), byCommand)),
+             qPrintable(park.out));
     const auto treesDiffer = [&] {
         return fixture::differences(fixture::withoutJournals(fixture::treeOf(byCommand)),
                                     fixture::withoutJournals(fixture::treeOf(byWindow)));

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QMap>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,26 +19,14 @@ struct GeneratorSite
     const char *format;
     const char *generator; // "hugo" or "jekyll"
     const char *posts;     // the folder postpark searches, in the site
-    /// Posts whose park comes out other than asked until postpark reads front
-    /// matter as the generator does (nested keys, block scalars, other
-    /// fences, key case, values, posts without a hit line).
-    QSet<QString> readAsLinesOnly;
-    /// The parked site cannot be built at all until then: the park rewrites
-    /// a line within a quoted scalar into invalid YAML.
-    bool parkBreaksBuildWhenReadAsLines = false;
 };
 
-const GeneratorSite kHugoYaml{"hugo-yaml-draft", "yaml-draft", "hugo", "content",
-                              {"park-nested-key", "park-block-scalar", "park-fence-trailing-blank",
-                               "park-toml-front-matter", "park-no-hit-line", "park-key-case", "keep-value-on"}};
-const GeneratorSite kHugoYamlQuotedTitle{"hugo-yaml-draft-quoted-title", "yaml-draft", "hugo", "content", {}, true};
-const GeneratorSite kHugoToml{"hugo-toml-draft", "toml-draft", "hugo", "content",
-                              {"park-table-key", "park-multiline-string", "park-fence-trailing-blank",
-                               "park-yaml-front-matter", "park-no-hit-line", "park-key-case",
-                               "keep-value-quoted-true"}};
-const GeneratorSite kJekyll{"jekyll-yaml-published", "yaml-published", "jekyll", "_posts",
-                            {"park-nested-key", "park-block-scalar", "park-fence-trailing-blank",
-                             "park-dots-closing-fence", "park-no-hit-line", "keep-value-off"}};
+const GeneratorSite kHugoYaml{"hugo-yaml-draft", "yaml-draft", "hugo", "content"};
+// A site of its own: a park that rewrote a line within the quoted title
+// would make Hugo refuse to build any of it.
+const GeneratorSite kHugoYamlQuotedTitle{"hugo-yaml-draft-quoted-title", "yaml-draft", "hugo", "content"};
+const GeneratorSite kHugoToml{"hugo-toml-draft", "toml-draft", "hugo", "content"};
+const GeneratorSite kJekyll{"jekyll-yaml-published", "yaml-published", "jekyll", "_posts"};
 
 /// What a row of a site checks.
 enum class Check {
@@ -239,8 +226,6 @@ void TestGeneratorSite::check(const GeneratorSite &site)
     QFETCH(QString, post);
     QVERIFY(m_work.isValid());
     const SiteBuilds &builds = buildsOf(site);
-    if (site.parkBreaksBuildWhenReadAsLines)
-        QEXPECT_FAIL("", "a line within a quoted scalar is rewritten into invalid YAML", Abort);
     QVERIFY2(builds.failure.isEmpty(), qPrintable(builds.failure));
 
     switch (check) {
@@ -248,8 +233,6 @@ void TestGeneratorSite::check(const GeneratorSite &site)
         const QByteArray marker = markerOf(post).toUtf8();
         // Kept posts published prove that the layouts render the content.
         const bool kept = post.startsWith(QLatin1String("keep-"));
-        if (site.readAsLinesOnly.contains(post))
-            QEXPECT_FAIL("", "read line by line, not as the generator reads the front matter", Abort);
         QVERIFY2(holdsAnywhere(builds.parked, marker) == kept,
                  kept ? "a kept post is not published after the park" : "a parked post is published after the park");
         break;

@@ -92,6 +92,7 @@ private slots:
     void backupsGoToTheFolderOfTheFormatOrOfTheChoice();
     void parkPlanTellsOutcomesReasonsAndLines_data();
     void parkPlanTellsOutcomesReasonsAndLines();
+    void unreadableFrontMatterIsNamedApart();
 };
 
 void TestDraftBatch::draftState_data()
@@ -640,4 +641,50 @@ void TestDraftBatch::parkPlanTellsOutcomesReasonsAndLines()
 }
 
 QTEST_GUILESS_MAIN(TestDraftBatch)
+void TestDraftBatch::unreadableFrontMatterIsNamedApart()
+{
+    // A post whose front matter Hugo reads other than a park could write it
+    // is left alone under a word of its own, in the plan, the tally and the
+    // report; a failure after it keeps its own reason, and the pages are
+    // listed apart.
+    SiteFormat yaml;
+    QVERIFY(SiteFormat::named(QStringLiteral("yaml-draft"), yaml));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString json = dir.filePath("json.md");
+    const QString twice = dir.filePath("twice.md");
+    const QString post = dir.filePath("post.md");
+    const QString gone = dir.filePath("gone.md");
+    const QByteArray jsonBytes("{\n  \"draft\": false\n}\nbody\n");
+    const QByteArray twiceBytes("---\ndraft: false\nDraft: true\n---\n");
+    QVERIFY(fixture::writeFile(json, jsonBytes));
+    QVERIFY(fixture::writeFile(twice, twiceBytes));
+    QVERIFY(fixture::writeFile(post, "---\ntitle: a\n---\n"));
+    const QVector<RewriteJob> jobs = parkJobs({json, twice, gone, post}, {dir.filePath("kept.md")});
+
+    RewriteBatch plan(jobs, kDefaultDetection, "replace_start", RewriteBatch::Writing::Nothing, yaml);
+    while (!plan.atEnd())
+        plan.runNext();
+    const ParkPlan told = parkPlanOf(plan, false, {}, {}, {dir.filePath("_index.md")});
+    QVERIFY2(told.text.contains(QStringLiteral("　front matter を読めない記事（書き込みません） 2 件\n"
+                                               "　書き換えず 1 件\n　　読み込めません 1 件\n")),
+             qPrintable(told.text));
+    QVERIFY2(told.details.contains(QStringLiteral("front matter を読めない記事（書き込みません）（2 件）\n%1\n%2\n\n"
+                                                  "書き換えず（1 件）\n%3（読み込めません）\n\n")
+                                       .arg(json, twice, gone)),
+             qPrintable(told.details));
+    QVERIFY2(told.text.contains(QStringLiteral("次の 1 件は記事ではなくページ")), qPrintable(told.text));
+    QVERIFY(told.details.endsWith(QStringLiteral("そのまま残すページ（1 件）\n") + dir.filePath("_index.md")));
+
+    RewriteBatch park(jobs, kDefaultDetection, "replace_start", RewriteBatch::Writing::Posts, yaml);
+    while (!park.atEnd())
+        park.runNext();
+    QVERIFY2(park.tallyText().endsWith(QStringLiteral("、front matter を読めない記事 2 件")), qPrintable(park.tallyText()));
+    QVERIFY2(park.report().contains(json + QStringLiteral("（front matter をサイトの生成ツールと同じには読めないため書き換えません）")),
+             qPrintable(park.report()));
+    QCOMPARE(fixture::contentOf(json), jsonBytes);
+    QCOMPARE(fixture::contentOf(twice), twiceBytes);
+    QCOMPARE(fixture::contentOf(post), QByteArray("---\ndraft: true # postpark\ntitle: a\n---\n"));
+}
+
 #include "tst_draftbatch.moc"

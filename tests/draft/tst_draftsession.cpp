@@ -61,6 +61,7 @@ private slots:
     void stoppedFirstSearchIsCompletedByTheNextFullOne();
     void postsWithoutHitLinesAreCounted();
     void parkTakesTheLatestSearchRestoreTheSnapshot();
+    void frontMatterFormatParksEveryPostButPages();
     void snapshotFileGivesTheSnapshotsRestore();
     void snapshotFileLines_data();
     void snapshotFileLines();
@@ -219,13 +220,49 @@ void TestDraftSession::postsWithoutHitLinesAreCounted()
     drafts.endSearch(true);
 
     QCOMPARE(drafts.listedFileCount(), 5);
-    QCOMPARE(drafts.hitFiles(), (QStringList{"/s/a.md", "/s/b.md"}));
+    QCOMPARE(drafts.recordedFiles(), (QStringList{"/s/a.md", "/s/b.md"}));
     const DraftStateCounts counts = drafts.snapshotCounts();
     QCOMPARE(counts.drafted, 1);
     QCOMPARE(counts.parked, 0);
     QCOMPARE(counts.undrafted, 4);
     QCOMPARE(drafts.listedWithoutHits({"/s/lone3.md", "/s/a.md", "/s/b.md", "/s/gone.md", "/s/lone1.md"}),
              (QStringList{"/s/lone3.md", "/s/lone1.md"}));
+}
+
+void TestDraftSession::frontMatterFormatParksEveryPostButPages()
+{
+    // A post with only a title and tags has no hit line, yet a key format's
+    // park takes it; the home and section pages are left as they are; the
+    // snapshot holds every listed post with what it held, so that a restore
+    // covers whatever a park touched.
+    SiteFormat yaml;
+    QVERIFY(SiteFormat::named(QStringLiteral("yaml-draft"), yaml));
+    DraftSession drafts;
+    drafts.beginSearch(QStringLiteral("/s/content"), true, yaml);
+    drafts.addResultLines({fileLine("/s/content/_index.md"), fileLine("/s/content/index.md"),
+                           fileLine("/s/content/posts/_index.md"), fileLine("/s/content/posts/tags-only.md"),
+                           fileLine("/s/content/posts/a.md"), hit(3, "draft: true"),
+                           fileLine("/s/content/posts/index.md")});
+    drafts.addFileContents({{"/s/content/posts/a.md", ContentDigest::of("a")},
+                            {"/s/content/posts/tags-only.md", ContentDigest::of("tags")}});
+    QVERIFY(drafts.endSearch(true));
+
+    QCOMPARE(drafts.listedFileCount(), 6);
+    QCOMPARE(drafts.filesWithHits(), 1);
+    QCOMPARE(drafts.pages(),
+             (QStringList{"/s/content/_index.md", "/s/content/index.md", "/s/content/posts/_index.md"}));
+    QCOMPARE(drafts.listedWithoutHits({"/s/content/posts/tags-only.md"}), QStringList());
+    QCOMPARE(drafts.unmatchedExceptions({"/s/content/index.md", "/s/content/posts/a.md"}), QStringList());
+    QCOMPARE(describe(drafts.parkJobs({"/s/content/posts/a.md"})),
+             (QStringList{"/s/content/posts/tags-only.md|" + QString::number(Park),
+                          "/s/content/posts/a.md|" + QString::number(Undraft),
+                          "/s/content/posts/index.md|" + QString::number(Park)}));
+    QCOMPARE(drafts.snapshot().size(), 6);
+    QCOMPARE(drafts.snapshot().at(3).content, ContentDigest::of("tags"));
+    const DraftStateCounts counts = drafts.snapshotCounts();
+    QCOMPARE(counts.drafted, 1);
+    QCOMPARE(counts.undrafted, 5);
+    QCOMPARE(drafts.restoreJobs().size(), 6);
 }
 
 void TestDraftSession::parkTakesTheLatestSearchRestoreTheSnapshot()
@@ -238,7 +275,7 @@ void TestDraftSession::parkTakesTheLatestSearchRestoreTheSnapshot()
            {fileLine("/s/a.md"), hit(2, "draft:park"), fileLine("/s/b.md"), hit(2, "draft:park"),
             fileLine("/s/d.md"), hit(2, "draft:")});
 
-    QCOMPARE(drafts.hitFiles(), (QStringList{"/s/a.md", "/s/b.md", "/s/d.md"}));
+    QCOMPARE(drafts.recordedFiles(), (QStringList{"/s/a.md", "/s/b.md", "/s/d.md"}));
     QCOMPARE(drafts.unmatchedExceptions({"/s/c.md", "/s/d.md"}), QStringList{"/s/c.md"});
     QCOMPARE(describe(drafts.parkJobs({"/s/d.md"})),
              (QStringList{"/s/a.md|" + QString::number(Park), "/s/b.md|" + QString::number(Park),

@@ -243,27 +243,25 @@ void TestSiteFormat::keyLineRewrite_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("expected");
 
+    // A null `expected`: the post is left alone, its front matter unreadable.
     const auto row = [](const char *name, const char *format, const char *text, int mode, const char *expected) {
         QTest::newRow(name) << QString::fromLatin1(format) << QString::fromUtf8(text) << mode
-                            << QString::fromUtf8(expected);
+                            << (expected ? QString::fromUtf8(expected) : QString());
     };
     row("indentation and the rest of the line's neighbours kept", "yaml-draft", "---\n  title: a\n  draft: no\n---\n",
         Park, "---\n  title: a\n  draft: true # postpark\n---\n");
     row("a comment of the author's replaced with the line", "yaml-draft", "---\ndraft: false # later\n---\nx",
         Park, "---\ndraft: true # postpark\n---\nx");
-    row("the first key line only", "yaml-draft", "---\ndraft: false\ndraft: false\n---\n", Park,
-        "---\ndraft: true # postpark\ndraft: false\n---\n");
+    row("a key twice is left alone", "yaml-draft", "---\ndraft: false\ndraft: false\n---\n", Park, nullptr);
     row("no final line break added", "toml-draft", "+++\ndraft = true\n+++", Undraft, "+++\ndraft = false\n+++");
     row("a line in the body is not the key line", "yaml-draft", "---\ntitle: a\n---\ndraft: false\n", Park,
         "---\ndraft: true # postpark\ntitle: a\n---\ndraft: false\n");
     row("keep: no key line, nothing to publish", "yaml-draft", "---\ntitle: a\n---\n", Undraft,
         "---\ntitle: a\n---\n");
-    row("without a closing fence nothing changes", "yaml-draft", "---\ntitle: a\ndraft: true\n", Park,
-        "---\ntitle: a\ndraft: true\n");
-    row("another format's fence is no front matter", "toml-draft", "---\ndraft = true\n---\n", Park,
-        "---\ndraft = true\n---\n");
-    row("a fence with more after it is no fence", "yaml-draft", "--- \ntitle: a\n---\n", Park,
-        "--- \ntitle: a\n---\n");
+    row("a front matter never closed is left alone", "yaml-draft", "---\ntitle: a\ndraft: true\n", Park, nullptr);
+    row("the fence decides the syntax", "toml-draft", "---\ndraft = true\n---\n", Park, nullptr);
+    row("a fence may end in blanks", "yaml-draft", "--- \ntitle: a\n---\t\n", Park,
+        "--- \ndraft: true # postpark\ntitle: a\n---\t\n");
     row("an empty front matter gets the line", "yaml-draft", "---\n---\n", RestoreDraft,
         "---\ndraft: true\n---\n");
     row("a line inserted ends with the file's line break", "yaml-published", "---\r\ntitle: a\r\n---\r\n", Park,
@@ -278,7 +276,9 @@ void TestSiteFormat::keyLineRewrite()
     QFETCH(int, mode);
     QFETCH(QString, expected);
     const QString lineBreak = text.contains(QLatin1Char('\r')) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QCOMPARE(formatNamed(qPrintable(format)).rewrite(text, lineBreak, mode), expected);
+    const QString rewritten = formatNamed(qPrintable(format)).rewrite(text, lineBreak, mode);
+    QCOMPARE(rewritten, expected);
+    QCOMPARE(rewritten.isNull(), expected.isNull());
 }
 
 void TestSiteFormat::parkKeepRestoreByteExact_data()
@@ -330,6 +330,9 @@ void TestSiteFormat::parkKeepRestoreByteExact_data()
             const QStringList restored = post.at == KeyAt::Absent ? postLines(format, KeyAt::First, shown) : before;
             for (const Encoding &encoding : encodings) {
                 for (const auto &lineBreak : lineBreaks) {
+                    // TOML knows no lone CR: Hugo fails on such a post, and the park leaves it alone.
+                    if (qstrcmp(format.fence, "+++") == 0 && qstrcmp(lineBreak[0], "CR") == 0)
+                        continue;
                     QTest::addRow("%s, %s, %s%s, %s", format.name, post.name, encoding.codec,
                                   encoding.bom ? " with mark" : "", lineBreak[0])
                         << QString::fromLatin1(format.name) << QByteArray(encoding.codec) << encoding.bom

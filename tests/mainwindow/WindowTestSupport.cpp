@@ -188,6 +188,7 @@ QString draftStateOfHits(const QStringList &hitLines)
     case DraftState::Drafted:
         return QStringLiteral("drafted");
     case DraftState::Undrafted:
+    case DraftState::Unreadable: // the default format's hit lines tell no such state
         break;
     }
     return QStringLiteral("undrafted");

@@ -251,7 +251,7 @@ void SearchRelayTest::secondScanOnSameCoreStartsAfresh()
         delete list;
         log.append(QStringLiteral("file"));
     });
-    connect(&core, &TextGrepCore::foundAtFile, &receiver, [&log](const QString &) { log.append(QStringLiteral("file")); });
+    connect(&core, &TextGrepCore::foundAtFile, &receiver, [&log](const QString &, ContentDigest) { log.append(QStringLiteral("file")); });
     connect(&core, &TextGrepCore::finished, &receiver,
             [&log](bool aborted) { log.append(QStringLiteral("end:%1").arg(aborted)); });
 
