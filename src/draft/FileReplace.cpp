@@ -100,23 +100,51 @@ bool canNameUnnamedFiles()
 }
 
 // A temporary's name holds the process that made it, which tells a left-over
-// from one in use.
+// from one in use, and a random part of exactly kRandomDigits lower-case hex
+// digits: a shape no user gives a file of their own by chance.
+constexpr int kRandomDigits = 16;
+
 QByteArray newTemporaryName()
 {
     static const QByteArray process = QByteArray::number(::getpid()); // the program does not fork and go on
-    return kTemporaryPrefix + process + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    return kTemporaryPrefix + process + '.' + random.rightJustified(kRandomDigits, '0');
 }
 
-// Whether the temporary `name` was left by a program that is gone: killed, or
-// crashed. An older version's names hold no process.
-bool isLeftOver(const char *name)
+// The process whose temporary name is `name`, as newTemporaryName makes it;
+// 0 for any other name.
+pid_t processOfTemporaryName(const char *name)
 {
+    if (qstrncmp(name, kTemporaryPrefix.constData(), uint(kTemporaryPrefix.size())) != 0)
+        return 0;
     const char *process = name + kTemporaryPrefix.size();
+    if (*process < '1' || *process > '9')
+        return 0;
     char *end = nullptr;
     const long id = std::strtol(process, &end, 10);
-    if (end == process || *end != '.' || id <= 0)
-        return true;
-    return ::kill(pid_t(id), 0) != 0 && errno == ESRCH;
+    if (*end != '.' || id <= 0 || id != pid_t(id))
+        return 0;
+    const char *random = end + 1;
+    for (int i = 0; i < kRandomDigits; ++i) {
+        const char c = random[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return 0;
+    }
+    return random[kRandomDigits] == '\0' ? pid_t(id) : 0;
+}
+
+// Whether the entry `name` of the open folder `folder` is a temporary that a
+// run which is gone (killed, or crashed) left behind: a name of the shape
+// above, of a process that no longer runs, for a regular file of this user.
+// Anything else is someone's file and stays.
+bool isLeftOver(int folder, const char *name)
+{
+    const pid_t process = processOfTemporaryName(name);
+    if (process == 0 || !(::kill(process, 0) != 0 && errno == ESRCH))
+        return false;
+    struct stat info;
+    return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+           && info.st_uid == ::geteuid();
 }
 
 // Whether the folder at `path` is seen for the first time in this run. A run
@@ -148,8 +176,7 @@ void removeLeftOverTemporaries(int folder, const QByteArray &path)
     }
     while (const dirent *entry = ::readdir(entries)) {
         const bool file = entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN;
-        if (file && qstrncmp(entry->d_name, kTemporaryPrefix.constData(), uint(kTemporaryPrefix.size())) == 0
-            && isLeftOver(entry->d_name))
+        if (file && isLeftOver(folder, entry->d_name))
             ::unlinkat(folder, entry->d_name, 0); // a folder of that name stays: this removes none
     }
     ::closedir(entries);

@@ -62,8 +62,9 @@ ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &conte
 /// beside it, which is made when it is missing, and a file of that name,
 /// whatever it is, is never replaced. `numbers` spares tries of names known
 /// to be taken. The new content is written to a file with a temporary name,
-/// ".postpark.<process>.<random>"; the first replace of a run in a folder
-/// removes those that runs which were killed left behind.
+/// ".postpark.<process>.<16 hex digits>"; the first replace of a run in a
+/// folder removes those that runs which were killed left behind: names of
+/// exactly that shape, of a process that is gone, regular files of this user.
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
                                          const ReplaceMomentHook &atMoment = {});
 
