@@ -379,9 +379,8 @@ bool syncFolder(int folder)
     return listing.isValid() && ::fsync(listing.get()) == 0;
 }
 
-// The backup folder "bak" in the open folder `folder`, opened to work in. A
-// symbolic link of that name counts only when it has the owner of the folder
-// it leads to. Fails with ENOENT when there is none.
+} // namespace
+
 Descriptor openBackupFolder(int folder)
 {
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -400,6 +399,8 @@ Descriptor openBackupFolder(int folder)
     }
     return backups;
 }
+
+namespace {
 
 // Makes the backup folder in the open folder `folder` and opens it. Made by
 // the superuser, it gets the owner and group of the folder it is in, so that

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Descriptor.h"
+
 #include <QString>
 
 #include <functional>
@@ -77,6 +79,11 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
 /// stands in the way: another program changing the file meanwhile, or a disk
 /// that fills up, is found by the replace alone.
 ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file);
+
+/// The backup folder beside the files of the open folder `folder`, opened
+/// (O_PATH) to work in. A symbolic link of that name counts only when it has
+/// the owner of the folder it leads to. Fails with ENOENT when there is none.
+Descriptor openBackupFolder(int folder);
 
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).

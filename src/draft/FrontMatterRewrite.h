@@ -31,11 +31,15 @@ struct RewriteOutcome
         ChangedSinceWritten, // draft line only: the post is no longer what this program last wrote
         NotRecorded,         // draft line only: no rewrite from them is recorded
         BackupNotMatching,   // draft line only: their backup is gone or holds other bytes
+        JournalRefused,      // draft line only: the journal is not a file this program reads
     };
 
     Result result = Unreadable;
     QString backupPath;
     StartupBytes startupBytes = NotSought;
+    /// Written, but the journal could not record it: a later restore can
+    /// give the post its draft line only.
+    bool unrecorded = false;
 
     /// The post was left alone on purpose, to keep it safe, rather than for
     /// a failure.

@@ -8,25 +8,26 @@
 
 #include <sys/stat.h>
 
-ReplaceOutcome replaceNoted(const TextFile &file, const QByteArray &content, BackupNumbers &numbers,
-                            RewriteJournal &journal)
+void replaceNoted(const TextFile &file, const QByteArray &content, BackupNumbers &numbers, RewriteJournal &journal,
+                  RewriteOutcome &outcome)
 {
     const FileOrigin &origin = file.origin;
     const ReplaceOutcome replaced = replaceWithNumberedBackup(origin, content, numbers);
+    outcome.result = rewriteResultOf(replaced.result);
+    outcome.backupPath = replaced.backupPath;
     FileStamp written;
     // Looked at right after the rename: should another program have put a
     // file there meanwhile, its content will not match the digest recorded.
     if (replaced.result != ReplaceOutcome::Replaced
         || !FileStamp::ofEntry(origin.fileFolder(), origin.fileName(), written) || !S_ISREG(written.mode))
-        return replaced;
+        return;
     RewriteRecord record;
     record.post = origin.name();
     if (!replaced.backupPath.isEmpty())
         record.backup = QFile::encodeName(replaced.backupPath.mid(replaced.backupPath.lastIndexOf(QLatin1Char('/')) + 1));
     record.replaced = file.content;
     record.written = {written.device, written.inode, written.modified, ContentDigest::of(content)};
-    journal.note(origin, record);
-    return replaced;
+    outcome.unrecorded = !journal.note(origin, record);
 }
 
 RewriteOutcome::Result rewriteResultOf(ReplaceOutcome::Result replaced)

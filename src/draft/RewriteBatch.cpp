@@ -60,7 +60,12 @@ const LineOnlyWords kLineOnlyWords[] = {
     {RewriteOutcome::ChangedSinceWritten, "パーク後に変更されていたため draft 行だけ戻しました"},
     {RewriteOutcome::NotRecorded, "起動時の内容から書き換えた記録がないため draft 行だけ戻しました"},
     {RewriteOutcome::BackupNotMatching, "起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました"},
+    {RewriteOutcome::JournalRefused,
+     "バックアップフォルダの postpark.journal が通常のテキストファイルではないため draft 行だけ戻しました"},
 };
+
+// A post written whose rewrite the journal could not record.
+const char kUnrecordedReason[] = "postpark.journal に記録できなかったため、復元では draft 行だけ戻ります";
 
 const LeftAloneWords *leftAloneWordsOf(RewriteOutcome::Result result)
 {
@@ -90,6 +95,8 @@ QString reasonFor(const RewriteOutcome &outcome)
                 return QString::fromUtf8(words.reason);
         }
     }
+    if (outcome.unrecorded)
+        return QString::fromUtf8(kUnrecordedReason);
     const LeftAloneWords *words = leftAloneWordsOf(outcome.result);
     if (words && words->reason)
         return QString::fromUtf8(words->reason).arg(outcome.backupPath);
@@ -217,6 +224,10 @@ RewriteOutcome RewriteBatch::runNext()
         ++m_tally.written;
     else if (outcome.result != RewriteOutcome::Unchanged)
         m_failures.append({job.path, outcome});
+    if (outcome.unrecorded) {
+        ++m_tally.unrecorded;
+        m_unrecorded.append({job.path, outcome});
+    }
     if (outcome.isLineOnly()) {
         ++m_tally.lineOnly;
         m_lineOnly.append({job.path, outcome});
@@ -256,6 +267,13 @@ QString RewriteBatch::report() const
             text += QStringLiteral("\n\n");
         text += QStringLiteral("%1 個のファイルは、起動時の内容ではなく draft 行だけ戻しました。\n").arg(m_lineOnly.size())
                 + listedWithReasons(m_lineOnly);
+    }
+    if (!m_unrecorded.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("%1 個のファイルは、書き換えましたが postpark.journal に記録できませんでした。\n")
+                    .arg(m_unrecorded.size())
+                + listedWithReasons(m_unrecorded);
     }
     return text;
 }

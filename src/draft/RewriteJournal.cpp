@@ -1,14 +1,15 @@
 #include "RewriteJournal.h"
 
-#include "BackupName.h"
 #include "Descriptor.h"
 #include "FileOrigin.h"
+#include "FileReplace.h"
 #include "WholeFileIo.h"
 
 #include <QList>
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,44 +81,73 @@ bool versionOf(const QList<QByteArray> &fields, int at, FileVersion &version)
            && ContentDigest::fromText(QString::fromLatin1(fields.at(at + 3)), version.content);
 }
 
-bool readAll(int fd, QByteArray &bytes)
+// The longest journal line this program writes: two names of up to 255
+// bytes, each byte written as up to three, the digests and the version. A
+// longer line is not a record, however long it goes on.
+constexpr int kMaxLineSize = 2 * 3 * 255 + ContentDigest::kMaxTextSize + kMaxVersionSize + kCheckDigits + 8;
+
+// Whether `name` can be the name of a file in a folder: not empty, without
+// "/" or NUL, neither "." nor "..". A record naming anything else is not one
+// this program wrote, and could lead a restore out of the backup folder.
+bool isPlainName(const QByteArray &name)
 {
-    char chunk[1 << 14];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
-        bytes.append(chunk, int(got));
-    }
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\0') && name != "." && name != "..";
 }
 
-QByteArray journalPath()
+// Whether the open journal `journal`, in the open backup folder `backups`,
+// is one this program may read and append to: a regular file, which in a
+// folder others may add to (sticky, as /tmp) must be this user's or the
+// folder's owner's, as Linux itself judges links there.
+bool isJournalFile(int journal, int backups)
 {
-    return QByteArray(kBackupFolderName) + '/' + kJournalName;
+    FileStamp stamp, folder;
+    if (!FileStamp::ofOpenFile(journal, stamp) || !S_ISREG(stamp.mode) || !FileStamp::ofOpenFile(backups, folder))
+        return false;
+    return !(folder.mode & S_ISVTX) || stamp.owner == ::geteuid() || stamp.owner == folder.owner;
 }
 
-// Opens the journal in the backup folder of the open folder `folder` to
-// append to it, made when missing and then begun with the header. Made by the
-// superuser, it gets the backup folder's owner and group, so that the user
-// whose site it is can still append to it.
-Descriptor openForAppending(int folder)
+// Opens the journal in the open backup folder `backups` to append to it,
+// made when missing and then begun with the header. Made by the superuser,
+// it gets the backup folder's owner and group, so that the user whose site
+// it is can still append to it. A last line cut short, by a run killed or a
+// disk that was full, is closed first, so that it cannot take the next
+// record with it. Never blocks: a FIFO of that name is refused, not waited on.
+Descriptor openForAppending(int backups)
 {
-    Descriptor journal(::openat(folder, journalPath().constData(),
-                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Descriptor journal(::openat(backups, kJournalName,
+                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     struct stat status;
-    if (!journal.isValid() || ::fstat(journal.get(), &status) != 0 || status.st_size != 0)
+    if (!journal.isValid() || !isJournalFile(journal.get(), backups) || ::fstat(journal.get(), &status) != 0)
+        return Descriptor();
+    if (status.st_size > 0) {
+        char last = '\n';
+        const Descriptor reader(::openat(backups, kJournalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!reader.isValid() || ::pread(reader.get(), &last, 1, status.st_size - 1) != 1
+            || (last != '\n' && !writeAll(journal.get(), QByteArray(1, '\n'))))
+            return Descriptor();
         return journal;
-    struct stat backups;
-    if (::geteuid() == 0 && ::fstatat(folder, kBackupFolderName, &backups, 0) == 0
-        && (backups.st_uid != status.st_uid || backups.st_gid != status.st_gid)
-        && ::fchown(journal.get(), backups.st_uid, backups.st_gid) != 0) {
+    }
+    struct stat folder;
+    if (::geteuid() == 0 && ::fstat(backups, &folder) == 0
+        && (folder.st_uid != status.st_uid || folder.st_gid != status.st_gid)
+        && ::fchown(journal.get(), folder.st_uid, folder.st_gid) != 0) {
         // A file system without owners: the file is everyone's anyway.
     }
     // Another run may write the header too: a comment more says nothing.
-    writeAll(journal.get(), kHeader);
+    if (!writeAll(journal.get(), kHeader))
+        return Descriptor();
     return journal;
+}
+
+// Adds `record` to the records kept of its post, `chain`: only those a
+// restore can use, the rewrites since the last one that did not start from
+// what the one before it wrote. Whoever changed the post in between keeps
+// the change, so the records before it are never used again.
+void keepRecord(QVector<RewriteRecord> &chain, const RewriteRecord &record)
+{
+    if (!chain.isEmpty() && chain.constLast().written.content != record.replaced)
+        chain.clear();
+    chain.append(record);
 }
 
 } // namespace
@@ -147,8 +177,6 @@ QByteArray journalLine(const RewriteRecord &record)
 
 bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record)
 {
-    if (line.startsWith('#'))
-        return false;
     const int lastTab = line.lastIndexOf('\t');
     if (lastTab < 0 || line.mid(lastTab + 1) != checkOf(line.constData(), lastTab))
         return false;
@@ -157,7 +185,8 @@ bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record)
         return false;
     record.post = QByteArray::fromPercentEncoding(fields.at(0));
     record.backup = QByteArray::fromPercentEncoding(fields.at(1));
-    return ContentDigest::fromText(QString::fromLatin1(fields.at(2)), record.replaced)
+    return isPlainName(record.post) && (record.backup.isEmpty() || isPlainName(record.backup))
+           && ContentDigest::fromText(QString::fromLatin1(fields.at(2)), record.replaced)
            && versionOf(fields, 3, record.written);
 }
 
@@ -165,8 +194,62 @@ struct RewriteJournal::Folder
 {
     Descriptor writer;
     bool read = false;
-    QHash<QByteArray, QVector<RewriteRecord>> records; // by post, once read
+    bool refused = false; // the journal is not a file this program reads
+    QHash<QByteArray, QVector<RewriteRecord>> records; // by post, once read: see keepRecord
 };
+
+namespace {
+
+// Reads the journal in the open folder of posts `folder` into `records`,
+// line by line as it comes, so that neither a long history nor a journal
+// of no line breaks at all takes more memory than the records kept. False
+// when it is not a journal this program reads: not a regular file, or
+// holding NUL bytes (a sparse file, a file system's damage).
+bool readJournal(int folder, QHash<QByteArray, QVector<RewriteRecord>> &records)
+{
+    const Descriptor backups = openBackupFolder(folder);
+    if (!backups.isValid())
+        return errno == ENOENT;
+    const Descriptor reader(::openat(backups.get(), kJournalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!reader.isValid())
+        return errno == ENOENT;
+    if (!isJournalFile(reader.get(), backups.get()))
+        return false;
+    char chunk[1 << 16];
+    QByteArray line;
+    bool overlong = false;
+    RewriteRecord record;
+    for (;;) {
+        const ssize_t got = ::read(reader.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (std::memchr(chunk, '\0', size_t(got)))
+            return false;
+        for (const char *at = chunk, *end = chunk + got; at < end;) {
+            const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
+            const char *partEnd = lineEnd ? lineEnd : end;
+            if (!overlong && line.size() + (partEnd - at) <= kMaxLineSize)
+                line.append(at, int(partEnd - at));
+            else
+                overlong = true;
+            if (lineEnd) {
+                if (!overlong && recordOfJournalLine(line, record))
+                    keepRecord(records[record.post], record);
+                line.clear();
+                overlong = false;
+            }
+            at = partEnd + (lineEnd ? 1 : 0);
+        }
+    }
+    // A last line without its line feed was cut short: not a record.
+    return true;
+}
+
+} // namespace
 
 RewriteJournal::RewriteJournal() = default;
 
@@ -186,33 +269,40 @@ RewriteJournal::Folder &RewriteJournal::folderOf(const FileOrigin &file)
     return *folder;
 }
 
+RewriteJournal::Folder &RewriteJournal::readFolderOf(const FileOrigin &file)
+{
+    Folder &folder = folderOf(file);
+    if (!folder.read) {
+        folder.read = true;
+        folder.refused = !readJournal(file.folder(), folder.records);
+        if (folder.refused)
+            folder.records.clear();
+    }
+    return folder;
+}
+
 bool RewriteJournal::note(const FileOrigin &file, const RewriteRecord &record)
 {
     Folder &folder = folderOf(file);
-    if (!folder.writer.isValid())
-        folder.writer = openForAppending(file.folder());
+    if (!folder.writer.isValid()) {
+        const Descriptor backups = openBackupFolder(file.folder());
+        if (backups.isValid())
+            folder.writer = openForAppending(backups.get());
+    }
     // One write a record: appends of other runs cannot come between its bytes.
     if (!folder.writer.isValid() || !writeAll(folder.writer.get(), journalLine(record)))
         return false;
     if (folder.read)
-        folder.records[record.post].append(record);
+        keepRecord(folder.records[record.post], record);
     return true;
 }
 
 QVector<RewriteRecord> RewriteJournal::recordsOf(const FileOrigin &file)
 {
-    Folder &folder = folderOf(file);
-    if (!folder.read) {
-        folder.read = true;
-        const Descriptor reader(::openat(file.folder(), journalPath().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        QByteArray text;
-        if (reader.isValid() && readAll(reader.get(), text)) {
-            RewriteRecord record;
-            for (const QByteArray &line : text.split('\n')) {
-                if (recordOfJournalLine(line, record))
-                    folder.records[record.post].append(record);
-            }
-        }
-    }
-    return folder.records.value(file.name());
+    return readFolderOf(file).records.value(file.name());
+}
+
+bool RewriteJournal::isRefused(const FileOrigin &file)
+{
+    return readFolderOf(file).refused;
 }

@@ -29,9 +29,9 @@ struct FileVersion
 };
 
 /// One rewrite of a post by this program: the post's name in its folder, the
-/// name of the numbered backup in "bak" that keeps the content it replaced
-/// (empty for an empty post, which gets none), that content, and the version
-/// written.
+/// name of the numbered backup in the backup folder that keeps the content it
+/// replaced (empty for an empty post, which gets none), that content, and the
+/// version written.
 struct RewriteRecord
 {
     QByteArray post;
@@ -50,18 +50,23 @@ constexpr char kJournalName[] = "postpark.journal";
 /// then device, inode, modification time and digest of the version written,
 /// and last a check, the 16 hex digits of the XXH3 hash of everything before
 /// the tab that precedes it. Names are their bytes with "%", tab, line breaks
-/// and other control characters written as "%XX". Lines that start with "#"
-/// are comments.
+/// and other control characters written as "%XX". A line is a record when
+/// its check verifies, whatever its first character ("#x.md" is a post); the
+/// header and any comment fail it.
 QByteArray journalLine(const RewriteRecord &record);
 
 /// The record of a journal line (without its line feed); false for a
-/// comment, a damaged line or one of another format.
+/// comment, a damaged line, one of another format, and one whose post or
+/// backup is not a plain name in a folder (a "/", "." or "..").
 bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record);
 
 /// The journals of the backup folders a batch works with: read once a folder,
 /// appended to as posts are rewritten. A record that is missing, damaged or
 /// cannot be written only ever costs its post the exact restore, never a
 /// wrong one: a restore checks the post and the backup against it first.
+/// The journal is outside input: read as a stream, it keeps per post only
+/// the records a restore can use; one that is not a regular file or holds NUL
+/// bytes is refused whole.
 class RewriteJournal
 {
 public:
@@ -72,15 +77,23 @@ public:
     RewriteJournal &operator=(const RewriteJournal &) = delete;
 
     /// Appends `record` to the journal in the backup folder beside the post
-    /// read as `file`, made when missing. False when it could not be written.
+    /// read as `file`, made when missing. False when it could not be written
+    /// (the disk full, a file-size limit, no regular file of that name).
     bool note(const FileOrigin &file, const RewriteRecord &record);
 
-    /// The rewrites recorded of the post read as `file`, oldest first.
+    /// The rewrites recorded of the post read as `file` that a restore can
+    /// use, oldest first: those since the last rewrite that did not start from
+    /// what the one before it wrote.
     QVector<RewriteRecord> recordsOf(const FileOrigin &file);
+
+    /// Whether the journal beside the post read as `file` was refused: not a
+    /// regular file of the expected owner, or not text.
+    bool isRefused(const FileOrigin &file);
 
 private:
     struct Folder;
     Folder &folderOf(const FileOrigin &file);
+    Folder &readFolderOf(const FileOrigin &file);
 
     // By the path of the folder of the posts.
     std::map<QByteArray, std::unique_ptr<Folder>> m_folders;
