@@ -44,6 +44,11 @@ QString backupBaseOf(const QString &path)
     return withSlash(backupFolderOf(path)) + name + kBackupMark.left(kBackupMark.size() - 1);
 }
 
+bool isBackupFolderName(const QString &name)
+{
+    return name == QLatin1String(kBackupFolderName);
+}
+
 QString numberedBackupPath(const QString &backupBase, int number)
 {
     return backupBase + QLatin1Char('.') + QString::number(number);

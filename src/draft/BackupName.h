@@ -19,6 +19,9 @@ QString backupFolderOf(const QString &path);
 /// The stem of the numbered backups of the file `path`: `<backupFolderOf(path)>/<name>.bak`.
 QString backupBaseOf(const QString &path);
 
+/// Whether a folder named `name` is a backup folder, which holds no post.
+bool isBackupFolderName(const QString &name);
+
 /// The backup `number` of the stem `backupBase`: `<backupBase>.<number>`.
 QString numberedBackupPath(const QString &backupBase, int number);
 

@@ -17,19 +17,38 @@
 // the default one), or "none". A restore gives the post its start-up bytes
 // back where it can, and else, as for a line without the digest (a file of
 // an older version), the line of its state, as the window's restore does.
-// Lines that start with "#" and empty lines say nothing, but for the line
-// "# 形式: NAME" among the first ones, which names the site format of a file
-// saved in another format than the default.
+// Lines that start with "#" and empty lines say nothing, but for the first
+// line, "# postpark: 起動時のdraft（FOLDER）", which names the folder searched
+// (or the one post), the line "# 件数: N", the number of posts listed, and
+// the line "# 形式: NAME" among the first ones, which names the site format
+// of a file saved in another format than the default.
+//
+// The file is outside input, whoever made it: it is read whole or not at all.
 
-/// The file's text for `snapshot`, after a comment naming `folder`.
+/// The file's text for `snapshot`, with the header naming `folder`.
 QByteArray snapshotFileText(const QList<DraftRecord> &snapshot, const QString &folder,
                             const SiteFormat &format = SiteFormat());
 
+/// Why a snapshot file cannot be read: the line, from 1 (0: the file as a
+/// whole), and what is wrong, in the user's words.
+struct SnapshotFileError
+{
+    int line = 0;
+    QString reason;
+};
+
 /// The restore that the snapshot file text `text`, written in `format`, calls
-/// for, in its order. False when a line is not of the form above: `badLine`
-/// is then its number, from 1, and `jobs` is left empty.
-bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs, int &badLine,
+/// for, in its order. False, with `error` saying where and why and `jobs` left
+/// empty, when a line is not of the form above, the text holds a NUL byte or
+/// is not UTF-8, a post lacks the content column that others have, or the
+/// posts are not as many as the header's count says (none, when it has none:
+/// an empty file is no snapshot).
+bool restoreJobsOfSnapshotFile(const QByteArray &text, QVector<RewriteJob> &jobs, SnapshotFileError &error,
                                const SiteFormat &format = SiteFormat());
+
+/// The folder (or post) the snapshot file text `text` was taken of, as its
+/// first line names it; empty when it names none.
+QString folderOfSnapshotFile(const QByteArray &text);
 
 /// The site format the snapshot file text `text` was saved in: the one its
 /// comment names, the default where it names none. False when it names a

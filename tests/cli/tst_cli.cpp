@@ -612,14 +612,50 @@ void TestCli::exitStatusesAndMessages_data()
         << QStringList{"snapshot", "BAD", "-o", "BAD/start.tsv"} << none << 2 << ""
         << "読めない記事があるため、何も保存していません" << false;
 
+    const QByteArray ofSite("# postpark: 起動時のdraft（SITE）\n");
     QTest::newRow("restore from standard input")
-        << QStringList{"restore", "--snapshot", "-"} << QByteArray("# 起動時のdraft\ndraft:\tSITE/drafted.md\n") << 0
+        << QStringList{"restore", "--snapshot", "-"} << ofSite + "draft:\tSITE/drafted.md\n" << 0
         << "draft:\tSITE/drafted.md\n" << "draft: に 1 件" << true;
     // Start-up bytes that no rewrite recorded: the draft line only, named, and the status says so.
     QTest::newRow("restore from standard input, the content column unrecorded")
         << QStringList{"restore", "--snapshot", "-"}
-        << QByteArray("draft:\tSITE/drafted.md\txxh3:0123456789abcdef:15\n") << 1 << "draft:\tSITE/drafted.md\n"
+        << ofSite + "draft:\tSITE/drafted.md\txxh3:0123456789abcdef:15\n" << 1 << "draft:\tSITE/drafted.md\n"
         << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました\tSITE/drafted.md" << true;
+    // A snapshot file is outside input: whatever it says, the restore writes
+    // only posts of its folder, and a file not read whole writes nothing.
+    const QString notOfSite = QStringLiteral("は、フォルダ SITE/below の記事ではありません。何も書き換えていません");
+    QTest::newRow("restore of a post outside the snapshot's folder")
+        << QStringList{"restore", "--snapshot", "-"}
+        << QByteArray("# postpark: 起動時のdraft（SITE/below）\ndraft:\tSITE/below/sub/deep.md\ndraft:\tSITE/drafted.md\n")
+        << 2
+        << "" << "の SITE/drafted.md " + notOfSite << false;
+    QTest::newRow("restore of a path up the tree")
+        << QStringList{"restore", "--snapshot", "-"}
+        << QByteArray("# postpark: 起動時のdraft（SITE/below）\ndraft:\tSITE/below/../drafted.md\n") << 2 << ""
+        << "の SITE/below/../drafted.md " + notOfSite << false;
+    QTest::newRow("restore of a file that is not a post")
+        << QStringList{"restore", "--snapshot", "-"} << ofSite + "draft:park\tSITE/config.yaml\n" << 2 << ""
+        << "の SITE/config.yaml は、フォルダ SITE の記事ではありません" << false;
+    QTest::newRow("restore of a post in the backup folder")
+        << QStringList{"restore", "--snapshot", "-"} << ofSite + "draft:\tSITE/bak/drafted.md\n" << 2 << ""
+        << "の SITE/bak/drafted.md は、フォルダ SITE の記事ではありません" << false;
+    QTest::newRow("restore of a system file")
+        << QStringList{"restore", "--snapshot", "-"} << ofSite + "draft:\t/etc/shadow\n" << 2 << ""
+        << "の /etc/shadow は、フォルダ SITE の記事ではありません" << false;
+    QTest::newRow("restore from a snapshot without its folder")
+        << QStringList{"restore", "--snapshot", "-"} << QByteArray("draft:\tSITE/drafted.md\n") << 2 << ""
+        << "の 1 行目にフォルダが書かれていません。何も書き換えていません" << false;
+    QTest::newRow("restore from an empty snapshot")
+        << QStringList{"restore", "--snapshot", "-"} << ofSite << 2 << ""
+        << "スナップショットファイル - を読めません（記事の行がありません）。何も書き換えていません" << false;
+    QTest::newRow("restore from a snapshot holding a NUL")
+        << QStringList{"restore", "--snapshot", "-"}
+        << ofSite + "draft:\tSITE/below/sub/deep.md\n" + QByteArray(3, '\0') + "\ndraft:\tSITE/drafted.md\n" << 2 << ""
+        << "スナップショットファイル - の 3 行目を読めません（NUL があります）。何も書き換えていません" << false;
+    QTest::newRow("restore from a snapshot with a line cut at its tab")
+        << QStringList{"restore", "--snapshot", "-"}
+        << ofSite + "draft:\tSITE/drafted.md\txxh3:0123456789abcdef:15\ndraft:\tSITE/below/sub/deep.md\n" << 2 << ""
+        << "の 3 行目を読めません（内容の列がありません）" << false;
     QTest::newRow("restore from a missing snapshot")
         << QStringList{"restore", "--snapshot", "SITE/none.tsv"} << none << 2 << ""
         << "スナップショットファイルを読めません: SITE/none.tsv（ありません）" << false;
@@ -653,6 +689,7 @@ void TestCli::exitStatusesAndMessages()
     QVERIFY(QDir().mkpath(site + QStringLiteral("/empty")));
     QVERIFY(QDir().mkpath(site + QStringLiteral("/below/sub")));
     QVERIFY(fixture::writeFile(site + QStringLiteral("/below/sub/deep.md"), "---\ndraft: true\n---\n"));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/config.yaml"), "---\ndraft: true\n"));
     // A name with a line break cannot be printed as a path that names it
     // again: the search does not read that post, whoever runs it.
     QVERIFY(fixture::writeFile(bad + QStringLiteral("/ok.md"), "---\ndraft: true\n---\n"));
