@@ -124,6 +124,11 @@ int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOp
 {
     RewriteBatch batch(std::move(jobs), options.detection, trace,
                        request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format);
+    QString refusal;
+    if (!batch.lockStateFolders(refusal)) {
+        diagnostics.error(refusal);
+        return kErrorStatus;
+    }
     TextOutput out(stdout);
     const int status = runBatchTellingEachPost(batch, out, diagnostics);
     if (request.dryRun)

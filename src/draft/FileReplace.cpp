@@ -420,6 +420,18 @@ Descriptor makeBackupFolder(int folder)
     return openBackupFolder(folder);
 }
 
+} // namespace
+
+Descriptor openOrMakeBackupFolder(int folder)
+{
+    Descriptor backups = openBackupFolder(folder);
+    if (!backups.isValid() && errno == ENOENT)
+        backups = makeBackupFolder(folder);
+    return backups;
+}
+
+namespace {
+
 // What a backup step made: a second name of the old file or a copy of it,
 // in an open folder; removed again when the replace does not go on.
 struct KeptBackup
@@ -514,9 +526,7 @@ ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers 
 {
     const QString base = backupBaseOf(file.path());
     int number = numbers.firstFree(base);
-    kept.ownFolder = openBackupFolder(file.folder());
-    if (!kept.ownFolder.isValid() && errno == ENOENT)
-        kept.ownFolder = makeBackupFolder(file.folder());
+    kept.ownFolder = openOrMakeBackupFolder(file.folder());
     kept.folder = kept.ownFolder.get();
     const auto nameOf = [&file](int n) { return numberedBackupName(file.name(), n); };
     int error = -1;

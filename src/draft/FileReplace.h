@@ -85,6 +85,10 @@ ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file);
 /// the owner of the folder it leads to. Fails with ENOENT when there is none.
 Descriptor openBackupFolder(int folder);
 
+/// openBackupFolder, the folder made first where it is missing. Made by the
+/// superuser, it gets the owner and group of the folder it is in.
+Descriptor openOrMakeBackupFolder(int folder);
+
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).
 QString renameFailureMessage(const QString &path, const QString &backupPath);

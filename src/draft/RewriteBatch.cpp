@@ -203,6 +203,17 @@ RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &se
                                       [](const RewriteJob &job) { return job.startup.isKnown(); });
 }
 
+bool RewriteBatch::lockStateFolders(QString &refusal)
+{
+    if (m_writing == Writing::Nothing)
+        return true;
+    QStringList posts;
+    posts.reserve(m_jobs.size());
+    for (const RewriteJob &job : qAsConst(m_jobs))
+        posts.append(job.path);
+    return m_locks.lock(posts, refusal);
+}
+
 RewriteOutcome RewriteBatch::runNext()
 {
     const RewriteJob &job = m_jobs.at(m_done++);

@@ -5,6 +5,7 @@
 #include "DetectionSettings.h"
 #include "FrontMatterRewrite.h"
 #include "RewriteJournal.h"
+#include "StateFolderLocks.h"
 
 #include <QString>
 #include <QVector>
@@ -100,6 +101,12 @@ public:
     RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &settings, const char *trace,
                  Writing writing = Writing::Posts, const SiteFormat &format = SiteFormat());
 
+    /// Makes this batch the one writer of the backup folders beside its
+    /// posts until it goes (see StateFolderLocks), before its first post; a
+    /// batch that writes nothing takes no lock. False when another run holds
+    /// one: `refusal` then says who, and the batch must not run.
+    bool lockStateFolders(QString &refusal);
+
     int total() const { return m_jobs.size(); }
     int done() const { return m_done; }
     bool atEnd() const { return m_done == m_jobs.size(); }
@@ -147,5 +154,6 @@ private:
     QVector<RewriteEffect> m_effects;
     RewriteTally m_tally;
     BackupNumbers m_backupNumbers;
+    StateFolderLocks m_locks; // released after the journal below has put its records on disk
     RewriteJournal m_journal;
 };

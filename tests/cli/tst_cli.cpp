@@ -20,6 +20,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -181,6 +183,8 @@ private slots:
     void olderSnapshotFileRestoresTheDraftLines();
     void exitStatusesAndMessages_data();
     void exitStatusesAndMessages();
+    void secondWriterIsRefusedNamingTheFirst_data();
+    void secondWriterIsRefusedNamingTheFirst();
     void snapshotIntoFifoIsWrittenInPlace();
     void snapshotOntoDeviceNodeLeavesTheDevice();
     void postWithoutReadPermissionIsAnError();
@@ -709,6 +713,51 @@ void TestCli::exitStatusesAndMessages()
     QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.startsWith(out), qPrintable(run.out));
     QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.contains(err), qPrintable(run.err));
     QCOMPARE(fixture::differences(stampsOf(dir.path()), before).isEmpty(), !written);
+}
+
+void TestCli::secondWriterIsRefusedNamingTheFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("park") << "park";
+    QTest::newRow("restore") << "restore";
+}
+
+// Another park holds the site's backup folder: the command waits a moment,
+// then writes nothing and says who holds it; once it is free, it runs.
+void TestCli::secondWriterIsRefusedNamingTheFirst()
+{
+    QFETCH(QString, command);
+    const QString site = m_dir.filePath(QStringLiteral("locked-") + command);
+    QVERIFY(QDir().mkpath(site + QStringLiteral("/bak")));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/a.md"), "---\ndraft: true\n---\n"));
+    const QString snapshot = m_dir.filePath(QStringLiteral("locked-start.tsv"));
+    QCOMPARE(runCli({QStringLiteral("snapshot"), site, QStringLiteral("-o"), snapshot}).exitCode, 0);
+    if (command == QLatin1String("restore"))
+        QCOMPARE(runCli({QStringLiteral("park"), site}).exitCode, 0);
+    const QStringList arguments = command == QLatin1String("park")
+                                      ? QStringList{command, site}
+                                      : QStringList{command, QStringLiteral("--snapshot"), snapshot};
+
+    const QByteArray lockPath = QFile::encodeName(site + QStringLiteral("/bak/postpark.lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(lock >= 0);
+    const QByteArray holder = "4242 postpark-cli park " + QFile::encodeName(site) + '\n';
+    QVERIFY(::write(lock, holder.constData(), size_t(holder.size())) == holder.size());
+    QVERIFY(::flock(lock, LOCK_EX) == 0);
+    const QMap<QString, QByteArray> before = stampsOf(site);
+    const CliRun refused = runCli(arguments);
+    ::close(lock);
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains(QStringLiteral("ほかの postpark（プロセス 4242: postpark-cli park %1）が %1/bak "
+                                                 "に書き込んでいるため、何も書き換えていません")
+                                      .arg(site)),
+             qPrintable(refused.err));
+    QCOMPARE(fixture::differences(stampsOf(site), before), QStringList());
+
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!fixture::differences(stampsOf(site), before).isEmpty());
+    QVERIFY(!QFile::exists(QFile::decodeName(lockPath)));
 }
 
 void TestCli::snapshotIntoFifoIsWrittenInPlace()
