@@ -392,31 +392,52 @@ Descriptor openBackupFolder(int folder)
         errno = ENOTDIR;
         return backups;
     }
+    // A link planted by another user, in a folder others may write in,
+    // must not lead this run's backups and journal into that user's hands.
+    FileStamp parent;
     backups.reset(::openat(folder, kBackupFolderName, kFlags));
-    if (backups.isValid() && (!FileStamp::ofOpenFile(backups.get(), target) || target.owner != link.owner)) {
+    if (backups.isValid()
+        && (!FileStamp::ofOpenFile(backups.get(), target) || !FileStamp::ofOpenFile(folder, parent)
+            || target.owner != link.owner || (target.owner != ::geteuid() && target.owner != parent.owner))) {
         backups.reset();
         errno = EPERM;
     }
     return backups;
 }
 
+void shareLikeFolder(int made, int folder)
+{
+    FileStamp parent, stamp;
+    if (!FileStamp::ofOpenFile(folder, parent) || !(parent.mode & S_IWGRP) || !FileStamp::ofOpenFile(made, stamp))
+        return;
+    // Failures leave the file as the creation mask made it: the member's
+    // own, as on a site nobody shares.
+    if (stamp.group != parent.group && ::fchown(made, uid_t(-1), parent.group) != 0)
+        return;
+    const mode_t inherited = S_ISDIR(stamp.mode) ? (parent.mode & S_ISGID) : 0;
+    if (::fchmod(made, (stamp.mode & 07777) | S_IWGRP | inherited) != 0) {
+        // A file system without modes: the file is everyone's anyway.
+    }
+}
+
 namespace {
 
-// Makes the backup folder in the open folder `folder` and opens it. Made by
-// the superuser, it gets the owner and group of the folder it is in, so that
+// Makes the backup folder in the open folder `folder` and opens it, shared
+// as that folder is (see shareLikeFolder). Made by the superuser, it gets the
+// owner and group of the folder it is in, so that
 // the user whose site it is can still write backups into it.
 Descriptor makeBackupFolder(int folder)
 {
     if (::mkdirat(folder, kBackupFolderName, 0777) != 0)
         return errno == EEXIST ? openBackupFolder(folder) : Descriptor();
-    if (::geteuid() == 0) {
-        const Descriptor made(::openat(folder, kBackupFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        FileStamp parent;
-        if (made.isValid() && FileStamp::ofOpenFile(folder, parent)
-            && ::fchown(made.get(), parent.owner, parent.group) != 0) {
-            // A file system without owners: the folder is everyone's anyway.
-        }
+    const Descriptor made(::openat(folder, kBackupFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileStamp parent;
+    if (made.isValid() && ::geteuid() == 0 && FileStamp::ofOpenFile(folder, parent)
+        && ::fchown(made.get(), parent.owner, parent.group) != 0) {
+        // A file system without owners: the folder is everyone's anyway.
     }
+    if (made.isValid())
+        shareLikeFolder(made.get(), folder);
     return openBackupFolder(folder);
 }
 

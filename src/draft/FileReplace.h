@@ -82,8 +82,15 @@ ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file);
 
 /// The backup folder beside the files of the open folder `folder`, opened
 /// (O_PATH) to work in. A symbolic link of that name counts only when it has
-/// the owner of the folder it leads to. Fails with ENOENT when there is none.
+/// the owner of the folder it leads to, and that is this process's user or
+/// the owner of `folder`. Fails with ENOENT when there is none.
 Descriptor openBackupFolder(int folder);
+
+/// Gives the file or folder `made`, just made in the open folder `folder`,
+/// that folder's group and its group-write bit (and, for a folder, its
+/// set-group-id bit) when `folder` is group-writable: a site its group
+/// shares stays writable to every member, whatever their creation mask.
+void shareLikeFolder(int made, int folder);
 
 /// openBackupFolder, the folder made first where it is missing. Made by the
 /// superuser, it gets the owner and group of the folder it is in.

@@ -133,6 +133,7 @@ Descriptor openForAppending(int backups)
         && ::fchown(journal.get(), folder.st_uid, folder.st_gid) != 0) {
         // A file system without owners: the file is everyone's anyway.
     }
+    shareLikeFolder(journal.get(), backups);
     // Another run may write the header too: a comment more says nothing.
     if (!writeAll(journal.get(), kHeader))
         return Descriptor();

@@ -63,7 +63,19 @@ enum class Locking { Locked, Busy, Failed };
 // now of that name is taken instead, on the next try.
 Locking tryLock(int backups, Descriptor &lock)
 {
-    lock.reset(::openat(backups, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    lock.reset(::openat(backups, kLockName, O_RDWR | O_CREAT | O_EXCL | kFlags, 0666));
+    if (lock.isValid())
+        shareLikeFolder(lock.get(), backups);
+    else if (errno == EEXIST)
+        lock.reset(::openat(backups, kLockName, O_RDWR | kFlags));
+    // Another member's lock file, in a folder shared without the group's
+    // write bit: it still locks, without a holder this run could write.
+    if (!lock.isValid() && errno == EACCES)
+        lock.reset(::openat(backups, kLockName, O_RDONLY | kFlags));
+    // Gone between the two opens: its holder has just ended.
+    if (!lock.isValid() && errno == ENOENT)
+        return Locking::Busy;
     FileStamp opened, named;
     if (!lock.isValid() || !FileStamp::ofOpenFile(lock.get(), opened) || !S_ISREG(opened.mode))
         return Locking::Failed;
