@@ -30,5 +30,5 @@ int runBatchTellingEachPost(RewriteBatch &batch, TextOutput &out, Diagnostics &d
     out.flush();
     diagnostics.note(batch.tallyText());
     const RewriteTally &tally = batch.tally();
-    return tally.refused + tally.failed + tally.lineOnly + tally.unrecorded == 0 ? 0 : 1;
+    return tally.refused + tally.failed + tally.lineOnly == 0 ? 0 : 1;
 }

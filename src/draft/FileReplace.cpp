@@ -274,6 +274,14 @@ public:
     /// Which file this is: its device and inode, once filled.
     const FileStamp &made() const { return m_made; }
 
+    /// The file's stamp now, once filled: its modification time as the
+    /// writes left it.
+    bool stampNow(FileStamp &stamp) const
+    {
+        return m_fd.isValid() ? FileStamp::ofOpenFile(m_fd.get(), stamp)
+                              : FileStamp::ofEntry(m_folder, m_name, stamp) && S_ISREG(stamp.mode);
+    }
+
     enum Swap {
         Swapped,      // the file named `name` now has this one's temporary name
         CannotSwap,   // the file system cannot swap two names
@@ -628,7 +636,7 @@ bool mayBeReplaced(const FileOrigin &file, ReplaceOutcome &outcome)
 // and names it.
 template <typename Keep>
 ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content, TemporaryFile::Kind kind,
-                              const ReplaceMomentHook &atMoment, Keep keep)
+                              const ReplaceMomentHook &atMoment, Keep keep, const BeforeSwapNotice &beforeSwap = {})
 {
     ReplaceOutcome outcome;
     if (!mayBeReplaced(file, outcome))
@@ -674,6 +682,13 @@ ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content,
         atMoment(ReplaceMoment::BeforeRename);
     if (!file.isStillAtPath(expected))
         return changed(kept);
+    FileStamp newFile;
+    if (beforeSwap && (!replacement.stampNow(newFile) || !beforeSwap(outcome.backupPath, newFile))) {
+        kept.remove();
+        outcome.backupPath.clear();
+        outcome.result = ReplaceOutcome::WriteFailed;
+        return outcome;
+    }
     outcome.result = putInPlace(replacement, file, content, atMoment);
     if (outcome.result == ReplaceOutcome::ChangedSinceRead)
         return changed(kept);
@@ -696,7 +711,7 @@ ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &conte
 }
 
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
-                                         const ReplaceMomentHook &atMoment)
+                                         const ReplaceMomentHook &atMoment, const BeforeSwapNotice &beforeSwap)
 {
     const auto keep = [&](KeptBackup &kept, QString &backupPath) {
         return keepNumberedBackup(file, numbers, backupPath, kept);
@@ -704,7 +719,7 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
     // A park writes thousands of posts: the extra link that puts a nameless
     // file in place made it a tenth slower. A park cleans up after one that
     // was killed instead.
-    return replaceKeeping(file, content, TemporaryFile::Named, atMoment, keep);
+    return replaceKeeping(file, content, TemporaryFile::Named, atMoment, keep, beforeSwap);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 class BackupNumbers;
 class FileOrigin;
+struct FileStamp;
 class QByteArray;
 
 /// What a replace did.
@@ -59,6 +60,12 @@ using ReplaceMomentHook = std::function<void(ReplaceMoment)>;
 ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &content, const QString &backupName,
                                  const ReplaceMomentHook &atMoment = {});
 
+/// Told right before the new file is swapped in, after the last check: the
+/// backup made (empty when none was due) and the new file's stamp, which the
+/// swap leaves as it is. False stops the replace there: the file keeps its
+/// old content, and the outcome is WriteFailed.
+using BeforeSwapNotice = std::function<bool(const QString &backupPath, const FileStamp &newFile)>;
+
 /// Like replaceWithBackup, but the old file is kept as the first free name
 /// `<name>.bak.N` (N = 1, 2, …; a gap is filled first) in the folder "bak"
 /// beside it, which is made when it is missing, and a file of that name,
@@ -68,7 +75,8 @@ ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &conte
 /// folder removes those that runs which were killed left behind: names of
 /// exactly that shape, of a process that is gone, regular files of this user.
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
-                                         const ReplaceMomentHook &atMoment = {});
+                                         const ReplaceMomentHook &atMoment = {},
+                                         const BeforeSwapNotice &beforeSwap = {});
 
 /// What replaceWithNumberedBackup would come to with `file`, as far as it
 /// can be told without writing anything, found in the replace's own order:

@@ -23,6 +23,7 @@ struct RewriteOutcome
         LinkOfOtherOwner, // a symbolic link whose target has another owner; left alone
         OwnerNotKept,     // the rewritten file could not keep the old one's owner and group; left alone
         NameTooLong,      // its name leaves no room for a backup's name; left alone
+        JournalFailed,    // the journal could not record the rewrite; left alone
     };
     /// How a restore that knew the post's start-up bytes went about them.
     enum StartupBytes {
@@ -37,9 +38,6 @@ struct RewriteOutcome
     Result result = Unreadable;
     QString backupPath;
     StartupBytes startupBytes = NotSought;
-    /// Written, but the journal could not record it: a later restore can
-    /// give the post its draft line only.
-    bool unrecorded = false;
 
     /// The post was left alone on purpose, to keep it safe, rather than for
     /// a failure.

@@ -48,6 +48,7 @@ const LeftAloneWords kLeftAloneWords[] = {
     {RewriteOutcome::LinkOfOtherOwner, "リンク先の所有者がリンクと異なるため書き換えません", nullptr},
     {RewriteOutcome::OwnerNotKept, "所有者を保てないため書き換えません", nullptr},
     {RewriteOutcome::NameTooLong, "名前が長すぎてバックアップを作れないため書き換えません", nullptr},
+    {RewriteOutcome::JournalFailed, "バックアップフォルダの postpark.journal に記録できないため書き換えません", nullptr},
 };
 
 struct LineOnlyWords
@@ -64,8 +65,6 @@ const LineOnlyWords kLineOnlyWords[] = {
      "バックアップフォルダの postpark.journal が通常のテキストファイルではないため draft 行だけ戻しました"},
 };
 
-// A post written whose rewrite the journal could not record.
-const char kUnrecordedReason[] = "postpark.journal に記録できなかったため、復元では draft 行だけ戻ります";
 
 const LeftAloneWords *leftAloneWordsOf(RewriteOutcome::Result result)
 {
@@ -95,8 +94,6 @@ QString reasonFor(const RewriteOutcome &outcome)
                 return QString::fromUtf8(words.reason);
         }
     }
-    if (outcome.unrecorded)
-        return QString::fromUtf8(kUnrecordedReason);
     const LeftAloneWords *words = leftAloneWordsOf(outcome.result);
     if (words && words->reason)
         return QString::fromUtf8(words->reason).arg(outcome.backupPath);
@@ -235,10 +232,6 @@ RewriteOutcome RewriteBatch::runNext()
         ++m_tally.written;
     else if (outcome.result != RewriteOutcome::Unchanged)
         m_failures.append({job.path, outcome});
-    if (outcome.unrecorded) {
-        ++m_tally.unrecorded;
-        m_unrecorded.append({job.path, outcome});
-    }
     if (outcome.isLineOnly()) {
         ++m_tally.lineOnly;
         m_lineOnly.append({job.path, outcome});
@@ -278,13 +271,6 @@ QString RewriteBatch::report() const
             text += QStringLiteral("\n\n");
         text += QStringLiteral("%1 個のファイルは、起動時の内容ではなく draft 行だけ戻しました。\n").arg(m_lineOnly.size())
                 + listedWithReasons(m_lineOnly);
-    }
-    if (!m_unrecorded.isEmpty()) {
-        if (!text.isEmpty())
-            text += QStringLiteral("\n\n");
-        text += QStringLiteral("%1 個のファイルは、書き換えましたが postpark.journal に記録できませんでした。\n")
-                    .arg(m_unrecorded.size())
-                + listedWithReasons(m_unrecorded);
     }
     return text;
 }

@@ -79,7 +79,6 @@ struct RewriteTally
     int failed = 0;     // could not be read, backed up or written
     int written = 0;    // files written, whatever became of their draft line
     int lineOnly = 0;   // restored their draft line only, of those above
-    int unrecorded = 0; // written, but not recorded in the journal, of those above
 
     /// Counts one post of `effect`.
     void count(RewriteEffect effect);
@@ -122,8 +121,6 @@ public:
     const QVector<RewriteFailure> &failures() const { return m_failures; }
     /// The posts a restore gave their draft line only, with why.
     const QVector<RewriteFailure> &lineOnlyRestores() const { return m_lineOnly; }
-    /// The posts written whose rewrite the journal could not record.
-    const QVector<RewriteFailure> &unrecordedRewrites() const { return m_unrecorded; }
     const RewriteTally &tally() const { return m_tally; }
     const SiteFormat &format() const { return m_format; }
 
@@ -133,8 +130,7 @@ public:
     QString tallyText() const;
 
     /// What the user needs to hear after the batch: the posts that failed and
-    /// why, the posts a restore gave their draft line only and why, the posts
-    /// written that the journal could not record, and how
+    /// why, the posts a restore gave their draft line only and why, and how
     /// many were left when it was stopped early. Empty when every post was
     /// rewritten as asked.
     QString report() const;
@@ -150,7 +146,6 @@ private:
     bool m_givesStartupBytes = false;
     QVector<RewriteFailure> m_failures;
     QVector<RewriteFailure> m_lineOnly;
-    QVector<RewriteFailure> m_unrecorded;
     QVector<RewriteEffect> m_effects;
     RewriteTally m_tally;
     BackupNumbers m_backupNumbers;

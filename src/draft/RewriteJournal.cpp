@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
 #include <cstring>
 
 #include <fcntl.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QByteArray kHeader("# postpark rewrite journal 1\n");
+const QByteArray kHeader("# postpark rewrite journal 2\n");
 constexpr int kFields = 8;
 constexpr int kCheckDigits = 16;
 
@@ -146,6 +147,23 @@ Descriptor openForAppending(int backups)
 // the change, so the records before it are never used again.
 void keepRecord(QVector<RewriteRecord> &chain, const RewriteRecord &record)
 {
+    const bool lastIntended = !chain.isEmpty() && chain.constLast().stage == RewriteRecord::Intended;
+    switch (record.stage) {
+    case RewriteRecord::Confirmed:
+        if (lastIntended)
+            chain.last().stage = RewriteRecord::Done;
+        return;
+    case RewriteRecord::Cancelled:
+        if (lastIntended)
+            chain.removeLast();
+        return;
+    case RewriteRecord::Done:
+    case RewriteRecord::Intended:
+        break;
+    }
+    // An intent left open that this rewrite did not start from never took place.
+    if (lastIntended && chain.constLast().written.content != record.replaced)
+        chain.removeLast();
     if (!chain.isEmpty() && chain.constLast().written.content != record.replaced)
         chain.clear();
     chain.append(record);
@@ -153,12 +171,39 @@ void keepRecord(QVector<RewriteRecord> &chain, const RewriteRecord &record)
 
 } // namespace
 
+namespace {
+
+const QByteArray kIntentField("intent");
+const QByteArray kConfirmField("confirm");
+const QByteArray kCancelField("cancel");
+
+// The line of the outcome `record` of an intended rewrite.
+QByteArray outcomeLine(const RewriteRecord &record)
+{
+    QByteArray line(3 * record.post.size() + kConfirmField.size() + kCheckDigits + 3, Qt::Uninitialized);
+    char *const start = line.data();
+    char *out = writeName(start, record.post);
+    *out++ = '\t';
+    const QByteArray &field = record.stage == RewriteRecord::Confirmed ? kConfirmField : kCancelField;
+    out = std::copy(field.cbegin(), field.cend(), out);
+    const int checked = int(out - start);
+    *out++ = '\t';
+    out = writeCheck(out, start, checked);
+    *out++ = '\n';
+    line.truncate(int(out - start));
+    return line;
+}
+
+} // namespace
+
 QByteArray journalLine(const RewriteRecord &record)
 {
+    if (record.stage == RewriteRecord::Confirmed || record.stage == RewriteRecord::Cancelled)
+        return outcomeLine(record);
     // Written in place: a park writes a line a post, and the toolkit's
     // appends and number texts cost more than the post's hashing.
     QByteArray line(3 * (record.post.size() + record.backup.size()) + ContentDigest::kMaxTextSize + kMaxVersionSize
-                        + kCheckDigits + 8,
+                        + kCheckDigits + 16,
                     Qt::Uninitialized);
     char *const start = line.data();
     char *out = writeName(start, record.post);
@@ -168,6 +213,10 @@ QByteArray journalLine(const RewriteRecord &record)
     out = record.replaced.writeText(out);
     *out++ = '\t';
     out = writeVersion(out, record.written);
+    if (record.stage == RewriteRecord::Intended) {
+        *out++ = '\t';
+        out = std::copy(kIntentField.cbegin(), kIntentField.cend(), out);
+    }
     const int checked = int(out - start);
     *out++ = '\t';
     out = writeCheck(out, start, checked);
@@ -181,7 +230,17 @@ bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record)
     const int lastTab = line.lastIndexOf('\t');
     if (lastTab < 0 || line.mid(lastTab + 1) != checkOf(line.constData(), lastTab))
         return false;
-    const QList<QByteArray> fields = line.left(lastTab).split('\t');
+    QList<QByteArray> fields = line.left(lastTab).split('\t');
+    record = RewriteRecord();
+    if (fields.size() == 2 && (fields.at(1) == kConfirmField || fields.at(1) == kCancelField)) {
+        record.post = QByteArray::fromPercentEncoding(fields.at(0));
+        record.stage = fields.at(1) == kConfirmField ? RewriteRecord::Confirmed : RewriteRecord::Cancelled;
+        return isPlainName(record.post);
+    }
+    if (fields.size() == kFields && fields.constLast() == kIntentField) {
+        fields.removeLast();
+        record.stage = RewriteRecord::Intended;
+    }
     if (fields.size() != kFields - 1 || fields.at(0).isEmpty())
         return false;
     record.post = QByteArray::fromPercentEncoding(fields.at(0));
@@ -300,7 +359,16 @@ bool RewriteJournal::note(const FileOrigin &file, const RewriteRecord &record)
 
 QVector<RewriteRecord> RewriteJournal::recordsOf(const FileOrigin &file)
 {
-    return readFolderOf(file).records.value(file.name());
+    QVector<RewriteRecord> records = readFolderOf(file).records.value(file.name());
+    // An intent left open counts where the post is the file it was to put
+    // in place: the swap took place before the run ended.
+    if (!records.isEmpty() && records.constLast().stage == RewriteRecord::Intended) {
+        const FileVersion &written = records.constLast().written;
+        const FileStamp &now = file.stamp();
+        if (written.device != now.device || written.inode != now.inode || written.modified != now.modified)
+            records.removeLast();
+    }
+    return records;
 }
 
 bool RewriteJournal::isRefused(const FileOrigin &file)

@@ -34,10 +34,16 @@ struct FileVersion
 /// version written.
 struct RewriteRecord
 {
+    /// How far the rewrite had got when its line was written. A rewrite is
+    /// noted as intended right before the new version is swapped in, then
+    /// confirmed or cancelled; a line of an older version is done at once.
+    enum Stage { Done, Intended, Confirmed, Cancelled };
+
     QByteArray post;
     QByteArray backup;
     ContentDigest replaced;
     FileVersion written;
+    Stage stage = Done; // Confirmed and Cancelled lines hold the post alone
 };
 
 /// The name of the journal in a backup folder.
@@ -50,7 +56,9 @@ constexpr char kJournalName[] = "postpark.journal";
 /// then device, inode, modification time and digest of the version written,
 /// and last a check, the 16 hex digits of the XXH3 hash of everything before
 /// the tab that precedes it. Names are their bytes with "%", tab, line breaks
-/// and other control characters written as "%XX". A line is a record when
+/// and other control characters written as "%XX". An intended rewrite has
+/// the field "intent" before its check; its outcome follows on a line of the
+/// post, "confirm" or "cancel", and the check. A line is a record when
 /// its check verifies, whatever its first character ("#x.md" is a post); the
 /// header and any comment fail it.
 QByteArray journalLine(const RewriteRecord &record);
@@ -83,7 +91,10 @@ public:
 
     /// The rewrites recorded of the post read as `file` that a restore can
     /// use, oldest first: those since the last rewrite that did not start from
-    /// what the one before it wrote.
+    /// what the one before it wrote. A rewrite intended but neither confirmed
+    /// nor cancelled (the run was killed) counts where it took place: where
+    /// the post is the file it was to put there, or a later rewrite started
+    /// from what it wrote.
     QVector<RewriteRecord> recordsOf(const FileOrigin &file);
 
     /// Whether the journal beside the post read as `file` was refused: not a

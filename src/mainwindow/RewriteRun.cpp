@@ -70,10 +70,9 @@ void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget 
 
     const QVector<RewriteFailure> &failures = batch.failures();
     const QVector<RewriteFailure> &lineOnly = batch.lineOnlyRestores();
-    const QVector<RewriteFailure> &unrecorded = batch.unrecordedRewrites();
-    if (failures.isEmpty() && lineOnly.isEmpty() && unrecorded.isEmpty())
+    if (failures.isEmpty() && lineOnly.isEmpty())
         return;
-    const bool onlyRenameFailed = batch.atEnd() && failures.size() == 1 && lineOnly.isEmpty() && unrecorded.isEmpty()
+    const bool onlyRenameFailed = batch.atEnd() && failures.size() == 1 && lineOnly.isEmpty()
                                   && failures.first().outcome.result == RewriteOutcome::BackupFailed;
     QMessageBox box(window);
     box.setWindowTitle(QStringLiteral("postpark"));
@@ -84,12 +83,12 @@ void showBatchOutcome(const RewriteBatch &batch, QStatusBar *statusBar, QWidget 
         box.setIcon(QMessageBox::Critical);
         box.setText(renameFailureMessage(failure.path, failure.outcome.backupPath));
     } else {
-        box.setIcon(tally.failed + tally.unrecorded > 0 ? QMessageBox::Warning : QMessageBox::Information);
+        box.setIcon(tally.failed > 0 ? QMessageBox::Warning : QMessageBox::Information);
         box.setText(batch.report());
         // The report names the first posts only; every one, to copy from, is
         // behind the details.
         QStringList paths;
-        for (const RewriteFailure &failure : failures + lineOnly + unrecorded)
+        for (const RewriteFailure &failure : failures + lineOnly)
             paths << failure.path;
         box.setDetailedText(paths.join(QLatin1Char('\n')));
     }

@@ -2,10 +2,13 @@
 #include "DraftSession.h"
 #include "DraftSnapshot.h"
 #include "FileSizeLimit.h"
+#include "FileReplace.h"
 #include "FrontMatter.h"
+#include "NotedReplace.h"
 #include "RewriteBatch.h"
 #include "RewriteJournal.h"
 #include "SiteFixture.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -102,7 +106,9 @@ private slots:
     void siteComesBackByteForByte();
     void postsNotAsWrittenGetTheirDraftLineOnly_data();
     void postsNotAsWrittenGetTheirDraftLineOnly();
-    void rewriteTheJournalCannotRecordIsNamed();
+    void rewriteTheJournalCannotRecordIsNotMade();
+    void killedAtAnyMomentLeavesARecordTheRestoreUses_data();
+    void killedAtAnyMomentLeavesARecordTheRestoreUses();
 };
 
 void TestRestore::journalLinesReadBack_data()
@@ -229,7 +235,9 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly_data()
     // outside the backup folder.
     const QString journalRefused
         = QStringLiteral("バックアップフォルダの postpark.journal が通常のテキストファイルではないため draft 行だけ戻しました");
-    QTest::newRow("journal a FIFO") << "fifo journal" << lineOnly << journalRefused;
+    // Nothing written without its record: the post stays as the park left it.
+    QTest::newRow("journal a FIFO") << "fifo journal" << kParked
+                                    << "バックアップフォルダの postpark.journal に記録できないため書き換えません";
     QTest::newRow("journal a sparse 3 GiB file") << "sparse journal" << lineOnly << journalRefused;
     QTest::newRow("a record of a backup outside the backup folder")
         << "forge outside backup" << lineOnly
@@ -288,7 +296,10 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
         QVERIFY(!forged.isEmpty() && fixture::writeFile(journal, fixture::contentOf(journal) + forged));
     } else if (between == QLatin1String("damage journal")) {
         QByteArray text = fixture::contentOf(journal);
-        text[text.lastIndexOf('\t') - 3] = 'x';
+        // The record itself, not the confirming line after it.
+        const int intent = text.indexOf("\tintent\t");
+        QVERIFY(intent > 0);
+        text[intent - 3] = 'x';
         QVERIFY(fixture::writeFile(journal, text));
     }
 
@@ -296,14 +307,14 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
     QCOMPARE(fixture::contentOf(post), after);
     QCOMPARE(reasonsOf(*restored), reason.isEmpty() ? QStringList() : QStringList{"a.md " + reason});
     QCOMPARE(restored->tally().restored, reason.isEmpty() ? 1 : 0);
-    QCOMPARE(restored->tally().lineOnly, reason.isEmpty() ? 0 : 1);
+    QCOMPARE(restored->tally().lineOnly, reason.isEmpty() || after == kParked ? 0 : 1);
     if (!reason.isEmpty())
         QVERIFY2(restored->report().contains(reason), qPrintable(restored->report()));
 }
 
-// A disk that fills up right at the journal's line: the post is parked, and
-// the loss of its exact restore is said then, not found at the restore.
-void TestRestore::rewriteTheJournalCannotRecordIsNamed()
+// A disk that fills up right at the journal's line: the post is not
+// rewritten without the record a restore needs, and is named.
+void TestRestore::rewriteTheJournalCannotRecordIsNotMade()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -319,14 +330,52 @@ void TestRestore::rewriteTheJournalCannotRecordIsNamed()
         QVERIFY(limit.isActive());
         runBatch({{post, Park}}, batch);
     }
-    QCOMPARE(fixture::contentOf(post), kParked);
-    QCOMPARE(batch->tally().parked, 1);
-    QCOMPARE(batch->tally().unrecorded, 1);
-    QCOMPARE(batch->unrecordedRewrites().size(), 1);
-    QCOMPARE(reasonFor(batch->unrecordedRewrites().first().outcome),
-             QStringLiteral("postpark.journal に記録できなかったため、復元では draft 行だけ戻ります"));
-    QVERIFY2(batch->report().contains(QStringLiteral("書き換えましたが postpark.journal に記録できませんでした")),
-             qPrintable(batch->report()));
+    QCOMPARE(fixture::contentOf(post), kStart);
+    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList{"postpark.journal"});
+    QCOMPARE(batch->tally().failed, 1);
+    QCOMPARE(reasonsOf(*batch),
+             QStringList{"a.md バックアップフォルダの postpark.journal に記録できないため書き換えません"});
+}
+
+void TestRestore::killedAtAnyMomentLeavesARecordTheRestoreUses_data()
+{
+    QTest::addColumn<int>("moment"); // ReplaceMoment at which the park is killed
+    QTest::newRow("before the backup") << int(ReplaceMoment::BeforeBackup);
+    QTest::newRow("before the rename") << int(ReplaceMoment::BeforeRename);
+    QTest::newRow("before the swap") << int(ReplaceMoment::BeforeSwap);
+    QTest::newRow("after the swap") << int(ReplaceMoment::AfterSwap);
+}
+
+// A park killed at each moment of its replace, in a child process: the
+// restore gives the post its start-up bytes whatever it had got to.
+void TestRestore::killedAtAnyMomentLeavesARecordTheRestoreUses()
+{
+    QFETCH(int, moment);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, kStart));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        BackupNumbers numbers;
+        RewriteJournal journal;
+        RewriteOutcome outcome;
+        const auto killedAt = [moment](ReplaceMoment now) {
+            if (int(now) == moment)
+                ::_exit(0);
+        };
+        replaceNoted(readTextFile(post, fixture::kDefaultDetection), kParked, numbers, journal, outcome, killedAt);
+        ::_exit(1);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::unique_ptr<RewriteBatch> batch;
+    const RewriteBatch *restored = runBatch({{post, RestoreDraft, ContentDigest::of(kStart)}}, batch);
+    QCOMPARE(reasonsOf(*restored), QStringList());
+    QCOMPARE(fixture::contentOf(post), kStart);
 }
 
 QTEST_GUILESS_MAIN(TestRestore)
