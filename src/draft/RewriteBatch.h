@@ -24,6 +24,7 @@ struct RewriteJob
     QString path;
     int mode = 0; // RewriteMode; for a restore that knows `startup`, the draft-line rule it falls back to
     ContentDigest startup; // a restore: the post's bytes at start-up, to give back exactly, when known
+    QString startupLine;   // a restore: the post's draft or key line at start-up, when the snapshot file kept it
 };
 
 /// A post a batch could not rewrite, or restored its draft line only, and why.

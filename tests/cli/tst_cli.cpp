@@ -510,11 +510,11 @@ void TestCli::olderSnapshotFileRestoresTheDraftLines()
     const QMap<QString, QString> start = searchedStates();
     QVERIFY(start.values().contains(QStringLiteral("parked")) && start.values().contains(QStringLiteral("drafted")));
     QCOMPARE(runCli({QStringLiteral("snapshot"), site, QStringLiteral("-o"), snapshot}).exitCode, 0);
-    // The file as earlier versions wrote it: state and path only.
+    // The file as earlier versions wrote it: no layout line, state and path only.
     QByteArray older;
     for (const QByteArray &line : fixture::contentOf(snapshot).split('\n')) {
-        if (!line.isEmpty())
-            older += (line.startsWith('#') ? line : line.left(line.lastIndexOf('\t'))) + '\n';
+        if (!line.isEmpty() && !line.startsWith("# 版"))
+            older += (line.startsWith('#') ? line : line.left(line.indexOf('\t', line.indexOf('\t') + 1))) + '\n';
     }
     QVERIFY(fixture::writeFile(snapshot, older));
 

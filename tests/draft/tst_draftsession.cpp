@@ -1,5 +1,6 @@
 #include "DraftSession.h"
 #include "FrontMatter.h"
+#include "ResultText.h"
 #include "SnapshotFile.h"
 
 #include <QtTest>
@@ -62,6 +63,7 @@ private slots:
     void postsWithoutHitLinesAreCounted();
     void parkTakesTheLatestSearchRestoreTheSnapshot();
     void snapshotFileGivesTheSnapshotsRestore();
+    void snapshotFileKeepsAnyName();
     void snapshotFileLines_data();
     void snapshotFileLines();
 };
@@ -268,6 +270,33 @@ void TestDraftSession::snapshotFileGivesTheSnapshotsRestore()
     QCOMPARE(describe(jobs), describe(drafts.restoreJobs()));
     QCOMPARE(jobs.at(1).startup, ContentDigest::of(""));
     QCOMPARE(jobs.at(2).startup, ContentDigest::of("k"));
+    // Each post's start-up hit line, as the post had it.
+    QCOMPARE(jobs.at(0).startupLine, QStringLiteral("draft: true"));
+    QCOMPARE(jobs.at(1).startupLine, QStringLiteral("draft:park"));
+    QCOMPARE(jobs.at(2).startupLine, QString());
+}
+
+void TestDraftSession::snapshotFileKeepsAnyName()
+{
+    // Names no search prints, but a folder may hold: a line break, "%", a
+    // tab, control characters; and a hit line with a tab and "%XX" of its own.
+    const QString folder = QStringLiteral("/s%41/line\nbreak");
+    const QList<DraftRecord> snapshot{
+        {folder + QStringLiteral("/a\tb\r.md"), resulttext::hitLine(2, 1, u"draft: \t%20 yes"), ContentDigest::of("a")},
+        {folder + QStringLiteral("/100%.md"), QString(), ContentDigest::of("b")},
+        {folder + QStringLiteral("/\x01\x7f.md"), QString(), ContentDigest::of("c")}};
+    const QByteArray file = snapshotFileText(snapshot, folder);
+    QCOMPARE(file.count('\n'), 4 + snapshot.size());
+    QCOMPARE(folderOfSnapshotFile(file), folder);
+    QVector<RewriteJob> jobs;
+    SnapshotFileError error;
+    QVERIFY2(restoreJobsOfSnapshotFile(file, jobs, error), qPrintable(error.reason));
+    QCOMPARE(jobs.size(), snapshot.size());
+    for (int i = 0; i < jobs.size(); ++i) {
+        QCOMPARE(jobs.at(i).path, snapshot.at(i).file);
+        QCOMPARE(jobs.at(i).startup, snapshot.at(i).content);
+    }
+    QCOMPARE(jobs.at(0).startupLine, QStringLiteral("draft: \t%20 yes"));
 }
 
 void TestDraftSession::snapshotFileLines_data()

@@ -217,8 +217,8 @@ void TestSiteFormat::snapshotTakenAndSavedInTheFormat()
     // format, it is not understood.
     const QByteArray file = snapshotFileText(drafts.snapshot(), QStringLiteral("/site"), drafts.snapshotFormat());
     QVERIFY2(file.contains("\n# 形式: yaml-draft\n"), file.constData());
-    QVERIFY(file.contains("\ndraft: true # postpark\t/site/parked.md\n"));
-    QVERIFY(file.contains("\nnone\t/site/shown.md\n"));
+    QVERIFY(file.contains("\ndraft: true # postpark\t/site/parked.md\t\tdraft: true # postpark\n"));
+    QVERIFY(file.contains("\nnone\t/site/shown.md\t\t\n"));
     SiteFormat saved;
     QVERIFY(siteFormatOfSnapshotFile(file, saved));
     QCOMPARE(saved.name(), QStringLiteral("yaml-draft"));
