@@ -7,9 +7,9 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <algorithm>
 #include <cstring>
 
 #include <fcntl.h>
@@ -83,9 +83,10 @@ bool versionOf(const QList<QByteArray> &fields, int at, FileVersion &version)
 }
 
 // The longest journal line this program writes: two names of up to 255
-// bytes, each byte written as up to three, the digests and the version. A
-// longer line is not a record, however long it goes on.
-constexpr int kMaxLineSize = 2 * 3 * 255 + ContentDigest::kMaxTextSize + kMaxVersionSize + kCheckDigits + 8;
+// bytes, each byte written as up to three, the digests and the version, the
+// intent field, the check and the tabs between. A longer line is not a
+// record, however long it goes on.
+constexpr int kMaxLineSize = 2 * 3 * 255 + ContentDigest::kMaxTextSize + kMaxVersionSize + kCheckDigits + 32;
 
 // Whether `name` can be the name of a file in a folder: not empty, without
 // "/" or NUL, neither "." nor "..". A record naming anything else is not one
