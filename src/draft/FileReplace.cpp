@@ -161,8 +161,8 @@ bool isFirstVisit(const QByteArray &path)
     return true;
 }
 
-// Removes from the open folder `folder` at `path` the named temporaries of
-// runs that were killed before they could.
+} // namespace
+
 void removeLeftOverTemporaries(int folder, const QByteArray &path)
 {
     if (!isFirstVisit(path))
@@ -181,6 +181,8 @@ void removeLeftOverTemporaries(int folder, const QByteArray &path)
     }
     ::closedir(entries);
 }
+
+namespace {
 
 // A new file in an open folder that gets its final name only when it is
 // complete: one without any name (O_TMPFILE), or one named

@@ -104,6 +104,10 @@ void shareLikeFolder(int made, int folder);
 /// superuser, it gets the owner and group of the folder it is in.
 Descriptor openOrMakeBackupFolder(int folder);
 
+/// Removes from the open folder `folder` at `path` the temporaries that runs
+/// which were killed left behind (see replaceWithNumberedBackup), once a run.
+void removeLeftOverTemporaries(int folder, const QByteArray &path);
+
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).
 QString renameFailureMessage(const QString &path, const QString &backupPath);

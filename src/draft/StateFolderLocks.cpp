@@ -47,13 +47,18 @@ QString holderOf(int lock)
         .arg(QString::fromUtf8(line.left(space)), QString::fromUtf8(line.mid(space + 1)));
 }
 
-// The folder of the file `path`, opened to work relative to it.
-Descriptor folderOf(const QString &path)
+// The path of the folder of the file `path`, in the bytes of a path.
+QByteArray folderPathOf(const QString &path)
 {
     const QByteArray encoded = QFile::encodeName(path);
     const int slash = encoded.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
-    return Descriptor(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
+}
+
+// The folder of the file `path`, opened to work relative to it.
+Descriptor folderOf(const QString &path)
+{
+    return Descriptor(::open(folderPathOf(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 enum class Locking { Locked, Busy, Failed };
@@ -125,6 +130,10 @@ bool StateFolderLocks::lock(const QStringList &posts, QString &refusal)
             release();
             return false;
         }
+        // The one writer now: what a killed run left here is this run's to
+        // remove, whether or not a post of the folder is written.
+        removeLeftOverTemporaries(postFolder.get(), folderPathOf(folder.second));
+        removeLeftOverTemporaries(held.folder.get(), QFile::encodeName(folder.first));
         m_held.push_back(std::move(held));
     }
     return true;

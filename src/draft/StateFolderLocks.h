@@ -28,7 +28,9 @@ public:
     /// the order of their paths, so that two runs never wait for each other
     /// in turn. False when another run holds one beyond the wait: `refusal`
     /// then says which and who holds it (its process and command), and none
-    /// is held. A folder this run cannot write into is passed over.
+    /// is held. A folder this run cannot write into is passed over. Each
+    /// folder locked, and the posts' folder beside it, are rid of the
+    /// temporaries that killed runs left there.
     bool lock(const QStringList &posts, QString &refusal);
 
 private:

@@ -87,6 +87,7 @@ private slots:
     void refusalsAreForeseenAndReportedWithTheirReasons();
     void leftOverTemporariesAreRemovedByTheNextPark_data();
     void leftOverTemporariesAreRemovedByTheNextPark();
+    void restoreThatWritesNothingStillRemovesLeftOvers();
     void parkPlanTellsOutcomesReasonsAndLines_data();
     void parkPlanTellsOutcomesReasonsAndLines();
 };
@@ -533,6 +534,29 @@ void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
     struct stat info;
     QCOMPARE(::lstat(encoded.constData(), &info) != 0, removed);
     QVERIFY(QFile::exists(dir.filePath("b.txt")));
+}
+
+// A park killed before its first swap, then a restore: every post is in its
+// start-up state already, and the restore, writing none, still takes away
+// what the park left.
+void TestDraftBatch::restoreThatWritesNothingStillRemovesLeftOvers()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("bak"));
+    const QByteArray start("---\ndraft:\n");
+    QVERIFY(fixture::writeFile(dir.filePath("a.md"), start));
+    const QString leftOver = ".postpark." + QString::number(endedProcess()) + ".0123456789abcdef";
+    for (const QString &name : {leftOver, "bak/" + leftOver})
+        QVERIFY(fixture::writeFile(dir.filePath(name), "part of a post"));
+
+    RewriteBatch batch({{dir.filePath("a.md"), RestoreDraft, ContentDigest::of(start)}}, kDefaultDetection,
+                       "on_btnOriginal_clicked");
+    QString refusal;
+    QVERIFY2(batch.lockStateFolders(refusal), qPrintable(refusal));
+    QCOMPARE(batch.runNext().result, RewriteOutcome::Unchanged);
+    QCOMPARE(fixture::entriesOf(dir.path()), (QStringList{"a.md", "bak"}));
+    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), (QStringList{"postpark.lock"}));
 }
 
 void TestDraftBatch::parkPlanTellsOutcomesReasonsAndLines_data()
