@@ -6,7 +6,6 @@
 
 #include <QFile>
 
-
 void replaceNoted(const TextFile &file, const QByteArray &content, BackupNumbers &numbers, RewriteJournal &journal,
                   RewriteOutcome &outcome, const ReplaceMomentHook &atMoment)
 {
