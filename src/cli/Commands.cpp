@@ -280,7 +280,7 @@ int runRestoreCommand(const CliRequest &request, const SearchOptions &options, c
     // Whoever wrote the file, the restore writes only posts of its folder.
     const QString folder = folderOfSnapshotFile(text);
     for (const RewriteJob &job : qAsConst(jobs)) {
-        if (!isPostOfSnapshotSite(job.path, folder)) {
+        if (!isPostOfSnapshotSite(job.path, folder, options)) {
             diagnostics.error(
                 folder.isEmpty()
                     ? QStringLiteral("スナップショットファイル %1 の 1 行目にフォルダが書かれていません。何も書き換えていません")

@@ -3,12 +3,13 @@
 #include "BackupName.h"
 #include "FileMask.h"
 #include "ScanRequest.h"
+#include "SearchOptions.h"
 
 #include <QDir>
 #include <QString>
 #include <QStringList>
 
-bool isPostOfSnapshotSite(const QString &path, const QString &folder)
+bool isPostOfSnapshotSite(const QString &path, const QString &folder, const SearchOptions &options)
 {
     if (!path.startsWith(QLatin1Char('/')) || QDir::cleanPath(path) != path || folder.isEmpty())
         return false;
@@ -19,11 +20,13 @@ bool isPostOfSnapshotSite(const QString &path, const QString &folder)
             return false;
         below = path.mid(prefix.size());
     }
-    const QStringList folders = below.split(QLatin1Char('/')).mid(0, below.count(QLatin1Char('/')));
-    for (const QString &name : folders) {
-        if (isBackupFolderName(name))
+    QStringList names = below.split(QLatin1Char('/'));
+    names.removeLast(); // the post's own name
+    for (const QString &name : qAsConst(names)) {
+        if (isBackupFolderName(name) || isExcludedFolder(name, options.excludedFolders))
             return false;
     }
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const FileMask mask(ScanRequest().mask);
-    return mask.matchesMask(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    return mask.matchesMask(name) && !isExcludedFile(name, options.excludedFiles);
 }
