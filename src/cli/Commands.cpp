@@ -14,6 +14,7 @@
 #include "SearchOptions.h"
 #include "SiteFormatHint.h"
 #include "SnapshotFile.h"
+#include "SnapshotSite.h"
 #include "StopSignals.h"
 #include "TextOutput.h"
 
@@ -28,6 +29,10 @@ namespace {
 
 // The status of an error: in what was asked, or in reading the posts.
 constexpr int kErrorStatus = 2;
+
+// The largest snapshot file read: far above what a site of 200,000 posts
+// makes (some 30 MB), far below what would strain the memory.
+constexpr qint64 kMaxSnapshotFileSize = qint64(256) << 20;
 
 // Says that `typed` names neither a folder nor a post.
 int missingTarget(Diagnostics &diagnostics, const QString &typed)
@@ -197,6 +202,11 @@ int runBatch(QVector<RewriteJob> jobs, const CliRequest &request, const SearchOp
     RewriteBatch batch(std::move(jobs), options.detection, trace,
                        request.dryRun ? RewriteBatch::Writing::Nothing : RewriteBatch::Writing::Posts, format,
                        request.backupPlace);
+    QString refusal;
+    if (!batch.lockStateFolders(refusal)) {
+        diagnostics.error(refusal);
+        return kErrorStatus;
+    }
     // A reader that goes away stops the batch between two posts, through a
     // failed write, rather than killing it inside one.
     std::signal(SIGPIPE, SIG_IGN);
@@ -362,7 +372,7 @@ int runRestoreCommand(const CliRequest &request, const SearchOptions &options, c
     Diagnostics diagnostics(request.quiet);
     QByteArray text;
     QString why;
-    if (!readInputFile(request.snapshotFile, text, why)) {
+    if (!readInputFile(request.snapshotFile, text, why, kMaxSnapshotFileSize)) {
         diagnostics.error(QStringLiteral("スナップショットファイルを読めません: %1（%2）").arg(request.snapshotFile, why));
         return kErrorStatus;
     }
@@ -375,12 +385,25 @@ int runRestoreCommand(const CliRequest &request, const SearchOptions &options, c
         return kErrorStatus;
     }
     QVector<RewriteJob> jobs;
-    int badLine = 0;
-    if (!restoreJobsOfSnapshotFile(text, jobs, badLine, format)) {
-        diagnostics.error(QStringLiteral("スナップショットファイル %1 の %2 行目を読めません")
-                              .arg(request.snapshotFile)
-                              .arg(badLine));
+    SnapshotFileError error;
+    if (!restoreJobsOfSnapshotFile(text, jobs, error, format)) {
+        const QString where = error.line > 0 ? QStringLiteral(" の %1 行目").arg(error.line) : QStringLiteral(" ");
+        diagnostics.error(QStringLiteral("スナップショットファイル %1%2を読めません（%3）。何も書き換えていません")
+                              .arg(request.snapshotFile, where, error.reason));
         return kErrorStatus;
+    }
+    // Whoever wrote the file, the restore writes only posts of its folder.
+    const QString folder = folderOfSnapshotFile(text);
+    for (const RewriteJob &job : qAsConst(jobs)) {
+        if (!isPostOfSnapshotSite(job.path, folder, options)) {
+            diagnostics.error(
+                folder.isEmpty()
+                    ? QStringLiteral("スナップショットファイル %1 の 1 行目にフォルダが書かれていません。何も書き換えていません")
+                          .arg(request.snapshotFile)
+                    : QStringLiteral("スナップショットファイル %1 の %2 は、フォルダ %3 の記事ではありません。何も書き換えていません")
+                          .arg(request.snapshotFile, job.path, folder));
+            return kErrorStatus;
+        }
     }
     return runBatch(jobs, request, options, format, "on_btnOriginal_clicked", diagnostics);
 }

@@ -7,14 +7,28 @@
 #include <cerrno>
 #include <cstdio>
 
-bool readInputFile(const QString &name, QByteArray &bytes, QString &error)
+bool readInputFile(const QString &name, QByteArray &bytes, QString &error, qint64 maxBytes)
 {
     QFile file;
     errno = 0;
     const bool opened = name == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
                                                    : (file.setFileName(name), file.open(QIODevice::ReadOnly));
     if (opened) {
-        bytes = file.readAll();
+        // Read as it comes, so that a pipe that never ends stops at the
+        // limit rather than filling the memory.
+        bytes.clear();
+        constexpr qint64 kChunk = 1 << 16;
+        for (;;) {
+            const QByteArray chunk = file.read(kChunk);
+            bytes += chunk;
+            if (bytes.size() > maxBytes) {
+                bytes.clear();
+                error = QStringLiteral("%1 MiB を超えています").arg(maxBytes >> 20);
+                return false;
+            }
+            if (chunk.isEmpty())
+                break;
+        }
         if (file.error() == QFileDevice::NoError)
             return true;
     }

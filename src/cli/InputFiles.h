@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 /// Reads the whole file `name`, or standard input for "-"; false when it
-/// cannot be read: `error` then says why.
-bool readInputFile(const QString &name, QByteArray &bytes, QString &error);
+/// cannot be read, or holds more than `maxBytes`: `error` then says why.
+bool readInputFile(const QString &name, QByteArray &bytes, QString &error,
+                   qint64 maxBytes = std::numeric_limits<int>::max() / 2);
 
 /// The entries of a keep file's bytes `bytes` (UTF-8): one a line, a carriage
 /// return before the line feed dropped; or, with `nulSeparated`, one per

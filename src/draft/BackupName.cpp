@@ -83,6 +83,12 @@ QString backupBaseOf(const QString &path, BackupPlace place)
     return withSlash(backupFolderOf(path, place)) + name + kBackupMark.left(kBackupMark.size() - 1);
 }
 
+bool isBackupFolderName(const QString &name)
+{
+    BackupPlace place;
+    return backupPlaceNamed(name, place);
+}
+
 QString numberedBackupPath(const QString &backupBase, int number)
 {
     return backupBase + QLatin1Char('.') + QString::number(number);

@@ -50,6 +50,9 @@ QString savedBackupPathOf(const QString &path, BackupPlace place);
 /// The stem of the numbered backups of the file `path`: `<backupFolderOf(path, place)>/<name>.bak`.
 QString backupBaseOf(const QString &path, BackupPlace place = BackupPlace::Bak);
 
+/// Whether a folder named `name` is a backup folder, which holds no post.
+bool isBackupFolderName(const QString &name);
+
 /// The backup `number` of the stem `backupBase`: `<backupBase>.<number>`.
 QString numberedBackupPath(const QString &backupBase, int number);
 

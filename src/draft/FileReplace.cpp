@@ -100,23 +100,51 @@ bool canNameUnnamedFiles()
 }
 
 // A temporary's name holds the process that made it, which tells a left-over
-// from one in use.
+// from one in use, and a random part of exactly kRandomDigits lower-case hex
+// digits: a shape no user gives a file of their own by chance.
+constexpr int kRandomDigits = 16;
+
 QByteArray newTemporaryName()
 {
     static const QByteArray process = QByteArray::number(::getpid()); // the program does not fork and go on
-    return kTemporaryPrefix + process + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    return kTemporaryPrefix + process + '.' + random.rightJustified(kRandomDigits, '0');
 }
 
-// Whether the temporary `name` was left by a program that is gone: killed, or
-// crashed. An older version's names hold no process.
-bool isLeftOver(const char *name)
+// The process whose temporary name is `name`, as newTemporaryName makes it;
+// 0 for any other name.
+pid_t processOfTemporaryName(const char *name)
 {
+    if (qstrncmp(name, kTemporaryPrefix.constData(), uint(kTemporaryPrefix.size())) != 0)
+        return 0;
     const char *process = name + kTemporaryPrefix.size();
+    if (*process < '1' || *process > '9')
+        return 0;
     char *end = nullptr;
     const long id = std::strtol(process, &end, 10);
-    if (end == process || *end != '.' || id <= 0)
-        return true;
-    return ::kill(pid_t(id), 0) != 0 && errno == ESRCH;
+    if (*end != '.' || id <= 0 || id != pid_t(id))
+        return 0;
+    const char *random = end + 1;
+    for (int i = 0; i < kRandomDigits; ++i) {
+        const char c = random[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return 0;
+    }
+    return random[kRandomDigits] == '\0' ? pid_t(id) : 0;
+}
+
+// Whether the entry `name` of the open folder `folder` is a temporary that a
+// run which is gone (killed, or crashed) left behind: a name of the shape
+// above, of a process that no longer runs, for a regular file of this user.
+// Anything else is someone's file and stays.
+bool isLeftOver(int folder, const char *name)
+{
+    const pid_t process = processOfTemporaryName(name);
+    if (process == 0 || !(::kill(process, 0) != 0 && errno == ESRCH))
+        return false;
+    struct stat info;
+    return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+           && info.st_uid == ::geteuid();
 }
 
 // Whether the folder at `path` is seen for the first time in this run. A run
@@ -133,8 +161,8 @@ bool isFirstVisit(const QByteArray &path)
     return true;
 }
 
-// Removes from the open folder `folder` at `path` the named temporaries of
-// runs that were killed before they could.
+} // namespace
+
 void removeLeftOverTemporaries(int folder, const QByteArray &path)
 {
     if (!isFirstVisit(path))
@@ -148,12 +176,13 @@ void removeLeftOverTemporaries(int folder, const QByteArray &path)
     }
     while (const dirent *entry = ::readdir(entries)) {
         const bool file = entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN;
-        if (file && qstrncmp(entry->d_name, kTemporaryPrefix.constData(), uint(kTemporaryPrefix.size())) == 0
-            && isLeftOver(entry->d_name))
+        if (file && isLeftOver(folder, entry->d_name))
             ::unlinkat(folder, entry->d_name, 0); // a folder of that name stays: this removes none
     }
     ::closedir(entries);
 }
+
+namespace {
 
 // A new file in an open folder that gets its final name only when it is
 // complete: one without any name (O_TMPFILE), or one named
@@ -246,6 +275,14 @@ public:
 
     /// Which file this is: its device and inode, once filled.
     const FileStamp &made() const { return m_made; }
+
+    /// The file's stamp now, once filled: its modification time as the
+    /// writes left it.
+    bool stampNow(FileStamp &stamp) const
+    {
+        return m_fd.isValid() ? FileStamp::ofOpenFile(m_fd.get(), stamp)
+                              : FileStamp::ofEntry(m_folder, m_name, stamp) && S_ISREG(stamp.mode);
+    }
 
     enum Swap {
         Swapped,      // the file named `name` now has this one's temporary name
@@ -352,9 +389,8 @@ bool syncFolder(int folder)
     return listing.isValid() && ::fsync(listing.get()) == 0;
 }
 
-// The backup folder of `place` in the open folder `folder`, opened to work
-// in. A symbolic link of that name counts only when it has the owner of the
-// folder it leads to. Fails with ENOENT when there is none.
+} // namespace
+
 Descriptor openBackupFolder(int folder, BackupPlace place)
 {
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -367,13 +403,35 @@ Descriptor openBackupFolder(int folder, BackupPlace place)
         errno = ENOTDIR;
         return backups;
     }
+    // A link planted by another user, in a folder others may write in,
+    // must not lead this run's backups and journal into that user's hands.
+    FileStamp parent;
     backups.reset(::openat(folder, name, kFlags));
-    if (backups.isValid() && (!FileStamp::ofOpenFile(backups.get(), target) || target.owner != link.owner)) {
+    if (backups.isValid()
+        && (!FileStamp::ofOpenFile(backups.get(), target) || !FileStamp::ofOpenFile(folder, parent)
+            || target.owner != link.owner || (target.owner != ::geteuid() && target.owner != parent.owner))) {
         backups.reset();
         errno = EPERM;
     }
     return backups;
 }
+
+void shareLikeFolder(int made, int folder)
+{
+    FileStamp parent, stamp;
+    if (!FileStamp::ofOpenFile(folder, parent) || !(parent.mode & S_IWGRP) || !FileStamp::ofOpenFile(made, stamp))
+        return;
+    // Failures leave the file as the creation mask made it: the member's
+    // own, as on a site nobody shares.
+    if (stamp.group != parent.group && ::fchown(made, uid_t(-1), parent.group) != 0)
+        return;
+    const mode_t inherited = S_ISDIR(stamp.mode) ? (parent.mode & S_ISGID) : 0;
+    if (::fchmod(made, (stamp.mode & 07777) | S_IWGRP | inherited) != 0) {
+        // A file system without modes: the file is everyone's anyway.
+    }
+}
+
+namespace {
 
 // Puts the ignore file into the hidden backup folder `backups` just made, so
 // that adding the site's every file to version control leaves the backups
@@ -382,19 +440,24 @@ void writeBackupIgnoreFile(int backups)
 {
     const Descriptor ignore(::openat(backups, kBackupIgnoreFileName,
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (ignore.isValid())
+    if (ignore.isValid()) {
         writeAll(ignore.get(), QByteArray(kBackupIgnoreContent));
+        shareLikeFolder(ignore.get(), backups);
+    }
 }
 
 // Makes the backup folder of `place` in the open folder `folder` and opens
-// it. Made by the superuser, it gets the owner and group of the folder it is
-// in, so that the user whose site it is can still write backups into it.
+// it, shared as that folder is (see shareLikeFolder). Made by the superuser,
+// it gets the owner and group of the folder it is in, so that the user whose
+// site it is can still write backups into it.
 Descriptor makeBackupFolder(int folder, BackupPlace place)
 {
     const char *const name = backupFolderName(place);
     if (::mkdirat(folder, name, 0777) != 0)
         return errno == EEXIST ? openBackupFolder(folder, place) : Descriptor();
     const Descriptor made(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.isValid())
+        shareLikeFolder(made.get(), folder);
     if (made.isValid() && place == BackupPlace::DotFolder)
         writeBackupIgnoreFile(made.get());
     if (::geteuid() == 0) {
@@ -411,6 +474,18 @@ Descriptor makeBackupFolder(int folder, BackupPlace place)
     }
     return openBackupFolder(folder, place);
 }
+
+} // namespace
+
+Descriptor openOrMakeBackupFolder(int folder, BackupPlace place)
+{
+    Descriptor backups = openBackupFolder(folder, place);
+    if (!backups.isValid() && errno == ENOENT)
+        backups = makeBackupFolder(folder, place);
+    return backups;
+}
+
+namespace {
 
 // What a backup step made: a second name of the old file or a copy of it,
 // in an open folder; removed again when the replace does not go on.
@@ -499,11 +574,9 @@ int placeUnderFreeNumber(const QString &base, BackupNumbers &numbers, int &numbe
 
 // Opens the backup folder of `place` in the folder of the file read as
 // `file` into `kept`, made when it is found missing.
-void openOrMakeBackupFolder(const FileOrigin &file, BackupPlace place, KeptBackup &kept)
+void openBackupFolderInto(const FileOrigin &file, BackupPlace place, KeptBackup &kept)
 {
-    kept.ownFolder = openBackupFolder(file.folder(), place);
-    if (!kept.ownFolder.isValid() && errno == ENOENT)
-        kept.ownFolder = makeBackupFolder(file.folder(), place);
+    kept.ownFolder = openOrMakeBackupFolder(file.folder(), place);
     kept.folder = kept.ownFolder.get();
 }
 
@@ -517,7 +590,7 @@ ReplaceOutcome::Result keepNumberedBackup(const FileOrigin &file, BackupNumbers 
     const BackupPlace place = numbers.place();
     const QString base = backupBaseOf(file.path(), place);
     int number = numbers.firstFree(base);
-    openOrMakeBackupFolder(file, place, kept);
+    openBackupFolderInto(file, place, kept);
     const auto nameOf = [&file](int n) { return numberedBackupName(file.name(), n); };
     int error = -1;
     if (kept.folder >= 0) {
@@ -597,7 +670,7 @@ bool mayBeReplaced(const FileOrigin &file, ReplaceOutcome &outcome)
 // and names it.
 template <typename Keep>
 ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content, TemporaryFile::Kind kind,
-                              const ReplaceMomentHook &atMoment, Keep keep)
+                              const ReplaceMomentHook &atMoment, Keep keep, const BeforeSwapNotice &beforeSwap = {})
 {
     ReplaceOutcome outcome;
     if (!mayBeReplaced(file, outcome))
@@ -643,6 +716,13 @@ ReplaceOutcome replaceKeeping(const FileOrigin &file, const QByteArray &content,
         atMoment(ReplaceMoment::BeforeRename);
     if (!file.isStillAtPath(expected))
         return changed(kept);
+    FileStamp newFile;
+    if (beforeSwap && (!replacement.stampNow(newFile) || !beforeSwap(outcome.backupPath, newFile))) {
+        kept.remove();
+        outcome.backupPath.clear();
+        outcome.result = ReplaceOutcome::WriteFailed;
+        return outcome;
+    }
     outcome.result = putInPlace(replacement, file, content, atMoment);
     if (outcome.result == ReplaceOutcome::ChangedSinceRead)
         return changed(kept);
@@ -670,7 +750,7 @@ ReplaceOutcome replaceWithSavedBackup(const FileOrigin &file, const QByteArray &
         return replaceWithBackup(file, content, QFile::decodeName(file.name()) + QLatin1String(".bak"));
     const auto keep = [&](KeptBackup &kept, QString &backupPath) {
         backupPath = savedBackupPathOf(file.path(), place);
-        openOrMakeBackupFolder(file, place, kept);
+        openBackupFolderInto(file, place, kept);
         if (kept.folder < 0)
             return ReplaceOutcome::BackupFailed;
         return keepBackupAs(file, kept.folder, file.name() + ".bak", kept);
@@ -679,7 +759,7 @@ ReplaceOutcome replaceWithSavedBackup(const FileOrigin &file, const QByteArray &
 }
 
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
-                                         const ReplaceMomentHook &atMoment)
+                                         const ReplaceMomentHook &atMoment, const BeforeSwapNotice &beforeSwap)
 {
     const auto keep = [&](KeptBackup &kept, QString &backupPath) {
         return keepNumberedBackup(file, numbers, backupPath, kept);
@@ -687,7 +767,7 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
     // A park writes thousands of posts: the extra link that puts a nameless
     // file in place made it a tenth slower. A park cleans up after one that
     // was killed instead.
-    return replaceKeeping(file, content, TemporaryFile::Named, atMoment, keep);
+    return replaceKeeping(file, content, TemporaryFile::Named, atMoment, keep, beforeSwap);
 }
 
 namespace {

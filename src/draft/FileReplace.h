@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Descriptor.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,6 +9,7 @@
 class BackupNumbers;
 class FileOrigin;
 enum class BackupPlace;
+struct FileStamp;
 class QByteArray;
 
 /// What a replace did.
@@ -63,16 +66,24 @@ ReplaceOutcome replaceWithBackup(const FileOrigin &file, const QByteArray &conte
 /// the hidden backup folder for that place, made when it is missing.
 ReplaceOutcome replaceWithSavedBackup(const FileOrigin &file, const QByteArray &content, BackupPlace place);
 
+/// Told right before the new file is swapped in, after the last check: the
+/// backup made (empty when none was due) and the new file's stamp, which the
+/// swap leaves as it is. False stops the replace there: the file keeps its
+/// old content, and the outcome is WriteFailed.
+using BeforeSwapNotice = std::function<bool(const QString &backupPath, const FileStamp &newFile)>;
+
 /// Like replaceWithBackup, but the old file is kept as the first free name
 /// `<name>.bak.N` (N = 1, 2, …; a gap is filled first) in the backup folder
 /// of `numbers.place()` beside it, which is made when it is missing (the
 /// hidden one with its ignore file), and a file of that name,
 /// whatever it is, is never replaced. `numbers` spares tries of names known
 /// to be taken. The new content is written to a file with a temporary name,
-/// ".postpark.<process>.<random>"; the first replace of a run in a folder
-/// removes those that runs which were killed left behind.
+/// ".postpark.<process>.<16 hex digits>"; the first replace of a run in a
+/// folder removes those that runs which were killed left behind: names of
+/// exactly that shape, of a process that is gone, regular files of this user.
 ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArray &content, BackupNumbers &numbers,
-                                         const ReplaceMomentHook &atMoment = {});
+                                         const ReplaceMomentHook &atMoment = {},
+                                         const BeforeSwapNotice &beforeSwap = {});
 
 /// What replaceWithNumberedBackup would come to with `file`, as far as it
 /// can be told without writing anything, found in the replace's own order:
@@ -84,6 +95,27 @@ ReplaceOutcome replaceWithNumberedBackup(const FileOrigin &file, const QByteArra
 /// stands in the way: another program changing the file meanwhile, or a disk
 /// that fills up, is found by the replace alone.
 ReplaceOutcome foreseeNumberedReplace(const FileOrigin &file, BackupPlace place);
+
+/// The backup folder of `place` beside the files of the open folder `folder`,
+/// opened (O_PATH) to work in. A symbolic link of that name counts only when it has
+/// the owner of the folder it leads to, and that is this process's user or
+/// the owner of `folder`. Fails with ENOENT when there is none.
+Descriptor openBackupFolder(int folder, BackupPlace place);
+
+/// Gives the file or folder `made`, just made in the open folder `folder`,
+/// that folder's group and its group-write bit (and, for a folder, its
+/// set-group-id bit) when `folder` is group-writable: a site its group
+/// shares stays writable to every member, whatever their creation mask.
+void shareLikeFolder(int made, int folder);
+
+/// openBackupFolder, the folder made first where it is missing (the hidden
+/// one with its ignore file). Made by the superuser, it gets the owner and
+/// group of the folder it is in.
+Descriptor openOrMakeBackupFolder(int folder, BackupPlace place);
+
+/// Removes from the open folder `folder` at `path` the temporaries that runs
+/// which were killed left behind (see replaceWithNumberedBackup), once a run.
+void removeLeftOverTemporaries(int folder, const QByteArray &path);
 
 /// What the user is told when no backup of `path` could be made under
 /// `backupPath` (the old file could not be renamed).

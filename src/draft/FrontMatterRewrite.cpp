@@ -67,9 +67,7 @@ RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &nu
     RewriteOutcome &outcome = prepared.outcome;
     if (!prepared.toWrite)
         return outcome;
-    const ReplaceOutcome replaced = replaceNoted(file, prepared.content, numbers, journal);
-    outcome.backupPath = replaced.backupPath;
-    outcome.result = rewriteResultOf(replaced.result);
+    replaceNoted(file, prepared.content, numbers, journal, outcome);
     return outcome;
 }
 

@@ -25,6 +25,7 @@ struct RewriteOutcome
         OwnerNotKept,     // the rewritten file could not keep the old one's owner and group; left alone
         NameTooLong,      // its name leaves no room for a backup's name; left alone
         FrontMatterUnreadable, // its generator reads its front matter other than this program could write it; left alone
+        JournalFailed,    // the journal could not record the rewrite; left alone
     };
     /// How a restore that knew the post's start-up bytes went about them.
     enum StartupBytes {
@@ -35,6 +36,7 @@ struct RewriteOutcome
         ChangedSinceWritten, // draft line only: the post no longer holds what this program last wrote
         NotRecorded,         // draft line only: no rewrite from them is recorded
         BackupNotMatching,   // draft line only: their backup is gone or holds other bytes
+        JournalRefused,      // draft line only: the journal is not a file this program reads
     };
 
     Result result = Unreadable;
@@ -51,7 +53,8 @@ struct RewriteOutcome
     /// A restore gave the post its draft line, not its start-up bytes.
     bool isLineOnly() const
     {
-        return (startupBytes == ChangedSinceWritten || startupBytes == NotRecorded || startupBytes == BackupNotMatching)
+        return (startupBytes == ChangedSinceWritten || startupBytes == NotRecorded || startupBytes == BackupNotMatching
+                || startupBytes == JournalRefused)
                && (result == Written || result == Unchanged);
     }
 };

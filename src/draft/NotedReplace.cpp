@@ -8,27 +8,35 @@
 
 #include <QFile>
 
-#include <sys/stat.h>
-
-ReplaceOutcome replaceNoted(const TextFile &file, const QByteArray &content, BackupNumbers &numbers,
-                            RewriteJournal &journal)
+void replaceNoted(const TextFile &file, const QByteArray &content, BackupNumbers &numbers, RewriteJournal &journal,
+                  RewriteOutcome &outcome, const ReplaceMomentHook &atMoment)
 {
     const FileOrigin &origin = file.origin;
-    const ReplaceOutcome replaced = replaceWithNumberedBackup(origin, content, numbers);
-    FileStamp written;
-    // Looked at right after the rename: should another program have put a
-    // file there meanwhile, its content will not match the digest recorded.
-    if (replaced.result != ReplaceOutcome::Replaced
-        || !FileStamp::ofEntry(origin.fileFolder(), origin.fileName(), written) || !S_ISREG(written.mode))
-        return replaced;
     RewriteRecord record;
     record.post = origin.name();
-    if (!replaced.backupPath.isEmpty())
-        record.backup = QFile::encodeName(replaced.backupPath.mid(replaced.backupPath.lastIndexOf(QLatin1Char('/')) + 1));
     record.replaced = file.content;
-    record.written = {written.device, written.inode, written.modified, ContentDigest::of(content)};
+    record.stage = RewriteRecord::Intended;
+    bool intended = false;
+    bool unrecorded = false;
+    // Noted before the swap, so that a run killed at any moment after it
+    // leaves a record the restore can use; a rewrite that cannot be noted
+    // is not made.
+    const auto intend = [&](const QString &backupPath, const FileStamp &newFile) {
+        if (!backupPath.isEmpty())
+            record.backup = QFile::encodeName(backupPath.mid(backupPath.lastIndexOf(QLatin1Char('/')) + 1));
+        record.written = {newFile.device, newFile.inode, newFile.modified, ContentDigest::of(content)};
+        intended = journal.note(origin, record, numbers.place());
+        unrecorded = !intended;
+        return intended;
+    };
+    const ReplaceOutcome replaced = replaceWithNumberedBackup(origin, content, numbers, atMoment, intend);
+    outcome.result = unrecorded ? RewriteOutcome::JournalFailed : rewriteResultOf(replaced.result);
+    outcome.backupPath = replaced.backupPath;
+    if (!intended)
+        return;
+    // Should this line be lost, the restore compares the post with the intent.
+    record.stage = replaced.result == ReplaceOutcome::Replaced ? RewriteRecord::Confirmed : RewriteRecord::Cancelled;
     journal.note(origin, record, numbers.place());
-    return replaced;
 }
 
 RewriteOutcome::Result rewriteResultOf(ReplaceOutcome::Result replaced)

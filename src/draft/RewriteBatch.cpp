@@ -49,6 +49,7 @@ const LeftAloneWords kLeftAloneWords[] = {
     {RewriteOutcome::OwnerNotKept, "所有者を保てないため書き換えません", nullptr},
     {RewriteOutcome::NameTooLong, "名前が長すぎてバックアップを作れないため書き換えません", nullptr},
     {RewriteOutcome::FrontMatterUnreadable, "front matter をサイトの生成ツールと同じには読めないため書き換えません", nullptr},
+    {RewriteOutcome::JournalFailed, "バックアップフォルダの postpark.journal に記録できないため書き換えません", nullptr},
 };
 
 struct LineOnlyWords
@@ -61,6 +62,8 @@ const LineOnlyWords kLineOnlyWords[] = {
     {RewriteOutcome::ChangedSinceWritten, "パーク後に変更されていたため draft 行だけ戻しました"},
     {RewriteOutcome::NotRecorded, "起動時の内容から書き換えた記録がないため draft 行だけ戻しました"},
     {RewriteOutcome::BackupNotMatching, "起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました"},
+    {RewriteOutcome::JournalRefused,
+     "バックアップフォルダの postpark.journal が通常のテキストファイルではないため draft 行だけ戻しました"},
 };
 
 // A post a restore left as the user made it.
@@ -206,6 +209,17 @@ RewriteBatch::RewriteBatch(QVector<RewriteJob> jobs, const DetectionSettings &se
                                   [](const RewriteJob &job) { return job.mode == RestoreDraft; });
     m_givesStartupBytes = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
                                       [](const RewriteJob &job) { return job.startup.isKnown(); });
+}
+
+bool RewriteBatch::lockStateFolders(QString &refusal)
+{
+    if (m_writing == Writing::Nothing)
+        return true;
+    QStringList posts;
+    posts.reserve(m_jobs.size());
+    for (const RewriteJob &job : qAsConst(m_jobs))
+        posts.append(job.path);
+    return m_locks.lock(posts, m_backupNumbers.place(), refusal);
 }
 
 RewriteOutcome RewriteBatch::runNext()

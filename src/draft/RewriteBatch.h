@@ -5,6 +5,7 @@
 #include "DetectionSettings.h"
 #include "FrontMatterRewrite.h"
 #include "RewriteJournal.h"
+#include "StateFolderLocks.h"
 
 #include <QString>
 #include <QVector>
@@ -23,6 +24,7 @@ struct RewriteJob
     QString path;
     int mode = 0; // RewriteMode; for a restore that knows `startup`, the draft-line rule it falls back to
     ContentDigest startup; // a restore: the post's bytes at start-up, to give back exactly, when known
+    QString startupLine;   // a restore: the post's draft or key line at start-up, when the snapshot file kept it
 };
 
 /// A post a batch could not rewrite, or restored its draft line only, and why.
@@ -103,6 +105,12 @@ public:
                  Writing writing = Writing::Posts, const SiteFormat &format = SiteFormat(),
                  std::optional<BackupPlace> backupPlace = std::nullopt);
 
+    /// Makes this batch the one writer of the backup folders beside its
+    /// posts until it goes (see StateFolderLocks), before its first post; a
+    /// batch that writes nothing takes no lock. False when another run holds
+    /// one: `refusal` then says who, and the batch must not run.
+    bool lockStateFolders(QString &refusal);
+
     int total() const { return m_jobs.size(); }
     int done() const { return m_done; }
     bool atEnd() const { return m_done == m_jobs.size(); }
@@ -151,5 +159,6 @@ private:
     QVector<RewriteEffect> m_effects;
     RewriteTally m_tally;
     BackupNumbers m_backupNumbers;
+    StateFolderLocks m_locks; // released after the journal below has put its records on disk
     RewriteJournal m_journal;
 };

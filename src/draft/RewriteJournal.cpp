@@ -3,6 +3,7 @@
 #include "BackupName.h"
 #include "Descriptor.h"
 #include "FileOrigin.h"
+#include "FileReplace.h"
 #include "WholeFileIo.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +19,7 @@
 
 namespace {
 
-const QByteArray kHeader("# postpark rewrite journal 1\n");
+const QByteArray kHeader("# postpark rewrite journal 2\n");
 constexpr int kFields = 8;
 constexpr int kCheckDigits = 16;
 
@@ -81,70 +83,144 @@ bool versionOf(const QList<QByteArray> &fields, int at, FileVersion &version)
            && ContentDigest::fromText(QString::fromLatin1(fields.at(at + 3)), version.content);
 }
 
-bool readAll(int fd, QByteArray &bytes)
+// The longest journal line this program writes: two names of up to 255
+// bytes, each byte written as up to three, the digests and the version, the
+// intent field, the check and the tabs between. A longer line is not a
+// record, however long it goes on.
+constexpr int kMaxLineSize = 2 * 3 * 255 + ContentDigest::kMaxTextSize + kMaxVersionSize + kCheckDigits + 32;
+
+// Whether `name` can be the name of a file in a folder: not empty, without
+// "/" or NUL, neither "." nor "..". A record naming anything else is not one
+// this program wrote, and could lead a restore out of the backup folder.
+bool isPlainName(const QByteArray &name)
 {
-    char chunk[1 << 14];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
-        bytes.append(chunk, int(got));
-    }
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\0') && name != "." && name != "..";
 }
 
-QByteArray journalPath(BackupPlace place)
+// Whether the open journal `journal`, in the open backup folder `backups`,
+// is one this program may read and append to: a regular file, which in a
+// folder others may add to (sticky, as /tmp) must be this user's or the
+// folder's owner's, as Linux itself judges links there.
+bool isJournalFile(int journal, int backups)
 {
-    return QByteArray(backupFolderName(place)) + '/' + kJournalName;
+    FileStamp stamp, folder;
+    if (!FileStamp::ofOpenFile(journal, stamp) || !S_ISREG(stamp.mode) || !FileStamp::ofOpenFile(backups, folder))
+        return false;
+    return !(folder.mode & S_ISVTX) || stamp.owner == ::geteuid() || stamp.owner == folder.owner;
 }
 
-// Opens the journal in the backup folder of the open folder `folder` to
-// append to it, made when missing and then begun with the header. Made by the
-// superuser, it gets the backup folder's owner and group, so that the user
-// whose site it is can still append to it.
-Descriptor openForAppending(int folder, BackupPlace place)
+// Opens the journal in the open backup folder `backups` to append to it,
+// made when missing and then begun with the header. Made by the superuser,
+// it gets the backup folder's owner and group, so that the user whose site
+// it is can still append to it. A last line cut short, by a run killed or a
+// disk that was full, is closed first, so that it cannot take the next
+// record with it. Never blocks: a FIFO of that name is refused, not waited on.
+Descriptor openForAppending(int backups)
 {
-    Descriptor journal(::openat(folder, journalPath(place).constData(),
-                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Descriptor journal(::openat(backups, kJournalName,
+                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     struct stat status;
-    if (!journal.isValid() || ::fstat(journal.get(), &status) != 0 || status.st_size != 0)
+    if (!journal.isValid() || !isJournalFile(journal.get(), backups) || ::fstat(journal.get(), &status) != 0)
+        return Descriptor();
+    if (status.st_size > 0) {
+        char last = '\n';
+        const Descriptor reader(::openat(backups, kJournalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!reader.isValid() || ::pread(reader.get(), &last, 1, status.st_size - 1) != 1
+            || (last != '\n' && !writeAll(journal.get(), QByteArray(1, '\n'))))
+            return Descriptor();
         return journal;
-    struct stat backups;
-    if (::geteuid() == 0 && ::fstatat(folder, backupFolderName(place), &backups, 0) == 0
-        && (backups.st_uid != status.st_uid || backups.st_gid != status.st_gid)
-        && ::fchown(journal.get(), backups.st_uid, backups.st_gid) != 0) {
+    }
+    struct stat folder;
+    if (::geteuid() == 0 && ::fstat(backups, &folder) == 0
+        && (folder.st_uid != status.st_uid || folder.st_gid != status.st_gid)
+        && ::fchown(journal.get(), folder.st_uid, folder.st_gid) != 0) {
         // A file system without owners: the file is everyone's anyway.
     }
+    shareLikeFolder(journal.get(), backups);
     // Another run may write the header too: a comment more says nothing.
-    writeAll(journal.get(), kHeader);
+    if (!writeAll(journal.get(), kHeader))
+        return Descriptor();
     return journal;
 }
 
-// Adds the records of the journal in the backup folder of `place` in the open
-// folder `folder` to `records`, by post, oldest first.
-void readJournal(int folder, BackupPlace place, QHash<QByteArray, QVector<RewriteRecord>> &records)
+// Adds `record` to the records kept of its post, `chain`: only those a
+// restore can use, the rewrites since the last one that did not start from
+// what the one before it wrote. Whoever changed the post in between keeps
+// the change, so the records before it are never used again.
+void keepRecord(QVector<RewriteRecord> &chain, const RewriteRecord &record)
 {
-    const Descriptor reader(::openat(folder, journalPath(place).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    QByteArray text;
-    if (!reader.isValid() || !readAll(reader.get(), text))
+    const bool lastIntended = !chain.isEmpty() && chain.constLast().stage == RewriteRecord::Intended;
+    switch (record.stage) {
+    case RewriteRecord::Confirmed:
+        if (lastIntended)
+            chain.last().stage = RewriteRecord::Done;
         return;
-    RewriteRecord record;
-    record.place = place;
-    for (const QByteArray &line : text.split('\n')) {
-        if (recordOfJournalLine(line, record))
-            records[record.post].append(record);
+    case RewriteRecord::Cancelled:
+        if (lastIntended)
+            chain.removeLast();
+        return;
+    case RewriteRecord::Done:
+    case RewriteRecord::Intended:
+        break;
     }
+    // An intent left open that this rewrite did not start from never took place.
+    if (lastIntended && chain.constLast().written.content != record.replaced)
+        chain.removeLast();
+    if (!chain.isEmpty() && chain.constLast().written.content != record.replaced)
+        chain.clear();
+    chain.append(record);
+}
+
+// Adds the chain `moved`, read from the other backup folder's journal, to the
+// chain `chain` of the same post: rewritten before its backups moved and
+// after, the times of the versions written put the two journals' records in
+// order, and the chain is kept again from them.
+void mergeChains(QVector<RewriteRecord> &chain, const QVector<RewriteRecord> &moved)
+{
+    QVector<RewriteRecord> both = chain + moved;
+    std::stable_sort(both.begin(), both.end(), [](const RewriteRecord &a, const RewriteRecord &b) {
+        return a.written.modified < b.written.modified;
+    });
+    chain.clear();
+    for (const RewriteRecord &record : qAsConst(both))
+        keepRecord(chain, record);
+}
+
+} // namespace
+
+namespace {
+
+const QByteArray kIntentField("intent");
+const QByteArray kConfirmField("confirm");
+const QByteArray kCancelField("cancel");
+
+// The line of the outcome `record` of an intended rewrite.
+QByteArray outcomeLine(const RewriteRecord &record)
+{
+    QByteArray line(3 * record.post.size() + kConfirmField.size() + kCheckDigits + 3, Qt::Uninitialized);
+    char *const start = line.data();
+    char *out = writeName(start, record.post);
+    *out++ = '\t';
+    const QByteArray &field = record.stage == RewriteRecord::Confirmed ? kConfirmField : kCancelField;
+    out = std::copy(field.cbegin(), field.cend(), out);
+    const int checked = int(out - start);
+    *out++ = '\t';
+    out = writeCheck(out, start, checked);
+    *out++ = '\n';
+    line.truncate(int(out - start));
+    return line;
 }
 
 } // namespace
 
 QByteArray journalLine(const RewriteRecord &record)
 {
+    if (record.stage == RewriteRecord::Confirmed || record.stage == RewriteRecord::Cancelled)
+        return outcomeLine(record);
     // Written in place: a park writes a line a post, and the toolkit's
     // appends and number texts cost more than the post's hashing.
     QByteArray line(3 * (record.post.size() + record.backup.size()) + ContentDigest::kMaxTextSize + kMaxVersionSize
-                        + kCheckDigits + 8,
+                        + kCheckDigits + 16,
                     Qt::Uninitialized);
     char *const start = line.data();
     char *out = writeName(start, record.post);
@@ -154,6 +230,10 @@ QByteArray journalLine(const RewriteRecord &record)
     out = record.replaced.writeText(out);
     *out++ = '\t';
     out = writeVersion(out, record.written);
+    if (record.stage == RewriteRecord::Intended) {
+        *out++ = '\t';
+        out = std::copy(kIntentField.cbegin(), kIntentField.cend(), out);
+    }
     const int checked = int(out - start);
     *out++ = '\t';
     out = writeCheck(out, start, checked);
@@ -164,17 +244,26 @@ QByteArray journalLine(const RewriteRecord &record)
 
 bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record)
 {
-    if (line.startsWith('#'))
-        return false;
     const int lastTab = line.lastIndexOf('\t');
     if (lastTab < 0 || line.mid(lastTab + 1) != checkOf(line.constData(), lastTab))
         return false;
-    const QList<QByteArray> fields = line.left(lastTab).split('\t');
+    QList<QByteArray> fields = line.left(lastTab).split('\t');
+    record = RewriteRecord();
+    if (fields.size() == 2 && (fields.at(1) == kConfirmField || fields.at(1) == kCancelField)) {
+        record.post = QByteArray::fromPercentEncoding(fields.at(0));
+        record.stage = fields.at(1) == kConfirmField ? RewriteRecord::Confirmed : RewriteRecord::Cancelled;
+        return isPlainName(record.post);
+    }
+    if (fields.size() == kFields && fields.constLast() == kIntentField) {
+        fields.removeLast();
+        record.stage = RewriteRecord::Intended;
+    }
     if (fields.size() != kFields - 1 || fields.at(0).isEmpty())
         return false;
     record.post = QByteArray::fromPercentEncoding(fields.at(0));
     record.backup = QByteArray::fromPercentEncoding(fields.at(1));
-    return ContentDigest::fromText(QString::fromLatin1(fields.at(2)), record.replaced)
+    return isPlainName(record.post) && (record.backup.isEmpty() || isPlainName(record.backup))
+           && ContentDigest::fromText(QString::fromLatin1(fields.at(2)), record.replaced)
            && versionOf(fields, 3, record.written);
 }
 
@@ -183,8 +272,64 @@ struct RewriteJournal::Folder
     Descriptor writer;
     BackupPlace writerPlace{}; // where `writer` appends
     bool read = false;
-    QHash<QByteArray, QVector<RewriteRecord>> records; // by post, once read
+    bool refused = false; // the journal is not a file this program reads
+    QHash<QByteArray, QVector<RewriteRecord>> records; // by post, once read: see keepRecord
 };
+
+namespace {
+
+// Reads the journal in the open folder of posts `folder` into `records`,
+// line by line as it comes, so that neither a long history nor a journal
+// of no line breaks at all takes more memory than the records kept. False
+// when it is not a journal this program reads: not a regular file, or
+// holding NUL bytes (a sparse file, a file system's damage).
+bool readJournal(int folder, BackupPlace place, QHash<QByteArray, QVector<RewriteRecord>> &records)
+{
+    const Descriptor backups = openBackupFolder(folder, place);
+    if (!backups.isValid())
+        return errno == ENOENT;
+    const Descriptor reader(::openat(backups.get(), kJournalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!reader.isValid())
+        return errno == ENOENT;
+    if (!isJournalFile(reader.get(), backups.get()))
+        return false;
+    char chunk[1 << 16];
+    QByteArray line;
+    bool overlong = false;
+    RewriteRecord record;
+    for (;;) {
+        const ssize_t got = ::read(reader.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (std::memchr(chunk, '\0', size_t(got)))
+            return false;
+        for (const char *at = chunk, *end = chunk + got; at < end;) {
+            const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
+            const char *partEnd = lineEnd ? lineEnd : end;
+            if (!overlong && line.size() + (partEnd - at) <= kMaxLineSize)
+                line.append(at, int(partEnd - at));
+            else
+                overlong = true;
+            if (lineEnd) {
+                if (!overlong && recordOfJournalLine(line, record)) {
+                    record.place = place;
+                    keepRecord(records[record.post], record);
+                }
+                line.clear();
+                overlong = false;
+            }
+            at = partEnd + (lineEnd ? 1 : 0);
+        }
+    }
+    // A last line without its line feed was cut short: not a record.
+    return true;
+}
+
+} // namespace
 
 RewriteJournal::RewriteJournal() = default;
 
@@ -204,6 +349,22 @@ RewriteJournal::Folder &RewriteJournal::folderOf(const FileOrigin &file)
     return *folder;
 }
 
+RewriteJournal::Folder &RewriteJournal::readFolderOf(const FileOrigin &file)
+{
+    Folder &folder = folderOf(file);
+    if (!folder.read) {
+        folder.read = true;
+        QHash<QByteArray, QVector<RewriteRecord>> moved;
+        folder.refused = !readJournal(file.folder(), BackupPlace::Bak, folder.records)
+                         || !readJournal(file.folder(), BackupPlace::DotFolder, moved);
+        if (folder.refused)
+            folder.records.clear();
+        for (auto post = moved.begin(); !folder.refused && post != moved.end(); ++post)
+            mergeChains(folder.records[post.key()], post.value());
+    }
+    return folder;
+}
+
 bool RewriteJournal::note(const FileOrigin &file, const RewriteRecord &record, BackupPlace place)
 {
     Folder &folder = folderOf(file);
@@ -211,8 +372,11 @@ bool RewriteJournal::note(const FileOrigin &file, const RewriteRecord &record, B
         // The journal left is put on disk now, as the batch's end would have.
         if (folder.writer.isValid())
             ::fdatasync(folder.writer.get());
-        folder.writer = openForAppending(file.folder(), place);
+        folder.writer = Descriptor();
         folder.writerPlace = place;
+        const Descriptor backups = openBackupFolder(file.folder(), place);
+        if (backups.isValid())
+            folder.writer = openForAppending(backups.get());
     }
     // One write a record: appends of other runs cannot come between its bytes.
     if (!folder.writer.isValid() || !writeAll(folder.writer.get(), journalLine(record)))
@@ -220,30 +384,26 @@ bool RewriteJournal::note(const FileOrigin &file, const RewriteRecord &record, B
     if (folder.read) {
         RewriteRecord noted = record;
         noted.place = place;
-        folder.records[record.post].append(noted);
+        keepRecord(folder.records[record.post], noted);
     }
     return true;
 }
 
 QVector<RewriteRecord> RewriteJournal::recordsOf(const FileOrigin &file)
 {
-    Folder &folder = folderOf(file);
-    if (!folder.read) {
-        folder.read = true;
-        QHash<QByteArray, QVector<RewriteRecord>> moved;
-        readJournal(file.folder(), BackupPlace::Bak, folder.records);
-        readJournal(file.folder(), BackupPlace::DotFolder, moved);
-        for (auto post = moved.begin(); post != moved.end(); ++post) {
-            QVector<RewriteRecord> &records = folder.records[post.key()];
-            const bool inBoth = !records.isEmpty();
-            records += post.value();
-            // Rewritten before its backups moved and after: the times of the
-            // versions written put the two journals' records in order.
-            if (inBoth)
-                std::stable_sort(records.begin(), records.end(), [](const RewriteRecord &a, const RewriteRecord &b) {
-                    return a.written.modified < b.written.modified;
-                });
-        }
+    QVector<RewriteRecord> records = readFolderOf(file).records.value(file.name());
+    // An intent left open counts where the post is the file it was to put
+    // in place: the swap took place before the run ended.
+    if (!records.isEmpty() && records.constLast().stage == RewriteRecord::Intended) {
+        const FileVersion &written = records.constLast().written;
+        const FileStamp &now = file.stamp();
+        if (written.device != now.device || written.inode != now.inode || written.modified != now.modified)
+            records.removeLast();
     }
-    return folder.records.value(file.name());
+    return records;
+}
+
+bool RewriteJournal::isRefused(const FileOrigin &file)
+{
+    return readFolderOf(file).refused;
 }

@@ -35,10 +35,16 @@ struct FileVersion
 /// The backup is in the backup folder whose journal holds the record.
 struct RewriteRecord
 {
+    /// How far the rewrite had got when its line was written. A rewrite is
+    /// noted as intended right before the new version is swapped in, then
+    /// confirmed or cancelled; a line of an older version is done at once.
+    enum Stage { Done, Intended, Confirmed, Cancelled };
+
     QByteArray post;
     QByteArray backup;
     ContentDigest replaced;
     FileVersion written;
+    Stage stage = Done; // Confirmed and Cancelled lines hold the post alone
     BackupPlace place{}; // of the journal read, not a field of its line
 };
 
@@ -52,18 +58,25 @@ constexpr char kJournalName[] = "postpark.journal";
 /// then device, inode, modification time and digest of the version written,
 /// and last a check, the 16 hex digits of the XXH3 hash of everything before
 /// the tab that precedes it. Names are their bytes with "%", tab, line breaks
-/// and other control characters written as "%XX". Lines that start with "#"
-/// are comments.
+/// and other control characters written as "%XX". An intended rewrite has
+/// the field "intent" before its check; its outcome follows on a line of the
+/// post, "confirm" or "cancel", and the check. A line is a record when
+/// its check verifies, whatever its first character ("#x.md" is a post); the
+/// header and any comment fail it.
 QByteArray journalLine(const RewriteRecord &record);
 
 /// The record of a journal line (without its line feed); false for a
-/// comment, a damaged line or one of another format.
+/// comment, a damaged line, one of another format, and one whose post or
+/// backup is not a plain name in a folder (a "/", "." or "..").
 bool recordOfJournalLine(const QByteArray &line, RewriteRecord &record);
 
 /// The journals of the backup folders a batch works with: read once a folder,
 /// appended to as posts are rewritten. A record that is missing, damaged or
 /// cannot be written only ever costs its post the exact restore, never a
 /// wrong one: a restore checks the post and the backup against it first.
+/// The journal is outside input: read as a stream, it keeps per post only
+/// the records a restore can use; one that is not a regular file or holds NUL
+/// bytes is refused whole.
 class RewriteJournal
 {
 public:
@@ -75,18 +88,27 @@ public:
 
     /// Appends `record` to the journal in the backup folder of `place` beside
     /// the post read as `file`, made when missing. False when it could not be
-    /// written.
+    /// written (the disk full, a file-size limit, no regular file of that name).
     bool note(const FileOrigin &file, const RewriteRecord &record, BackupPlace place);
 
-    /// The rewrites recorded of the post read as `file`, oldest first, from
-    /// the journals of both backup folders: a site whose backups moved from
-    /// one to the other keeps its rewrites made before the move. Each record
-    /// names the place of its journal.
+    /// The rewrites recorded of the post read as `file` that a restore can
+    /// use, oldest first: those since the last rewrite that did not start from
+    /// what the one before it wrote. A rewrite intended but neither confirmed
+    /// nor cancelled (the run was killed) counts where it took place: where
+    /// the post is the file it was to put there, or a later rewrite started
+    /// from what it wrote. Both backup folders' journals are read: a site
+    /// whose backups moved from one to the other keeps the rewrites made
+    /// before the move. Each record names the place of its journal.
     QVector<RewriteRecord> recordsOf(const FileOrigin &file);
+
+    /// Whether the journal beside the post read as `file` was refused: not a
+    /// regular file of the expected owner, or not text.
+    bool isRefused(const FileOrigin &file);
 
 private:
     struct Folder;
     Folder &folderOf(const FileOrigin &file);
+    Folder &readFolderOf(const FileOrigin &file);
 
     // By the path of the folder of the posts.
     std::map<QByteArray, std::unique_ptr<Folder>> m_folders;

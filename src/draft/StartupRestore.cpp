@@ -4,12 +4,13 @@
 #include "CodeSet.h"
 #include "ContentDigest.h"
 #include "FileOrigin.h"
+#include "FileReplace.h"
 #include "NotedReplace.h"
 #include "RewriteJournal.h"
 #include "TextFile.h"
+#include "WholeFileIo.h"
 
-#include <QFile>
-
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -51,13 +52,21 @@ const RewriteRecord *rewriteOfStartupBytes(const QVector<RewriteRecord> &records
     return nullptr;
 }
 
-// The bytes of the backup `rewrite` made of the post read as `file`.
+// The bytes of the backup `rewrite` made of the post read as `file`, in the
+// backup folder whose journal holds the record: a regular file of that name
+// there, never one a link leads to.
 bool readBackup(const TextFile &file, const RewriteRecord &rewrite, QByteArray &bytes)
 {
-    const FileOrigin backup = FileOrigin::open(backupFolderOf(file.origin.path(), rewrite.place) + QLatin1Char('/')
-                                               + QFile::decodeName(rewrite.backup));
-    return backup.isOpen() && S_ISREG(backup.stamp().mode) && backup.stamp().size <= kMaxTextFileSize
-           && backup.read(bytes);
+    const Descriptor backups = openBackupFolder(file.origin.folder(), rewrite.place);
+    const Descriptor backup(backups.isValid() ? ::openat(backups.get(), rewrite.backup.constData(),
+                                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                              : -1);
+    FileStamp stamp;
+    if (!backup.isValid() || !FileStamp::ofOpenFile(backup.get(), stamp) || !S_ISREG(stamp.mode)
+        || stamp.size > kMaxTextFileSize)
+        return false;
+    bytes.resize(int(stamp.size));
+    return readFromStart(backup.get(), bytes.data(), bytes.size()) == bytes.size();
 }
 
 StartupBytesFound findStartupBytes(const TextFile &file, const ContentDigest &startup, RewriteJournal &journal)
@@ -65,8 +74,11 @@ StartupBytesFound findStartupBytes(const TextFile &file, const ContentDigest &st
     StartupBytesFound found;
     const QVector<RewriteRecord> records = journal.recordsOf(file.origin);
     const RewriteRecord *rewrite = rewriteOfStartupBytes(records, file.content, startup, found.state);
-    if (!rewrite)
+    if (!rewrite) {
+        if (journal.isRefused(file.origin))
+            found.state = RewriteOutcome::JournalRefused;
         return found;
+    }
     // The bytes are checked, not trusted: a backup may have been edited,
     // replaced or deleted by hand.
     const bool emptyPost = rewrite->backup.isEmpty() && startup.size == 0;
@@ -120,9 +132,7 @@ RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &s
         outcome.startupBytes = lineRuleState(found.state, outcome.result);
         return outcome;
     }
-    const ReplaceOutcome replaced = replaceNoted(file, found.bytes, numbers, journal);
-    outcome.result = rewriteResultOf(replaced.result);
-    outcome.backupPath = replaced.backupPath;
+    replaceNoted(file, found.bytes, numbers, journal, outcome);
     outcome.startupBytes = found.state;
     return outcome;
 }

@@ -195,6 +195,13 @@ void MainWindow::runDraftCommand(RewriteBatch &batch, QPushButton *button)
     // The batch rewrites the posts under the preview, whose edits the user
     // has declined to save; the post it showed is shown again as it is now, at
     // the same line, so that it never shows a draft line the file no longer has.
+    QString refusal;
+    if (!batch.lockStateFolders(refusal)) {
+        ui->statusBar->showMessage(refusal);
+        QApplication::beep();
+        QMessageBox::warning(this, QStringLiteral("postpark"), refusal);
+        return;
+    }
     const QString shown = preview->file();
     const int shownLine = previewEdit->textCursor().blockNumber() + 1;
     preview->forgetFile();

@@ -21,7 +21,8 @@
 #include <QtTest>
 
 #include <csignal>
-
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -199,6 +200,8 @@ private slots:
     void backupFolderFollowsOptionThenSettingThenFormat();
     void generatorSiteIsNamedOnStandardError_data();
     void generatorSiteIsNamedOnStandardError();
+    void secondWriterIsRefusedNamingTheFirst_data();
+    void secondWriterIsRefusedNamingTheFirst();
     void snapshotIntoFifoIsWrittenInPlace();
     void snapshotOntoDeviceNodeLeavesTheDevice();
     void postWithoutReadPermissionIsAnError();
@@ -750,11 +753,11 @@ void TestCli::olderSnapshotFileRestoresTheDraftLines()
     const QMap<QString, QString> start = searchedStates();
     QVERIFY(start.values().contains(QStringLiteral("parked")) && start.values().contains(QStringLiteral("drafted")));
     QCOMPARE(runCli({QStringLiteral("snapshot"), site, QStringLiteral("-o"), snapshot}).exitCode, 0);
-    // The file as earlier versions wrote it: state and path only.
+    // The file as earlier versions wrote it: no layout line, state and path only.
     QByteArray older;
     for (const QByteArray &line : fixture::contentOf(snapshot).split('\n')) {
-        if (!line.isEmpty())
-            older += (line.startsWith('#') ? line : line.left(line.lastIndexOf('\t'))) + '\n';
+        if (!line.isEmpty() && !line.startsWith("# 版"))
+            older += (line.startsWith('#') ? line : line.left(line.indexOf('\t', line.indexOf('\t') + 1))) + '\n';
     }
     QVERIFY(fixture::writeFile(snapshot, older));
 
@@ -897,14 +900,50 @@ void TestCli::exitStatusesAndMessages_data()
         << QStringList{"snapshot", "BAD", "-o", "BAD/start.tsv"} << none << 2 << ""
         << "読めない記事があるため、何も保存していません" << false;
 
+    const QByteArray ofSite("# postpark: 起動時のdraft（SITE）\n");
     QTest::newRow("restore from standard input")
-        << QStringList{"restore", "--snapshot", "-"} << QByteArray("# 起動時のdraft\ndraft:\tSITE/drafted.md\n") << 0
+        << QStringList{"restore", "--snapshot", "-"} << ofSite + "draft:\tSITE/drafted.md\n" << 0
         << "draft:\tSITE/drafted.md\n" << "draft: に 1 件" << true;
     // Start-up bytes that no rewrite recorded: the draft line only, named, and the status says so.
     QTest::newRow("restore from standard input, the content column unrecorded")
         << QStringList{"restore", "--snapshot", "-"}
-        << QByteArray("draft:\tSITE/drafted.md\txxh3:0123456789abcdef:15\n") << 1 << "draft:\tSITE/drafted.md\n"
+        << ofSite + "draft:\tSITE/drafted.md\txxh3:0123456789abcdef:15\n" << 1 << "draft:\tSITE/drafted.md\n"
         << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました\tSITE/drafted.md" << true;
+    // A snapshot file is outside input: whatever it says, the restore writes
+    // only posts of its folder, and a file not read whole writes nothing.
+    const QString notOfSite = QStringLiteral("は、フォルダ SITE/below の記事ではありません。何も書き換えていません");
+    QTest::newRow("restore of a post outside the snapshot's folder")
+        << QStringList{"restore", "--snapshot", "-"}
+        << QByteArray("# postpark: 起動時のdraft（SITE/below）\ndraft:\tSITE/below/sub/deep.md\ndraft:\tSITE/drafted.md\n")
+        << 2
+        << "" << "の SITE/drafted.md " + notOfSite << false;
+    QTest::newRow("restore of a path up the tree")
+        << QStringList{"restore", "--snapshot", "-"}
+        << QByteArray("# postpark: 起動時のdraft（SITE/below）\ndraft:\tSITE/below/../drafted.md\n") << 2 << ""
+        << "の SITE/below/../drafted.md " + notOfSite << false;
+    QTest::newRow("restore of a file that is not a post")
+        << QStringList{"restore", "--snapshot", "-"} << ofSite + "draft:park\tSITE/notes.yaml\n" << 2 << ""
+        << "の SITE/notes.yaml は、フォルダ SITE の記事ではありません" << false;
+    QTest::newRow("restore of a post in the backup folder")
+        << QStringList{"restore", "--snapshot", "-"} << ofSite + "draft:\tSITE/bak/drafted.md\n" << 2 << ""
+        << "の SITE/bak/drafted.md は、フォルダ SITE の記事ではありません" << false;
+    QTest::newRow("restore of a system file")
+        << QStringList{"restore", "--snapshot", "-"} << ofSite + "draft:\t/etc/shadow\n" << 2 << ""
+        << "の /etc/shadow は、フォルダ SITE の記事ではありません" << false;
+    QTest::newRow("restore from a snapshot without its folder")
+        << QStringList{"restore", "--snapshot", "-"} << QByteArray("draft:\tSITE/drafted.md\n") << 2 << ""
+        << "の 1 行目にフォルダが書かれていません。何も書き換えていません" << false;
+    QTest::newRow("restore from an empty snapshot")
+        << QStringList{"restore", "--snapshot", "-"} << ofSite << 2 << ""
+        << "スナップショットファイル - を読めません（記事の行がありません）。何も書き換えていません" << false;
+    QTest::newRow("restore from a snapshot holding a NUL")
+        << QStringList{"restore", "--snapshot", "-"}
+        << ofSite + "draft:\tSITE/below/sub/deep.md\n" + QByteArray(3, '\0') + "\ndraft:\tSITE/drafted.md\n" << 2 << ""
+        << "スナップショットファイル - の 3 行目を読めません（NUL があります）。何も書き換えていません" << false;
+    QTest::newRow("restore from a snapshot with a line cut at its tab")
+        << QStringList{"restore", "--snapshot", "-"}
+        << ofSite + "draft:\tSITE/drafted.md\txxh3:0123456789abcdef:15\ndraft:\tSITE/below/sub/deep.md\n" << 2 << ""
+        << "の 3 行目を読めません（内容の列がありません）" << false;
     QTest::newRow("restore from a missing snapshot")
         << QStringList{"restore", "--snapshot", "SITE/none.tsv"} << none << 2 << ""
         << "スナップショットファイルを読めません: SITE/none.tsv（ありません）" << false;
@@ -941,6 +980,7 @@ void TestCli::exitStatusesAndMessages()
     QVERIFY(QDir().mkpath(site + QStringLiteral("/tags")));
     QVERIFY(fixture::writeFile(site + QStringLiteral("/tags/#news.md"), "---\ndraft: true\n---\n"));
     QVERIFY(fixture::writeFile(site + QStringLiteral("/tags/plain.md"), "# 下書きの行のない記事\n"));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/notes.yaml"), "---\ndraft: true\n"));
     // A name with a line break cannot be printed as a path that names it
     // again: the search does not read that post, whoever runs it.
     QVERIFY(fixture::writeFile(bad + QStringLiteral("/ok.md"), "---\ndraft: true\n---\n"));
@@ -998,8 +1038,9 @@ void TestCli::postsAsTheGeneratorsReadThem_data()
         << QStringList{"park", "SITE", "--keep", "LINK/posts/a.markdown", "-q"} << 0 << "" << "";
     QTest::newRow("snapshot of every ending")
         << QStringList{"snapshot", "SITE", "-q", "-o", "-"} << 0
-        << "# postpark: 起動時のdraft（SITE）\n# 状態<TAB>パス<TAB>内容\ndraft:\tSITE/posts/a.markdown\txxh3:1dab4135c378d5d6:20\n"
-           "draft:\tSITE/posts/b.MD\txxh3:1dab4135c378d5d6:20\n"
+        << "# postpark: 起動時のdraft（SITE）\n# 版: 2\n# 状態<TAB>パス<TAB>内容<TAB>起動時の行\n# 件数: 2\n"
+           "draft:\tSITE/posts/a.markdown\txxh3:1dab4135c378d5d6:20\tdraft: true\n"
+           "draft:\tSITE/posts/b.MD\txxh3:1dab4135c378d5d6:20\tdraft: true\n"
         << "";
 }
 
@@ -1187,6 +1228,51 @@ void TestCli::stopSignalEndsTheBatchBetweenPosts()
     const QString err = QString::fromUtf8(park.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("%1 件のうち %2 件で止めました").arg(kPosts).arg(told.size())), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("draft 行を削除 %1 件").arg(told.size())), qPrintable(err));
+}
+
+void TestCli::secondWriterIsRefusedNamingTheFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("park") << "park";
+    QTest::newRow("restore") << "restore";
+}
+
+// Another park holds the site's backup folder: the command waits a moment,
+// then writes nothing and says who holds it; once it is free, it runs.
+void TestCli::secondWriterIsRefusedNamingTheFirst()
+{
+    QFETCH(QString, command);
+    const QString site = m_dir.filePath(QStringLiteral("locked-") + command);
+    QVERIFY(QDir().mkpath(site + QStringLiteral("/bak")));
+    QVERIFY(fixture::writeFile(site + QStringLiteral("/a.md"), "---\ndraft: true\n---\n"));
+    const QString snapshot = m_dir.filePath(QStringLiteral("locked-start.tsv"));
+    QCOMPARE(runCli({QStringLiteral("snapshot"), site, QStringLiteral("-o"), snapshot}).exitCode, 0);
+    if (command == QLatin1String("restore"))
+        QCOMPARE(runCli({QStringLiteral("park"), site, QStringLiteral("--keep-none")}).exitCode, 0);
+    const QStringList arguments = command == QLatin1String("park")
+                                      ? QStringList{command, site, QStringLiteral("--keep-none")}
+                                      : QStringList{command, QStringLiteral("--snapshot"), snapshot};
+
+    const QByteArray lockPath = QFile::encodeName(site + QStringLiteral("/bak/postpark.lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(lock >= 0);
+    const QByteArray holder = "4242 postpark-cli park " + QFile::encodeName(site) + '\n';
+    QVERIFY(::write(lock, holder.constData(), size_t(holder.size())) == holder.size());
+    QVERIFY(::flock(lock, LOCK_EX) == 0);
+    const QMap<QString, QByteArray> before = stampsOf(site);
+    const CliRun refused = runCli(arguments);
+    ::close(lock);
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains(QStringLiteral("ほかの postpark（プロセス 4242: postpark-cli park %1）が %1/bak "
+                                                 "に書き込んでいるため、何も書き換えていません")
+                                      .arg(site)),
+             qPrintable(refused.err));
+    QCOMPARE(fixture::differences(stampsOf(site), before), QStringList());
+
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!fixture::differences(stampsOf(site), before).isEmpty());
+    QVERIFY(!QFile::exists(QFile::decodeName(lockPath)));
 }
 
 void TestCli::snapshotIntoFifoIsWrittenInPlace()
@@ -1410,7 +1496,8 @@ void TestCli::restoreKeepsTheUsersEditOfAPostNeverWritten()
     const QString post = dir.filePath(QStringLiteral("a.md"));
     const QByteArray edited("---\ndraft:\n---\nedited after the snapshot\n");
     QVERIFY(fixture::writeFile(post, edited));
-    const QByteArray snapshot = "draft:\t" + post.toUtf8() + "\txxh3:0123456789abcdef:15\n";
+    const QByteArray snapshot = "# postpark: 起動時のdraft（" + dir.path().toUtf8() + "）\ndraft:\t" + post.toUtf8()
+                                + "\txxh3:0123456789abcdef:15\n";
 
     const CliRun run = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), QStringLiteral("-")}, snapshot);
 

@@ -87,7 +87,9 @@ private slots:
     void backupsMadeDuringBatchAreKept();
     void refusalsAreForeseenAndReportedWithTheirReasons_data();
     void refusalsAreForeseenAndReportedWithTheirReasons();
+    void leftOverTemporariesAreRemovedByTheNextPark_data();
     void leftOverTemporariesAreRemovedByTheNextPark();
+    void restoreThatWritesNothingStillRemovesLeftOvers();
     void backupsGoToTheFolderOfTheFormatOrOfTheChoice_data();
     void backupsGoToTheFolderOfTheFormatOrOfTheChoice();
     void parkPlanTellsOutcomesReasonsAndLines_data();
@@ -497,32 +499,88 @@ void TestDraftBatch::refusalsAreForeseenAndReportedWithTheirReasons()
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
 }
 
+void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark_data()
+{
+    QTest::addColumn<QString>("name");   // in the post's folder; %1: a process that is gone, %2: this one
+    QTest::addColumn<QString>("madeAs"); // "file", "folder", "link" or "foreign file" (another user's)
+    QTest::addColumn<bool>("removed");
+
+    const QString hex = QStringLiteral("0123456789abcdef");
+    // Left by parks that were killed, one in the backup folder, where backup
+    // copies are made.
+    QTest::newRow("a killed park's") << ".postpark.%1." + hex << "file" << true;
+    QTest::newRow("a killed park's in bak") << "bak/.postpark.%1." + hex << "file" << true;
+    // Not left over: a park still running, and names users give their files.
+    QTest::newRow("a running park's") << ".postpark.%2." + hex << "file" << false;
+    QTest::newRow(".postpark.keep") << ".postpark.keep" << "file" << false;
+    QTest::newRow(".postpark.notes") << ".postpark.notes" << "file" << false;
+    QTest::newRow("a user's number and extension") << ".postpark.%1.txt" << "file" << false;
+    QTest::newRow("a user's file in bak") << "bak/.postpark.mine" << "file" << false;
+    QTest::newRow("a random part one digit short") << ".postpark.%1." + hex.left(15) << "file" << false;
+    QTest::newRow("a random part with more after it") << ".postpark.%1." + hex + ".md" << "file" << false;
+    QTest::newRow("upper-case digits") << ".postpark.%1." + hex.toUpper() << "file" << false;
+    QTest::newRow("notes.postpark.txt") << "notes.postpark.txt" << "file" << false;
+    QTest::newRow("the folder .postpark") << ".postpark" << "folder" << false;
+    QTest::newRow("a folder of the shape") << ".postpark.%1." + hex << "folder" << false;
+    QTest::newRow("a link of the shape") << ".postpark.%1." + hex << "link" << false;
+    QTest::newRow("another user's file of the shape") << ".postpark.%1." + hex << "foreign file" << false;
+}
+
 void TestDraftBatch::leftOverTemporariesAreRemovedByTheNextPark()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, madeAs);
+    QFETCH(bool, removed);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("bak"));
     QVERIFY(fixture::writeFile(dir.filePath("a.md"), "---\ndraft:\n"));
-    // Left by parks that were killed (this version's names hold the process),
-    // one in the backup folder, where backup copies are made.
-    const QString killed = QString::number(endedProcess());
-    const QStringList leftOver = {".postpark." + killed + ".k1", "bak/.postpark." + killed + ".k2",
-                                  ".postpark.3kq9z1x0a8b"};
-    for (const QString &name : leftOver)
-        QVERIFY(fixture::writeFile(dir.filePath(name), "part of a post"));
-    // Not left over: one of a park that is still running, and what only looks alike.
-    const QString running = ".postpark." + QString::number(::getpid()) + ".r1";
-    QVERIFY(fixture::writeFile(dir.filePath(running), "part of a post"));
-    QVERIFY(QDir(dir.path()).mkdir(".postpark." + killed + ".folder"));
-    QVERIFY(fixture::writeFile(dir.filePath("notes.postpark.txt"), "mine"));
+    QVERIFY(fixture::writeFile(dir.filePath("b.txt"), "a link's target"));
+    const QString gone = QString::number(endedProcess());
+    const QString path = dir.filePath(QString(name).replace("%1", gone).replace("%2", QString::number(::getpid())));
+    const QByteArray encoded = QFile::encodeName(path);
+    if (madeAs == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (madeAs == QLatin1String("link")) {
+        QVERIFY(QFile::link(dir.filePath("b.txt"), path));
+    } else {
+        QVERIFY(fixture::writeFile(path, "part of a post"));
+        if (madeAs == QLatin1String("foreign file")) {
+            if (::geteuid() != 0)
+                QSKIP("only the superuser can give a file to another user");
+            QVERIFY(::chown(encoded.constData(), 65534, 65534) == 0);
+        }
+    }
 
     RewriteBatch batch(parkJobs({dir.filePath("a.md")}, {}), kDefaultDetection, "replace_start");
     QCOMPARE(batch.runNext().result, RewriteOutcome::Written);
 
-    QStringList kept = {".postpark." + killed + ".folder", running, "a.md", "bak", "notes.postpark.txt"};
-    kept.sort();
-    QCOMPARE(fixture::entriesOf(dir.path()), kept);
-    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList({"a.md.bak.1", "postpark.journal"}));
+    struct stat info;
+    QCOMPARE(::lstat(encoded.constData(), &info) != 0, removed);
+    QVERIFY(QFile::exists(dir.filePath("b.txt")));
+}
+
+// A park killed before its first swap, then a restore: every post is in its
+// start-up state already, and the restore, writing none, still takes away
+// what the park left.
+void TestDraftBatch::restoreThatWritesNothingStillRemovesLeftOvers()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("bak"));
+    const QByteArray start("---\ndraft:\n");
+    QVERIFY(fixture::writeFile(dir.filePath("a.md"), start));
+    const QString leftOver = ".postpark." + QString::number(endedProcess()) + ".0123456789abcdef";
+    for (const QString &name : {leftOver, "bak/" + leftOver})
+        QVERIFY(fixture::writeFile(dir.filePath(name), "part of a post"));
+
+    RewriteBatch batch({{dir.filePath("a.md"), RestoreDraft, ContentDigest::of(start)}}, kDefaultDetection,
+                       "on_btnOriginal_clicked");
+    QString refusal;
+    QVERIFY2(batch.lockStateFolders(refusal), qPrintable(refusal));
+    QCOMPARE(batch.runNext().result, RewriteOutcome::Unchanged);
+    QCOMPARE(fixture::entriesOf(dir.path()), (QStringList{"a.md", "bak"}));
+    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), (QStringList{"postpark.lock"}));
 }
 
 void TestDraftBatch::backupsGoToTheFolderOfTheFormatOrOfTheChoice_data()

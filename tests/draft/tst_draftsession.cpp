@@ -1,5 +1,6 @@
 #include "DraftSession.h"
 #include "FrontMatter.h"
+#include "ResultText.h"
 #include "SnapshotFile.h"
 
 #include <QtTest>
@@ -63,6 +64,7 @@ private slots:
     void parkTakesTheLatestSearchRestoreTheSnapshot();
     void frontMatterFormatParksEveryPostButPages();
     void snapshotFileGivesTheSnapshotsRestore();
+    void snapshotFileKeepsAnyName();
     void snapshotFileLines_data();
     void snapshotFileLines();
 };
@@ -288,45 +290,76 @@ void TestDraftSession::parkTakesTheLatestSearchRestoreTheSnapshot()
 void TestDraftSession::snapshotFileGivesTheSnapshotsRestore()
 {
     // Paths as odd as a site's can be: blanks, a tab, Japanese, "::".
-    // The search told what two of them held.
+    // The search told what each of them held.
     DraftSession drafts;
     drafts.beginSearch(QStringLiteral("/s/"));
     drafts.addResultLines({fileLine("/s/a b.md"), hit(2, "draft: true"), fileLine("/s/\t日本語.md"),
                            hit(2, "draft:park"), fileLine("/s/keep::me.md"), hit(3, "categories: x")});
-    drafts.addFileContents({{"/s/a b.md", ContentDigest::of("a")}, {"/s/\t日本語.md", ContentDigest::of("")}});
+    drafts.addFileContents({{"/s/a b.md", ContentDigest::of("a")},
+                            {"/s/\t日本語.md", ContentDigest::of("")},
+                            {"/s/keep::me.md", ContentDigest::of("k")}});
     QVERIFY(drafts.endSearch());
     QVector<RewriteJob> jobs;
-    int badLine = 0;
-    QVERIFY(restoreJobsOfSnapshotFile(snapshotFileText(drafts.snapshot(), QStringLiteral("/s")), jobs, badLine));
+    SnapshotFileError error;
+    const QByteArray file = snapshotFileText(drafts.snapshot(), QStringLiteral("/s"));
+    QVERIFY2(restoreJobsOfSnapshotFile(file, jobs, error), qPrintable(error.reason));
+    QCOMPARE(folderOfSnapshotFile(file), QStringLiteral("/s"));
     QCOMPARE(describe(jobs), describe(drafts.restoreJobs()));
     QCOMPARE(jobs.at(1).startup, ContentDigest::of(""));
-    QVERIFY(!jobs.at(2).startup.isKnown());
+    QCOMPARE(jobs.at(2).startup, ContentDigest::of("k"));
+    // Each post's start-up hit line, as the post had it.
+    QCOMPARE(jobs.at(0).startupLine, QStringLiteral("draft: true"));
+    QCOMPARE(jobs.at(1).startupLine, QStringLiteral("draft:park"));
+    QCOMPARE(jobs.at(2).startupLine, QString());
+}
+
+void TestDraftSession::snapshotFileKeepsAnyName()
+{
+    // Names no search prints, but a folder may hold: a line break, "%", a
+    // tab, control characters; and a hit line with a tab and "%XX" of its own.
+    const QString folder = QStringLiteral("/s%41/line\nbreak");
+    const QList<DraftRecord> snapshot{
+        {folder + QStringLiteral("/a\tb\r.md"), resulttext::hitLine(2, 1, u"draft: \t%20 yes"), ContentDigest::of("a")},
+        {folder + QStringLiteral("/100%.md"), QString(), ContentDigest::of("b")},
+        {folder + QStringLiteral("/\x01\x7f.md"), QString(), ContentDigest::of("c")}};
+    const QByteArray file = snapshotFileText(snapshot, folder);
+    QCOMPARE(file.count('\n'), 4 + snapshot.size());
+    QCOMPARE(folderOfSnapshotFile(file), folder);
+    QVector<RewriteJob> jobs;
+    SnapshotFileError error;
+    QVERIFY2(restoreJobsOfSnapshotFile(file, jobs, error), qPrintable(error.reason));
+    QCOMPARE(jobs.size(), snapshot.size());
+    for (int i = 0; i < jobs.size(); ++i) {
+        QCOMPARE(jobs.at(i).path, snapshot.at(i).file);
+        QCOMPARE(jobs.at(i).startup, snapshot.at(i).content);
+    }
+    QCOMPARE(jobs.at(0).startupLine, QStringLiteral("draft: \t%20 yes"));
 }
 
 void TestDraftSession::snapshotFileLines_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("jobs"); // path|mode
-    QTest::addColumn<int>("badLine");      // 0: read whole
+    QTest::addColumn<int>("badLine");      // -1: read whole; 0: refused as a whole; else the line refused
 
     const QString drafted = "/s/a.md|" + QString::number(RestoreDraft);
-    QTest::newRow("comments and empty lines") << QByteArray("# x\n\ndraft:\t/s/a.md\n") << QStringList{drafted} << 0;
+    QTest::newRow("comments and empty lines") << QByteArray("# x\n\ndraft:\t/s/a.md\n") << QStringList{drafted} << -1;
     QTest::newRow("lines ended by CR LF") << QByteArray("draft:\t/s/a.md\r\nnone\t/s/b.md\r\n")
-                                           << QStringList{drafted, "/s/b.md|" + QString::number(Undraft)} << 0;
+                                           << QStringList{drafted, "/s/b.md|" + QString::number(Undraft)} << -1;
     QTest::newRow("no line break at the end")
-        << QByteArray("draft:park\t/s/p.md") << QStringList{"/s/p.md|" + QString::number(RestorePark)} << 0;
+        << QByteArray("draft:park\t/s/p.md") << QStringList{"/s/p.md|" + QString::number(RestorePark)} << -1;
     QTest::newRow("a state it does not know") << QByteArray("draft:\t/s/a.md\ndrafted\t/s/b.md\n") << QStringList{}
                                               << 2;
     QTest::newRow("no path") << QByteArray("draft:\t\n") << QStringList{} << 1;
     QTest::newRow("no tab") << QByteArray("draft: /s/a.md\n") << QStringList{} << 1;
     const QString digest = QStringLiteral("xxh3:00ff00ff00ff00ff:12");
     QTest::newRow("the content column") << QByteArray("draft:\t/s/a.md\t") + digest.toLatin1()
-                                        << QStringList{drafted + '|' + digest} << 0;
+                                        << QStringList{drafted + '|' + digest} << -1;
     QTest::newRow("a path with a tab, and the content")
         << QByteArray("draft:\t/s/a\tb.md\t") + digest.toLatin1()
-        << QStringList{"/s/a\tb.md|" + QString::number(RestoreDraft) + '|' + digest} << 0;
+        << QStringList{"/s/a\tb.md|" + QString::number(RestoreDraft) + '|' + digest} << -1;
     QTest::newRow("a path with a tab, older format")
-        << QByteArray("draft:\t/s/a\tb.md") << QStringList{"/s/a\tb.md|" + QString::number(RestoreDraft)} << 0;
+        << QByteArray("draft:\t/s/a\tb.md") << QStringList{"/s/a\tb.md|" + QString::number(RestoreDraft)} << -1;
     // Anything but the digest as written is taken as part of the path: the
     // post is then not found, rather than restored to a wrong content.
     for (const char *notDigest : {"xxh3:00FF00FF00FF00FF:12", "xxh3:00ff00ff00ff00f:12", "xxh3:0x0ff00ff00ff00ff:12",
@@ -334,7 +367,22 @@ void TestDraftSession::snapshotFileLines_data()
         QTest::newRow(notDigest) << QByteArray("draft:\t/s/a.md\t") + notDigest
                                  << QStringList{"/s/a.md\t" + QString::fromLatin1(notDigest) + '|'
                                                 + QString::number(RestoreDraft)}
-                                 << 0;
+                                 << -1;
+
+    // Read whole or not at all: no post after a fault is silently left parked.
+    const QByteArray withContent = "draft:\t/s/a.md\t" + digest.toLatin1() + '\n';
+    QTest::newRow("a NUL byte") << withContent + "draft:\t/s/b.md\t" + digest.toLatin1() + QByteArray("\n\0\0\0\n", 5) + withContent
+                                << QStringList{} << 3;
+    QTest::newRow("an all-zero file") << QByteArray(4096, '\0') << QStringList{} << 1;
+    QTest::newRow("a line cut at its tab, among lines with the content")
+        << withContent + "draft:\t/s/b.md\n" + withContent << QStringList{} << 2;
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("draft:\t/s/\xff.md\n") << QStringList{} << 0;
+    QTest::newRow("an empty file") << QByteArray() << QStringList{} << 0;
+    QTest::newRow("comments only") << QByteArray("# postpark: 起動時のdraft（/s）\n") << QStringList{} << 0;
+    QTest::newRow("a search that listed none") << QByteArray("# postpark: 起動時のdraft（/s）\n# 件数: 0\n")
+                                               << QStringList{} << -1;
+    QTest::newRow("fewer posts than the count")
+        << "# postpark: 起動時のdraft（/s）\n# 件数: 2\n" + withContent << QStringList{} << 0;
 }
 
 void TestDraftSession::snapshotFileLines()
@@ -343,9 +391,12 @@ void TestDraftSession::snapshotFileLines()
     QFETCH(QStringList, jobs);
     QFETCH(int, badLine);
     QVector<RewriteJob> read;
-    int bad = 0;
-    QCOMPARE(restoreJobsOfSnapshotFile(text, read, bad), badLine == 0);
-    QCOMPARE(bad, badLine);
+    SnapshotFileError error;
+    QCOMPARE(restoreJobsOfSnapshotFile(text, read, error), badLine < 0);
+    if (badLine >= 0) {
+        QCOMPARE(error.line, badLine);
+        QVERIFY(!error.reason.isEmpty());
+    }
     QCOMPARE(describe(read), jobs);
 }
 

@@ -1,10 +1,14 @@
 #include "DraftFixture.h"
 #include "DraftSession.h"
 #include "DraftSnapshot.h"
+#include "FileSizeLimit.h"
+#include "FileReplace.h"
 #include "FrontMatter.h"
+#include "NotedReplace.h"
 #include "RewriteBatch.h"
 #include "RewriteJournal.h"
 #include "SiteFixture.h"
+#include "TextFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +18,9 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +78,19 @@ QStringList reasonsOf(const RewriteBatch &batch)
     return reasons;
 }
 
+// A journal line for the post `post` as it is now, said to have replaced
+// `replaced` and kept it as `backup`: what a forger who can read the post writes.
+QByteArray forgedJournalLine(const QString &post, const QByteArray &backup, const QByteArray &replaced)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(post).constData(), &info) != 0)
+        return QByteArray();
+    const FileVersion now{quint64(info.st_dev), quint64(info.st_ino),
+                          qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                          ContentDigest::of(fixture::contentOf(post))};
+    return journalLine({QFile::encodeName(QFileInfo(post).fileName()), backup, ContentDigest::of(replaced), now});
+}
+
 const QByteArray kStart("---\r\ndraft: true\r\ntitle: a\r\n---\r\nbody");
 const QByteArray kParked("---\r\ndraft:park\r\ndraft: true\r\ntitle: a\r\n---\r\nbody\r\n");
 const QByteArray kEdited("---\r\ndraft:park\r\ndraft: true\r\ntitle: a\r\n---\r\nedited\r\n");
@@ -94,6 +114,9 @@ private slots:
     void backupsMovedToTheOtherFolderStillRestore_data();
     void backupsMovedToTheOtherFolderStillRestore();
     void postNeverWrittenKeepsTheUsersEdit();
+    void rewriteTheJournalCannotRecordIsNotMade();
+    void killedAtAnyMomentLeavesARecordTheRestoreUses_data();
+    void killedAtAnyMomentLeavesARecordTheRestoreUses();
 };
 
 void TestRestore::journalLinesReadBack_data()
@@ -108,6 +131,11 @@ void TestRestore::journalLinesReadBack_data()
     QTest::newRow("a digit changed") << QByteArray("a.md") << QByteArray("8") << false;
     QTest::newRow("cut short") << QByteArray("a.md") << QByteArray("\n") << false;
     QTest::newRow("a field more") << QByteArray("a.md") << QByteArray("7\t7") << false;
+    // A line is a record by its check, not by its first character.
+    QTest::newRow("a name that starts with #") << QByteArray("#x.md") << QByteArray() << true;
+    // Names in the backup folder only: never a way out of it.
+    QTest::newRow("a name up the tree") << QByteArray("../a.md") << QByteArray() << false;
+    QTest::newRow("a name in another folder") << QByteArray("sub/a.md") << QByteArray() << false;
 }
 
 void TestRestore::journalLinesReadBack()
@@ -214,6 +242,19 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly_data()
                                      << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました";
     QTest::newRow("journal damaged") << "damage journal" << lineOnly
                                      << "起動時の内容から書き換えた記録がないため draft 行だけ戻しました";
+    // The journal is outside input: what another program or a damaged disk
+    // makes of it costs the exact restore, never a hang, a crash or a read
+    // outside the backup folder.
+    const QString journalRefused
+        = QStringLiteral("バックアップフォルダの postpark.journal が通常のテキストファイルではないため draft 行だけ戻しました");
+    // Nothing written without its record: the post stays as the park left it.
+    QTest::newRow("journal a FIFO") << "fifo journal" << kParked
+                                    << "バックアップフォルダの postpark.journal に記録できないため書き換えません";
+    QTest::newRow("journal a sparse 3 GiB file") << "sparse journal" << lineOnly << journalRefused;
+    QTest::newRow("a record of a backup outside the backup folder")
+        << "forge outside backup" << lineOnly
+        << "起動時の内容のバックアップがないか内容が違うため draft 行だけ戻しました";
+    QTest::newRow("a journal whose last line was cut short") << "torn journal before park" << kStart << "";
 }
 
 void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
@@ -232,6 +273,10 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
     const bool editBeforePark = between == QLatin1String("edit before park");
     if (editBeforePark)
         QVERIFY(fixture::writeFile(post, "---\r\ndraft: true\r\ntitle: b\r\n---\r\n"));
+    if (between == QLatin1String("torn journal before park")) {
+        QVERIFY(QDir(dir.path()).mkdir("bak"));
+        QVERIFY(fixture::writeFile(journal, "# postpark rewrite journal 1\nb.md\tb.md.bak.1\txxh3:"));
+    }
     std::unique_ptr<RewriteBatch> batch;
     runBatch({{post, Park}}, batch);
     if (!editBeforePark) {
@@ -264,9 +309,22 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
         QVERIFY(QFile::remove(backup) && fixture::writeFile(backup, kStart));
     } else if (between == QLatin1String("delete journal")) {
         QVERIFY(QFile::remove(journal));
+    } else if (between == QLatin1String("fifo journal")) {
+        QVERIFY(QFile::remove(journal) && ::mkfifo(QFile::encodeName(journal).constData(), 0600) == 0);
+    } else if (between == QLatin1String("sparse journal")) {
+        QVERIFY(::truncate(QFile::encodeName(journal).constData(), 3LL << 30) == 0);
+    } else if (between == QLatin1String("forge outside backup")) {
+        // The genuine backup gone, a file of the start-up bytes outside the
+        // backup folder, and a record leading there.
+        QVERIFY(QFile::remove(backup) && fixture::writeFile(dir.filePath("outside.md"), kStart));
+        const QByteArray forged = forgedJournalLine(post, "../outside.md", kStart);
+        QVERIFY(!forged.isEmpty() && fixture::writeFile(journal, fixture::contentOf(journal) + forged));
     } else if (between == QLatin1String("damage journal")) {
         QByteArray text = fixture::contentOf(journal);
-        text[text.lastIndexOf('\t') - 3] = 'x';
+        // The record itself, not the confirming line after it.
+        const int intent = text.indexOf("\tintent\t");
+        QVERIFY(intent > 0);
+        text[intent - 3] = 'x';
         QVERIFY(fixture::writeFile(journal, text));
     }
 
@@ -274,7 +332,7 @@ void TestRestore::postsNotAsWrittenGetTheirDraftLineOnly()
     QCOMPARE(fixture::contentOf(post), after);
     QCOMPARE(reasonsOf(*restored), reason.isEmpty() ? QStringList() : QStringList{"a.md " + reason});
     QCOMPARE(restored->tally().restored, reason.isEmpty() ? 1 : 0);
-    QCOMPARE(restored->tally().lineOnly, reason.isEmpty() ? 0 : 1);
+    QCOMPARE(restored->tally().lineOnly, reason.isEmpty() || after == kParked ? 0 : 1);
     if (!reason.isEmpty())
         QVERIFY2(restored->report().contains(reason), qPrintable(restored->report()));
 }
@@ -343,6 +401,72 @@ void TestRestore::postNeverWrittenKeepsTheUsersEdit()
     QCOMPARE(restored->postsLeftAsEdited().size(), 1);
     QCOMPARE(reasonFor(restored->postsLeftAsEdited().first().outcome), reason);
     QVERIFY2(restored->report().contains(post + QStringLiteral("（") + reason), qPrintable(restored->report()));
+}
+
+// A disk that fills up right at the journal's line: the post is not
+// rewritten without the record a restore needs, and is named.
+void TestRestore::rewriteTheJournalCannotRecordIsNotMade()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, kStart));
+    QVERIFY(QDir(dir.path()).mkdir("bak"));
+    constexpr int kLimit = 4096;
+    QVERIFY(fixture::writeFile(dir.filePath("bak/postpark.journal"),
+                               "# postpark rewrite journal 1\n#" + QByteArray(kLimit - 31, '-') + '\n'));
+    std::unique_ptr<RewriteBatch> batch;
+    {
+        const FileSizeLimit limit(kLimit);
+        QVERIFY(limit.isActive());
+        runBatch({{post, Park}}, batch);
+    }
+    QCOMPARE(fixture::contentOf(post), kStart);
+    QCOMPARE(fixture::entriesOf(dir.filePath("bak")), QStringList{"postpark.journal"});
+    QCOMPARE(batch->tally().failed, 1);
+    QCOMPARE(reasonsOf(*batch),
+             QStringList{"a.md バックアップフォルダの postpark.journal に記録できないため書き換えません"});
+}
+
+void TestRestore::killedAtAnyMomentLeavesARecordTheRestoreUses_data()
+{
+    QTest::addColumn<int>("moment"); // ReplaceMoment at which the park is killed
+    QTest::newRow("before the backup") << int(ReplaceMoment::BeforeBackup);
+    QTest::newRow("before the rename") << int(ReplaceMoment::BeforeRename);
+    QTest::newRow("before the swap") << int(ReplaceMoment::BeforeSwap);
+    QTest::newRow("after the swap") << int(ReplaceMoment::AfterSwap);
+}
+
+// A park killed at each moment of its replace, in a child process: the
+// restore gives the post its start-up bytes whatever it had got to.
+void TestRestore::killedAtAnyMomentLeavesARecordTheRestoreUses()
+{
+    QFETCH(int, moment);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, kStart));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        BackupNumbers numbers;
+        RewriteJournal journal;
+        RewriteOutcome outcome;
+        const auto killedAt = [moment](ReplaceMoment now) {
+            if (int(now) == moment)
+                ::_exit(0);
+        };
+        replaceNoted(readTextFile(post, fixture::kDefaultDetection), kParked, numbers, journal, outcome, killedAt);
+        ::_exit(1);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::unique_ptr<RewriteBatch> batch;
+    const RewriteBatch *restored = runBatch({{post, RestoreDraft, ContentDigest::of(kStart)}}, batch);
+    QCOMPARE(reasonsOf(*restored), QStringList());
+    QCOMPARE(fixture::contentOf(post), kStart);
 }
 
 QTEST_GUILESS_MAIN(TestRestore)

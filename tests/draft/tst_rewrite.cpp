@@ -53,6 +53,8 @@ private slots:
     void symbolicLinkIsRewrittenAtItsTarget();
     void hardLinkedPostIsBackedUpByCopy();
     void newBackupFolderBelongsToTheSiteOwner();
+    void sharedSiteStaysWritableToItsGroup();
+    void backupFolderLinkToAnotherUsersFolderIsRefused();
 
     void lossyDecodeIsRefused();
     void unreadableFilesAreLeftAlone_data();
@@ -337,6 +339,55 @@ void TestRewrite::newBackupFolderBelongsToTheSiteOwner()
         QCOMPARE(info.st_uid, uid_t(4321));
         QCOMPARE(info.st_gid, gid_t(4322));
     }
+}
+
+void TestRewrite::sharedSiteStaysWritableToItsGroup()
+{
+    // A site its group shares (mode 2775): the backup folder and the journal
+    // the first park makes must let the next member's park write too,
+    // whatever the first one's creation mask.
+    const QString site = m_dir->filePath("site");
+    QVERIFY(QDir().mkpath(site));
+    const QByteArray encodedSite = QFile::encodeName(site);
+    const gid_t group = ::geteuid() == 0 ? gid_t(4322) : ::getegid();
+    QVERIFY(::chown(encodedSite.constData(), uid_t(-1), group) == 0);
+    QVERIFY(::chmod(encodedSite.constData(), 02775) == 0);
+    const QString post = site + QStringLiteral("/post.md");
+    QVERIFY(fixture::writeFile(post, encoded(joined(kDrafted, "\n"), "UTF-8")));
+
+    const mode_t mask = ::umask(022);
+    const RewriteOutcome outcome = rewriteFrontMatter(post, Park, kDefaultDetection);
+    ::umask(mask);
+    QCOMPARE(outcome.result, RewriteOutcome::Written);
+    struct stat info;
+    for (const char *made : {"/bak", "/bak/postpark.journal"}) {
+        QVERIFY(::stat(QFile::encodeName(site + QLatin1String(made)).constData(), &info) == 0);
+        QCOMPARE(info.st_gid, group);
+        QVERIFY2(info.st_mode & S_IWGRP, made);
+    }
+}
+
+void TestRewrite::backupFolderLinkToAnotherUsersFolderIsRefused()
+{
+    // In a folder others may write in, another user leaves "bak" as a link to
+    // a folder of their own: the park keeps no backup, and no journal, there.
+    if (::geteuid() != 0)
+        QSKIP("only root can lay out folders of other owners");
+    const QString site = m_dir->filePath("site");
+    const QString theirs = m_dir->filePath("theirs");
+    QVERIFY(QDir().mkpath(site) && QDir().mkpath(theirs));
+    QVERIFY(::chown(QFile::encodeName(site).constData(), 4321, 4321) == 0);
+    QVERIFY(::chown(QFile::encodeName(theirs).constData(), 4999, 4999) == 0);
+    const QByteArray link = QFile::encodeName(site + QStringLiteral("/bak"));
+    QVERIFY(::symlink(QFile::encodeName(theirs).constData(), link.constData()) == 0);
+    QVERIFY(::lchown(link.constData(), 4999, 4999) == 0);
+    const QString post = site + QStringLiteral("/post.md");
+    const QByteArray before = encoded(joined(kDrafted, "\n"), "UTF-8");
+    QVERIFY(fixture::writeFile(post, before));
+
+    QCOMPARE(rewriteFrontMatter(post, Park, kDefaultDetection).result, RewriteOutcome::BackupFailed);
+    QCOMPARE(contentOf(post), before);
+    QCOMPARE(entriesOf(theirs), QStringList());
 }
 
 void TestRewrite::linkToAFileOfAnotherOwnerIsLeftAlone_data()

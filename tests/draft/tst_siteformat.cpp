@@ -217,19 +217,19 @@ void TestSiteFormat::snapshotTakenAndSavedInTheFormat()
     // format, it is not understood.
     const QByteArray file = snapshotFileText(drafts.snapshot(), QStringLiteral("/site"), drafts.snapshotFormat());
     QVERIFY2(file.contains("\n# 形式: yaml-draft\n"), file.constData());
-    QVERIFY(file.contains("\ndraft: true # postpark\t/site/parked.md\n"));
-    QVERIFY(file.contains("\nnone\t/site/shown.md\n"));
+    QVERIFY(file.contains("\ndraft: true # postpark\t/site/parked.md\t\tdraft: true # postpark\n"));
+    QVERIFY(file.contains("\nnone\t/site/shown.md\t\t\n"));
     SiteFormat saved;
     QVERIFY(siteFormatOfSnapshotFile(file, saved));
     QCOMPARE(saved.name(), QStringLiteral("yaml-draft"));
     QVector<RewriteJob> jobs;
-    int badLine = 0;
-    QVERIFY(restoreJobsOfSnapshotFile(file, jobs, badLine, saved));
+    SnapshotFileError error;
+    QVERIFY(restoreJobsOfSnapshotFile(file, jobs, error, saved));
     QCOMPARE(jobs.size(), 3);
     QCOMPARE(jobs.at(0).mode, int(RestorePark));
     QCOMPARE(jobs.at(1).mode, int(Undraft));
     QCOMPARE(jobs.at(2).mode, int(RestoreDraft));
-    QVERIFY(!restoreJobsOfSnapshotFile(file, jobs, badLine, SiteFormat()));
+    QVERIFY(!restoreJobsOfSnapshotFile(file, jobs, error, SiteFormat()));
     // A file of the default format names none, as before.
     QVERIFY(!snapshotFileText(drafts.snapshot(), QStringLiteral("/site")).contains("形式"));
     QVERIFY(siteFormatOfSnapshotFile("# 形式: yaml-draft\nnone\t/a.md\n", saved));

@@ -17,6 +17,10 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 
 // The park, restore and clear buttons driven as the user drives them.
 class TestDraftCommands : public QObject
@@ -39,6 +43,7 @@ private slots:
     void unsavedPreviewEditsAreOfferedBeforeTheBatch();
     void generatedSiteParkedTwiceThenRestoredToItsStartStates();
     void parkDuringASearchAbortsItAndWritesNothing();
+    void parkWhileAnotherRunWritesTheSiteIsRefused();
 };
 
 namespace {
@@ -474,6 +479,41 @@ void TestDraftCommands::parkDuringASearchAbortsItAndWritesNothing()
     QCOMPARE(pane.tail.value(0), QStringLiteral("/////////////////////// 中止しました ///////////////////////////"));
     QCOMPARE(park->text(), QStringLiteral("draft:park実行"));
     QCOMPARE(fixture::differences(fixture::treeOf(dir.path()), before), QStringList());
+}
+
+// A park from the command line holds the site's backup folder: the
+// window's park waits a moment, then writes nothing and says who holds it.
+void TestDraftCommands::parkWhileAnotherRunWritesTheSiteIsRefused()
+{
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const QString drafted = site.filePath("a.md");
+    const QByteArray start("---\ndraft: true\ntitle: a\n---\n");
+    QVERIFY(fixture::writeFile(drafted, start));
+    QVERIFY(QDir(site.path()).mkdir("bak"));
+    const auto window = shownWindow();
+    QVERIFY(searchFolder(window.get(), site.path()));
+
+    const int lock = ::open(QFile::encodeName(site.filePath("bak/postpark.lock")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(lock >= 0);
+    const QByteArray holder = "4242 postpark-cli park " + QFile::encodeName(site.path()) + '\n';
+    QVERIFY(::write(lock, holder.constData(), size_t(holder.size())) == holder.size());
+    QVERIFY(::flock(lock, LOCK_EX) == 0);
+    const QString refusal = QStringLiteral("ほかの postpark（プロセス 4242: postpark-cli park %1）が %1/bak "
+                                           "に書き込んでいるため、何も書き換えていません")
+                                .arg(site.path());
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        clickPark(window.get());
+        QTRY_COMPARE(child<QPushButton>(window.get(), "btnPostpark")->text(), QStringLiteral("draft:park実行"));
+        QVERIFY2(!answerer.texts.isEmpty() && answerer.texts.constLast().startsWith(refusal),
+                 qPrintable(answerer.texts.join('\n')));
+    }
+    ::close(lock);
+    QVERIFY(window->statusBar()->currentMessage().startsWith(refusal));
+    QCOMPARE(fixture::contentOf(drafted), start);
+    QCOMPARE(QDir(site.filePath("bak")).entryList(QDir::Files), QStringList{"postpark.lock"});
 }
 
 QTEST_MAIN(TestDraftCommands)
