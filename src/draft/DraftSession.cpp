@@ -51,12 +51,18 @@ void DraftSession::addResultLines(const QStringList &lines)
         }
         // A file gets its record with its first hit line; the last hit whose
         // text holds the key (a drafted or parked line) is its draft line.
+        // Until one does, a key line that publishes the post is kept, so that
+        // a restore can give it back as the author spelled it.
         if (!m_fileWithoutHits.isEmpty()) {
             m_latest.append({m_fileWithoutHits, QString()});
             m_fileWithoutHits.clear();
         }
-        if (!m_latest.isEmpty() && draftStateOf(line, m_format) != DraftState::Undrafted)
-            m_latest.last().draftLine = line;
+        if (m_latest.isEmpty())
+            continue;
+        DraftRecord &record = m_latest.last();
+        if (draftStateOf(line, m_format) != DraftState::Undrafted
+            || (record.draftLine.isEmpty() && m_format.isKeyLine(resulttext::hitTextOf(line))))
+            record.draftLine = line;
     }
 }
 
@@ -226,7 +232,11 @@ QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot, const SiteFo
 {
     QVector<RewriteJob> jobs;
     jobs.reserve(snapshot.size());
-    for (const DraftRecord &record : snapshot)
-        jobs.append({record.file, restoreModeOf(draftStateOf(record.draftLine, format)), record.content});
+    for (const DraftRecord &record : snapshot) {
+        RewriteJob job(record.file, restoreModeOf(draftStateOf(record.draftLine, format)), record.content);
+        if (!record.draftLine.isEmpty())
+            job.startupLine = resulttext::hitTextOf(record.draftLine).toString();
+        jobs.append(job);
+    }
     return jobs;
 }

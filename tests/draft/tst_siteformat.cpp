@@ -218,7 +218,8 @@ void TestSiteFormat::snapshotTakenAndSavedInTheFormat()
     const QByteArray file = snapshotFileText(drafts.snapshot(), QStringLiteral("/site"), drafts.snapshotFormat());
     QVERIFY2(file.contains("\n# 形式: yaml-draft\n"), file.constData());
     QVERIFY(file.contains("\ndraft: true # postpark\t/site/parked.md\t\tdraft: true # postpark\n"));
-    QVERIFY(file.contains("\nnone\t/site/shown.md\t\t\n"));
+    // A post shown keeps its key line too, for a restore to write back as it was.
+    QVERIFY(file.contains("\nnone\t/site/shown.md\t\tdraft: false\n"));
     SiteFormat saved;
     QVERIFY(siteFormatOfSnapshotFile(file, saved));
     QCOMPARE(saved.name(), QStringLiteral("yaml-draft"));
