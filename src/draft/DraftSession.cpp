@@ -24,6 +24,7 @@ void DraftSession::beginSearch(const QString &folder, bool subdirs, const SiteFo
     m_latest.clear();
     m_fileWithoutHits.clear();
     m_filesWithoutHits.clear();
+    m_contents.clear();
     m_fileHasHits = false;
     m_filesWithHits = 0;
 }
@@ -76,12 +77,22 @@ void DraftSession::addFileContents(const QVector<FileContent> &contents)
     // Only a snapshot keeps them.
     if (!searchMayTakeSnapshot())
         return;
-    QHash<QString, ContentDigest> byPath;
-    byPath.reserve(contents.size());
+    m_contents.reserve(m_contents.size() + contents.size());
     for (const FileContent &file : contents)
-        byPath.insert(file.path, file.digest);
+        m_contents.insert(file.path, file.digest);
     for (DraftRecord &record : m_latest)
-        record.content = byPath.value(record.file, record.content);
+        record.content = m_contents.value(record.file, record.content);
+}
+
+QList<DraftRecord> DraftSession::latestRecordsWithoutHits() const
+{
+    QStringList files(m_filesWithoutHits.cbegin(), m_filesWithoutHits.cend());
+    files.sort();
+    QList<DraftRecord> records;
+    records.reserve(files.size());
+    for (const QString &file : qAsConst(files))
+        records.append({file, QString(), m_contents.value(file)});
+    return records;
 }
 
 bool DraftSession::endSearch(bool ranToEnd)
@@ -89,9 +100,10 @@ bool DraftSession::endSearch(bool ranToEnd)
     if (!m_fileWithoutHits.isEmpty())
         m_filesWithoutHits.insert(m_fileWithoutHits);
     m_fileWithoutHits.clear();
+    // The posts without hit lines too: a park in a format that reads front
+    // matter rewrites them, and a restore gives them back.
     if (!m_snapshotHeld) {
-        m_snapshot = m_latest;
-        m_snapshotWithoutHits = m_filesWithoutHits.size();
+        m_snapshot = m_latest + latestRecordsWithoutHits();
         m_snapshotFolder = m_searchFolder;
         m_snapshotSubdirs = m_searchSubdirs;
         m_snapshotFormat = m_format;
@@ -106,11 +118,10 @@ bool DraftSession::endSearch(bool ranToEnd)
     QSet<QString> known;
     for (const DraftRecord &record : qAsConst(m_snapshot))
         known.insert(record.file);
-    for (const DraftRecord &record : qAsConst(m_latest)) {
+    for (const DraftRecord &record : m_latest + latestRecordsWithoutHits()) {
         if (!known.contains(record.file))
             m_snapshot.append(record);
     }
-    m_snapshotWithoutHits = m_filesWithoutHits.size();
     m_snapshotComplete = true;
     return true;
 }
@@ -150,9 +161,7 @@ QStringList DraftSession::pages() const
 
 DraftStateCounts DraftSession::snapshotCounts() const
 {
-    DraftStateCounts counts = countDraftStates(m_snapshot, m_snapshotFormat);
-    counts.undrafted += m_snapshotWithoutHits;
-    return counts;
+    return countDraftStates(m_snapshot, m_snapshotFormat);
 }
 
 bool DraftSession::canRestore() const
