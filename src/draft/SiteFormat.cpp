@@ -214,7 +214,9 @@ QString restoreKeyLine(const SiteFormatRules &rules, const QString &text, const 
         return rewriteKeyLine(rules, text, lineBreak, mode);
 
     QString restored = text;
-    const bool startupKey = !startupLine.isEmpty() && indentationOf(startupLine) == 0
+    // The snapshot file is outside input: a line of its own, nothing more.
+    const bool oneLine = !startupLine.contains(QLatin1Char('\n')) && !startupLine.contains(QLatin1Char('\r'));
+    const bool startupKey = !startupLine.isEmpty() && oneLine && indentationOf(startupLine) == 0
                             && readKeyLine(rules, startupLine).found;
     if (startupKey && !read.keyFound) {
         restored.insert(read.firstLine, startupLine + lineBreak);
