@@ -24,6 +24,7 @@ void DraftSession::beginSearch(const QString &folder, bool subdirs, const SiteFo
     m_latest.clear();
     m_fileWithoutHits.clear();
     m_filesWithoutHits.clear();
+    m_contents.clear();
     m_fileHasHits = false;
     m_filesWithHits = 0;
 }
@@ -51,12 +52,18 @@ void DraftSession::addResultLines(const QStringList &lines)
         }
         // A file gets its record with its first hit line; the last hit whose
         // text holds the key (a drafted or parked line) is its draft line.
+        // Until one does, a key line that publishes the post is kept, so that
+        // a restore can give it back as the author spelled it.
         if (!m_fileWithoutHits.isEmpty()) {
             m_latest.append({m_fileWithoutHits, QString()});
             m_fileWithoutHits.clear();
         }
-        if (!m_latest.isEmpty() && draftStateOf(line, m_format) != DraftState::Undrafted)
-            m_latest.last().draftLine = line;
+        if (m_latest.isEmpty())
+            continue;
+        DraftRecord &record = m_latest.last();
+        if (draftStateOf(line, m_format) != DraftState::Undrafted
+            || (record.draftLine.isEmpty() && m_format.isKeyLine(resulttext::hitTextOf(line))))
+            record.draftLine = line;
     }
 }
 
@@ -70,12 +77,22 @@ void DraftSession::addFileContents(const QVector<FileContent> &contents)
     // Only a snapshot keeps them.
     if (!searchMayTakeSnapshot())
         return;
-    QHash<QString, ContentDigest> byPath;
-    byPath.reserve(contents.size());
+    m_contents.reserve(m_contents.size() + contents.size());
     for (const FileContent &file : contents)
-        byPath.insert(file.path, file.digest);
+        m_contents.insert(file.path, file.digest);
     for (DraftRecord &record : m_latest)
-        record.content = byPath.value(record.file, record.content);
+        record.content = m_contents.value(record.file, record.content);
+}
+
+QList<DraftRecord> DraftSession::latestRecordsWithoutHits() const
+{
+    QStringList files(m_filesWithoutHits.cbegin(), m_filesWithoutHits.cend());
+    files.sort();
+    QList<DraftRecord> records;
+    records.reserve(files.size());
+    for (const QString &file : qAsConst(files))
+        records.append({file, QString(), m_contents.value(file)});
+    return records;
 }
 
 bool DraftSession::endSearch(bool ranToEnd)
@@ -83,9 +100,10 @@ bool DraftSession::endSearch(bool ranToEnd)
     if (!m_fileWithoutHits.isEmpty())
         m_filesWithoutHits.insert(m_fileWithoutHits);
     m_fileWithoutHits.clear();
+    // The posts without hit lines too: a park in a format that reads front
+    // matter rewrites them, and a restore gives them back.
     if (!m_snapshotHeld) {
-        m_snapshot = m_latest;
-        m_snapshotWithoutHits = m_filesWithoutHits.size();
+        m_snapshot = m_latest + latestRecordsWithoutHits();
         m_snapshotFolder = m_searchFolder;
         m_snapshotSubdirs = m_searchSubdirs;
         m_snapshotFormat = m_format;
@@ -100,11 +118,10 @@ bool DraftSession::endSearch(bool ranToEnd)
     QSet<QString> known;
     for (const DraftRecord &record : qAsConst(m_snapshot))
         known.insert(record.file);
-    for (const DraftRecord &record : qAsConst(m_latest)) {
+    for (const DraftRecord &record : m_latest + latestRecordsWithoutHits()) {
         if (!known.contains(record.file))
             m_snapshot.append(record);
     }
-    m_snapshotWithoutHits = m_filesWithoutHits.size();
     m_snapshotComplete = true;
     return true;
 }
@@ -144,9 +161,7 @@ QStringList DraftSession::pages() const
 
 DraftStateCounts DraftSession::snapshotCounts() const
 {
-    DraftStateCounts counts = countDraftStates(m_snapshot, m_snapshotFormat);
-    counts.undrafted += m_snapshotWithoutHits;
-    return counts;
+    return countDraftStates(m_snapshot, m_snapshotFormat);
 }
 
 bool DraftSession::canRestore() const
@@ -226,7 +241,11 @@ QVector<RewriteJob> restoreJobs(const QList<DraftRecord> &snapshot, const SiteFo
 {
     QVector<RewriteJob> jobs;
     jobs.reserve(snapshot.size());
-    for (const DraftRecord &record : snapshot)
-        jobs.append({record.file, restoreModeOf(draftStateOf(record.draftLine, format)), record.content});
+    for (const DraftRecord &record : snapshot) {
+        RewriteJob job(record.file, restoreModeOf(draftStateOf(record.draftLine, format)), record.content);
+        if (!record.draftLine.isEmpty())
+            job.startupLine = resulttext::hitTextOf(record.draftLine).toString();
+        jobs.append(job);
+    }
     return jobs;
 }

@@ -5,6 +5,7 @@
 #include "DraftSnapshot.h"
 #include "RewriteBatch.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -35,8 +36,9 @@ public:
     /// after their result lines: a snapshot the search takes or completes
     /// keeps it, so that a restore can give each post these very bytes back.
     void addFileContents(const QVector<FileContent> &contents);
-    /// The search has ended, run out (`ranToEnd`) or stopped. Its records
-    /// become the start-up snapshot when none is held; when the one held was
+    /// The search has ended, run out (`ranToEnd`) or stopped. Its records,
+    /// and a record for each file it listed without hit lines, become the
+    /// start-up snapshot when none is held; when the one held was
     /// taken by a search that was stopped, a search of its folder that runs
     /// to its end adds the posts it missed, each in the state this search
     /// finds (no park has touched them). True when the snapshot changed.
@@ -91,6 +93,8 @@ private:
     /// The running search takes the snapshot, or may complete the one a
     /// stopped search took: one as wide, with none complete held.
     bool searchMayTakeSnapshot() const;
+    /// Records of the latest search's files without hit lines, by path.
+    QList<DraftRecord> latestRecordsWithoutHits() const;
 
     QList<DraftRecord> m_latest;
     // The latest line was a file line, and its file has no record yet.
@@ -100,8 +104,9 @@ private:
     int m_filesWithHits = 0;
     // The latest search's files listed without any hit line.
     QSet<QString> m_filesWithoutHits;
+    // What each file of the latest search held, as far as a snapshot needs it.
+    QHash<QString, ContentDigest> m_contents;
     QList<DraftRecord> m_snapshot;
-    int m_snapshotWithoutHits = 0;
     QString m_snapshotFolder;
     bool m_snapshotSubdirs = true;
     bool m_snapshotComplete = true;

@@ -25,7 +25,9 @@ struct PreparedRewrite
     bool toWrite = false;
 };
 
-PreparedRewrite prepareRewrite(const TextFile &file, int mode, const SiteFormat &format)
+// `startupLine`: a restore's fallback, with the post's line at start-up.
+PreparedRewrite prepareRewrite(const TextFile &file, int mode, const SiteFormat &format,
+                               const std::optional<QString> &startupLine)
 {
     PreparedRewrite prepared;
     RewriteOutcome &outcome = prepared.outcome;
@@ -36,7 +38,8 @@ PreparedRewrite prepareRewrite(const TextFile &file, int mode, const SiteFormat 
         return prepared;
     }
     const QString lineBreak = QString::fromLatin1(lineBreakText(file.lineBreak));
-    const QString rewritten = format.rewrite(file.text, lineBreak, mode);
+    const QString rewritten = startupLine ? format.restore(file.text, lineBreak, mode, *startupLine)
+                                          : format.rewrite(file.text, lineBreak, mode);
     if (rewritten.isNull()) {
         outcome.result = RewriteOutcome::FrontMatterUnreadable;
         return prepared;
@@ -57,13 +60,13 @@ PreparedRewrite prepareRewrite(const TextFile &file, int mode, const SiteFormat 
 RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const DetectionSettings &settings,
                                   BackupNumbers &numbers, RewriteJournal &journal, const SiteFormat &format)
 {
-    return rewriteReadPost(readTextFile(path, settings), mode, numbers, journal, format);
+    return rewriteReadPost(readTextFile(path, settings), mode, numbers, journal, format, std::nullopt);
 }
 
 RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &numbers, RewriteJournal &journal,
-                               const SiteFormat &format)
+                               const SiteFormat &format, const std::optional<QString> &startupLine)
 {
-    PreparedRewrite prepared = prepareRewrite(file, mode, format);
+    PreparedRewrite prepared = prepareRewrite(file, mode, format, startupLine);
     RewriteOutcome &outcome = prepared.outcome;
     if (!prepared.toWrite)
         return outcome;
@@ -74,12 +77,13 @@ RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &nu
 RewriteOutcome planFrontMatterRewrite(const QString &path, int mode, const DetectionSettings &settings,
                                       BackupPlace place, const SiteFormat &format)
 {
-    return planReadPost(readTextFile(path, settings), mode, place, format);
+    return planReadPost(readTextFile(path, settings), mode, place, format, std::nullopt);
 }
 
-RewriteOutcome planReadPost(const TextFile &file, int mode, BackupPlace place, const SiteFormat &format)
+RewriteOutcome planReadPost(const TextFile &file, int mode, BackupPlace place, const SiteFormat &format,
+                            const std::optional<QString> &startupLine)
 {
-    const PreparedRewrite prepared = prepareRewrite(file, mode, format);
+    const PreparedRewrite prepared = prepareRewrite(file, mode, format, startupLine);
     return prepared.toWrite ? plannedReplaceOf(file, place) : prepared.outcome;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class BackupNumbers;
 class RewriteJournal;
 enum class BackupPlace;
@@ -79,12 +81,15 @@ RewriteOutcome rewriteFrontMatter(const QString &path, int mode, const Detection
                                   BackupNumbers &numbers, RewriteJournal &journal,
                                   const SiteFormat &format = SiteFormat());
 
-/// rewriteFrontMatter of the post already read as `file`.
+/// rewriteFrontMatter of the post already read as `file`; with a
+/// `startupLine`, the fallback of a restore that cannot give the post its
+/// start-up bytes back (SiteFormat::restore).
 RewriteOutcome rewriteReadPost(const TextFile &file, int mode, BackupNumbers &numbers, RewriteJournal &journal,
-                               const SiteFormat &format = SiteFormat());
+                               const SiteFormat &format, const std::optional<QString> &startupLine);
 
 /// planFrontMatterRewrite of the post already read as `file`.
-RewriteOutcome planReadPost(const TextFile &file, int mode, BackupPlace place, const SiteFormat &format = SiteFormat());
+RewriteOutcome planReadPost(const TextFile &file, int mode, BackupPlace place, const SiteFormat &format,
+                            const std::optional<QString> &startupLine);
 
 /// Whether the post read as `file` could be replaced, as far as that can be
 /// told without writing (see foreseeNumberedReplace): Written, or why not,

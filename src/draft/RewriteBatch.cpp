@@ -229,9 +229,9 @@ RewriteOutcome RewriteBatch::runNext()
     const bool writes = m_writing == Writing::Posts;
     RewriteOutcome outcome;
     if (job.startup.isKnown()) {
-        outcome = writes ? restoreStartupContent(job.path, job.startup, job.mode, m_settings, m_backupNumbers, m_journal,
-                                                 m_format)
-                         : planStartupRestore(job.path, job.startup, job.mode, m_settings, m_journal,
+        outcome = writes ? restoreStartupContent(job.path, job.startup, job.mode, job.startupLine, m_settings,
+                                                 m_backupNumbers, m_journal, m_format)
+                         : planStartupRestore(job.path, job.startup, job.mode, job.startupLine, m_settings, m_journal,
                                               m_backupNumbers.place(), m_format);
     } else {
         outcome = writes ? rewriteFrontMatter(job.path, job.mode, m_settings, m_backupNumbers, m_journal, m_format)

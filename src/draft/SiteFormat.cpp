@@ -190,6 +190,53 @@ QString rewriteKeyLine(const SiteFormatRules &rules, const QString &text, const 
     return rewritten;
 }
 
+// Where the line holding the key `read` found starts, in `text` cut into
+// lines as `lineBreak` says.
+int keyLineStart(const FrontMatterRead &read, const QString &text, const QString &lineBreak)
+{
+    const int previousBreak = text.lastIndexOf(lineBreak, read.valueStart - 1);
+    return qMax(read.firstLine, previousBreak < 0 ? 0 : previousBreak + lineBreak.size());
+}
+
+// The key-line formats' restore of a post that lost the bytes it held at
+// start-up: the park's change undone rather than a new line written. The key
+// line the snapshot saw, `startupLine`, takes the place of the line the post
+// holds now, spelling and alignment as the author wrote them; for a post that
+// had none, the line the park inserted, known by its mark, goes. The
+// rewrite's rule where neither applies: a start-up line that is not the key,
+// or one that would not read back in the state asked.
+QString restoreKeyLine(const SiteFormatRules &rules, const QString &text, const QString &lineBreak, int mode,
+                       const QString &startupLine)
+{
+    const FrontMatterRead read = readFrontMatter(text, rules.key, rules.generator);
+    DraftState wanted = DraftState::Undrafted;
+    if (read.kind != FrontMatterRead::Read || !stateWanted(mode, wanted) || stateOfFrontMatter(rules, read) == wanted)
+        return rewriteKeyLine(rules, text, lineBreak, mode);
+
+    QString restored = text;
+    // The snapshot file is outside input: a line of its own, nothing more.
+    const bool oneLine = !startupLine.contains(QLatin1Char('\n')) && !startupLine.contains(QLatin1Char('\r'));
+    const bool startupKey = !startupLine.isEmpty() && oneLine && indentationOf(startupLine) == 0
+                            && readKeyLine(rules, startupLine).found;
+    if (startupKey && !read.keyFound) {
+        restored.insert(read.firstLine, startupLine + lineBreak);
+    } else if (startupKey) {
+        const int start = keyLineStart(read, text, lineBreak);
+        restored.replace(start, read.lineEnd - start, startupLine);
+    } else if (startupLine.isEmpty() && wanted == DraftState::Undrafted && read.keyFound && read.onlyComment
+               && read.comment == kParkMark) {
+        const int start = keyLineStart(read, text, lineBreak);
+        const int end = QStringView(text).mid(read.lineEnd).startsWith(lineBreak) ? read.lineEnd + lineBreak.size()
+                                                                                  : read.lineEnd;
+        restored.remove(start, end - start);
+    } else {
+        return rewriteKeyLine(rules, text, lineBreak, mode);
+    }
+    if (stateOfFrontMatter(rules, readFrontMatter(restored, rules.key, rules.generator)) != wanted)
+        return rewriteKeyLine(rules, text, lineBreak, mode);
+    return restored;
+}
+
 } // namespace
 
 SiteFormat::SiteFormat()
@@ -262,10 +309,22 @@ DraftState SiteFormat::stateOfHit(QStringView hitText) const
     return DraftState::Undrafted;
 }
 
+bool SiteFormat::isKeyLine(QStringView hitText) const
+{
+    return m_rules->key && indentationOf(hitText) == 0 && readKeyLine(*m_rules, hitText).found;
+}
+
 QString SiteFormat::rewrite(const QString &text, const QString &lineBreak, int mode) const
 {
     if (m_rules->key)
         return rewriteKeyLine(*m_rules, text, lineBreak, mode);
+    return rewriteDraftLine(text, lineBreak, mode);
+}
+
+QString SiteFormat::restore(const QString &text, const QString &lineBreak, int mode, const QString &startupLine) const
+{
+    if (m_rules->key)
+        return restoreKeyLine(*m_rules, text, lineBreak, mode, startupLine);
     return rewriteDraftLine(text, lineBreak, mode);
 }
 

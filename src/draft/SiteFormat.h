@@ -41,6 +41,9 @@ public:
 
     /// The state a hit line's text tells (Undrafted when it tells none).
     DraftState stateOfHit(QStringView hitText) const;
+    /// True for a hit line that is the key line of a format that reads
+    /// front matter, as written at the top level, whatever state it tells.
+    bool isKeyLine(QStringView hitText) const;
     /// The state of the post `text` (decoded, no byte-order mark) as its
     /// generator reads its front matter; Undrafted in the default format,
     /// whose state the hit lines tell.
@@ -55,6 +58,14 @@ public:
     /// Null when the post's state is Unreadable (stateOfPost), or the
     /// rewritten front matter would not be read in the state asked.
     QString rewrite(const QString &text, const QString &lineBreak, int mode) const;
+
+    /// rewrite() for a restore that could not give the post its start-up
+    /// bytes back, in `mode`: in the formats that read front matter, the key
+    /// line the post held at start-up, `startupLine` (the snapshot's hit
+    /// line; empty when it had none), is put back, and the line a park
+    /// inserted is removed, so that the author's spelling and alignment come
+    /// back. The default format follows its restore modes.
+    QString restore(const QString &text, const QString &lineBreak, int mode, const QString &startupLine) const;
 
     /// The words of a state in the snapshot file and the messages: the line a
     /// drafted or parked post holds, "none" for an undrafted one, "unreadable"

@@ -119,7 +119,7 @@ RewriteOutcome::StartupBytes lineRuleState(RewriteOutcome::StartupBytes found, R
 } // namespace
 
 RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &startup, int lineMode,
-                                     const DetectionSettings &settings, BackupNumbers &numbers,
+                                     const QString &startupLine, const DetectionSettings &settings, BackupNumbers &numbers,
                                      RewriteJournal &journal, const SiteFormat &format)
 {
     const TextFile file = readTextFile(path, settings);
@@ -128,7 +128,7 @@ RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &s
         return outcome;
     const StartupBytesFound found = findStartupBytes(file, startup, journal);
     if (found.state != RewriteOutcome::GivenBack) {
-        outcome = rewriteReadPost(file, lineMode, numbers, journal, format);
+        outcome = rewriteReadPost(file, lineMode, numbers, journal, format, startupLine);
         outcome.startupBytes = lineRuleState(found.state, outcome.result);
         return outcome;
     }
@@ -138,7 +138,7 @@ RewriteOutcome restoreStartupContent(const QString &path, const ContentDigest &s
 }
 
 RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &startup, int lineMode,
-                                  const DetectionSettings &settings, RewriteJournal &journal, BackupPlace place,
+                                  const QString &startupLine, const DetectionSettings &settings, RewriteJournal &journal, BackupPlace place,
                                   const SiteFormat &format)
 {
     const TextFile file = readTextFile(path, settings);
@@ -147,7 +147,7 @@ RewriteOutcome planStartupRestore(const QString &path, const ContentDigest &star
         return outcome;
     const StartupBytesFound found = findStartupBytes(file, startup, journal);
     if (found.state != RewriteOutcome::GivenBack) {
-        outcome = planReadPost(file, lineMode, place, format);
+        outcome = planReadPost(file, lineMode, place, format, startupLine);
         outcome.startupBytes = lineRuleState(found.state, outcome.result);
         return outcome;
     }

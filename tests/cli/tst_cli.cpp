@@ -186,6 +186,8 @@ private slots:
     void formatChoiceInTheWindowEqualsFormatOption();
     void dryRunTellsTheSameAndChangesNothing();
     void snapshotParksRestoreGiveTheTreeBackByteForByte();
+    void formatSwitchBetweenSnapshotAndParkLosesNothing_data();
+    void formatSwitchBetweenSnapshotAndParkLosesNothing();
     void olderSnapshotFileRestoresTheDraftLines();
     void exitStatusesAndMessages_data();
     void exitStatusesAndMessages();
@@ -741,6 +743,51 @@ void TestCli::snapshotParksRestoreGiveTheTreeBackByteForByte()
     const QStringList differing = fixture::differences(fixture::withoutBackups(fixture::treeOf(site)), fixture::withoutBackups(start));
     QCOMPARE(QSet<QString>(differing.cbegin(), differing.cend()), (QSet<QString>{edited, backupGone}));
     QVERIFY(fixture::contentOf(editedPath).endsWith("追記\n\n"));
+}
+
+void TestCli::formatSwitchBetweenSnapshotAndParkLosesNothing_data()
+{
+    QTest::addColumn<QString>("snapshotFormat");
+    QTest::addColumn<QString>("parkFormat");
+
+    // The settings' format changed between the snapshot and the park (the
+    // window closed with another one chosen).
+    QTest::newRow("draft lines, then a front matter key") << "postpark" << "yaml-draft";
+    QTest::newRow("draft lines, then published") << "postpark" << "yaml-published";
+    QTest::newRow("a front matter key, then draft lines") << "yaml-draft" << "postpark";
+    QTest::newRow("published, then a front matter key") << "yaml-published" << "yaml-draft";
+}
+
+void TestCli::formatSwitchBetweenSnapshotAndParkLosesNothing()
+{
+    QFETCH(QString, snapshotFormat);
+    QFETCH(QString, parkFormat);
+    const QTemporaryDir folder(m_dir.filePath(QStringLiteral("switch-XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QString site = folder.path();
+    // Posts with no key, each key, and no front matter: whichever format
+    // parks them, one of them has no hit line in the other.
+    const QMap<QString, QByteArray> posts{
+        {"a.md", "---\ntitle: a\n---\nA\n"},          {"b.md", "---\ndraft: true\ntitle: b\n---\nB\n"},
+        {"c.md", "---\r\ndraft:\r\ntitle: c\r\n---\r\nC"}, {"d.md", "no front matter\n"},
+        {"e.md", "---\ndraft: false\n---\nE\n"},      {"f.md", "---\npublished:   false\n---\nF\n"}};
+    for (auto post = posts.cbegin(); post != posts.cend(); ++post)
+        QVERIFY(fixture::writeFile(site + QLatin1Char('/') + post.key(), post.value()));
+    const QMap<QString, QByteArray> start = fixture::treeOf(site);
+    const QString snapshot = site + QStringLiteral(".tsv");
+
+    QCOMPARE(runCli({QStringLiteral("snapshot"), site, QStringLiteral("--format"), snapshotFormat, QStringLiteral("-o"),
+                     snapshot})
+                 .exitCode,
+             0);
+    const CliRun park = runCli({QStringLiteral("park"), site, QStringLiteral("--format"), parkFormat,
+                                QStringLiteral("--keep"), site + QStringLiteral("/e.md")});
+    QCOMPARE(park.exitCode, 0);
+    QVERIFY(fixture::withoutBackups(fixture::treeOf(site)) != start);
+
+    const CliRun restore = runCli({QStringLiteral("restore"), QStringLiteral("--snapshot"), snapshot});
+    QVERIFY2(restore.exitCode == 0, qPrintable(restore.err));
+    QCOMPARE(fixture::withoutBackups(fixture::treeOf(site)), start);
 }
 
 void TestCli::olderSnapshotFileRestoresTheDraftLines()

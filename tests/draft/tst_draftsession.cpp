@@ -73,40 +73,45 @@ void TestDraftSession::recordsOfResultLines_data()
 {
     QTest::addColumn<QList<QStringList>>("batches"); // as the window drains them
     QTest::addColumn<QStringList>("records");        // file|draft line
+    QTest::addColumn<QStringList>("withoutHits");    // the snapshot's records of files listed without hits
 
     const QString a = QStringLiteral("/s/a.md");
     const QString b = QStringLiteral("/s/b.md");
     QTest::newRow("the last hit holding the key is the draft line")
         << QList<QStringList>{{fileLine(a), hit(2, "draft: true"), hit(3, "categories: [x]"), hit(4, "draft:park")}}
-        << QStringList{a + "|" + hit(4, "draft:park")};
+        << QStringList{a + "|" + hit(4, "draft:park")} << QStringList();
     QTest::newRow("no hit holds the key") << QList<QStringList>{{fileLine(a), hit(2, "categories: [x]")}}
-                                          << QStringList{a + "|"};
+                                          << QStringList{a + "|"} << QStringList();
     QTest::newRow("the key is looked for as written") << QList<QStringList>{{fileLine(a), hit(2, "Draft: true")}}
-                                                      << QStringList{a + "|"};
+                                                      << QStringList{a + "|"} << QStringList();
     QTest::newRow("a categories line holding the key")
         << QList<QStringList>{{fileLine(a), hit(2, "categories: draft: x")}}
-        << QStringList{a + "|" + hit(2, "categories: draft: x")};
-    QTest::newRow("a file line without hits gives no record")
-        << QList<QStringList>{{fileLine(a), fileLine(b), hit(2, "draft:")}} << QStringList{b + "|" + hit(2, "draft:")};
+        << QStringList{a + "|" + hit(2, "categories: draft: x")} << QStringList();
+    QTest::newRow("a file line without hits gives a record in the snapshot only")
+        << QList<QStringList>{{fileLine(a), fileLine(b), hit(2, "draft:")}} << QStringList{b + "|" + hit(2, "draft:")}
+        << QStringList{a + "|"};
     QTest::newRow("a file's lines across two drains")
         << QList<QStringList>{{fileLine(a), hit(2, "draft:")}, {hit(5, "draft:park"), fileLine(b), hit(2, "x")}}
-        << QStringList{a + "|" + hit(5, "draft:park"), b + "|"};
+        << QStringList{a + "|" + hit(5, "draft:park"), b + "|"} << QStringList();
     QTest::newRow("lines that are neither are passed over")
         << QList<QStringList>{{fileLine(a), hit(2, "draft:"), QStringLiteral("---------"), QString()}}
-        << QStringList{a + "|" + hit(2, "draft:")};
+        << QStringList{a + "|" + hit(2, "draft:")} << QStringList();
 }
 
 void TestDraftSession::recordsOfResultLines()
 {
     QFETCH(QList<QStringList>, batches);
     QFETCH(QStringList, records);
+    QFETCH(QStringList, withoutHits);
     DraftSession drafts;
     drafts.beginSearch(QStringLiteral("/s/"));
     for (const QStringList &lines : batches)
         drafts.addResultLines(lines);
     drafts.endSearch();
     QCOMPARE(describe(drafts.latestRecords()), records);
-    QCOMPARE(describe(drafts.snapshot()), records);
+    // The snapshot holds every post listed: a park in a format that reads
+    // front matter rewrites those without hits too.
+    QCOMPARE(describe(drafts.snapshot()), records + withoutHits);
 }
 
 void TestDraftSession::snapshotIsTheFirstSearchOfItsFolder()
@@ -199,7 +204,7 @@ void TestDraftSession::stoppedFirstSearchIsCompletedByTheNextFullOne()
     QVERIFY(drafts.endSearch(true));
     QVERIFY(drafts.snapshotComplete());
     QCOMPARE(describe(drafts.snapshot()),
-             (QStringList{"/s/a.md|" + hit(2, "draft:"), "/s/b.md|" + hit(2, "draft:park")}));
+             (QStringList{"/s/a.md|" + hit(2, "draft:"), "/s/b.md|" + hit(2, "draft:park"), "/s/c.md|"}));
     // Each with the content of the search that added it, for the exact restore.
     QCOMPARE(drafts.snapshot().at(0).content, ContentDigest::of("a at start-up"));
     QCOMPARE(drafts.snapshot().at(1).content, ContentDigest::of("b"));
@@ -209,7 +214,7 @@ void TestDraftSession::stoppedFirstSearchIsCompletedByTheNextFullOne()
     drafts.beginSearch(QStringLiteral("/s/"), true);
     drafts.addResultLines({fileLine("/s/d.md"), hit(2, "draft:")});
     QVERIFY(!drafts.endSearch(true));
-    QCOMPARE(drafts.snapshot().size(), 2);
+    QCOMPARE(drafts.snapshot().size(), 3);
 }
 
 void TestDraftSession::postsWithoutHitLinesAreCounted()

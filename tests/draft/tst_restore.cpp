@@ -5,6 +5,7 @@
 #include "FileReplace.h"
 #include "FrontMatter.h"
 #include "NotedReplace.h"
+#include "ResultText.h"
 #include "RewriteBatch.h"
 #include "RewriteJournal.h"
 #include "SiteFixture.h"
@@ -113,6 +114,8 @@ private slots:
     void postsNotAsWrittenGetTheirDraftLineOnly();
     void backupsMovedToTheOtherFolderStillRestore_data();
     void backupsMovedToTheOtherFolderStillRestore();
+    void keyLineFallbackUndoesThePark_data();
+    void keyLineFallbackUndoesThePark();
     void postNeverWrittenKeepsTheUsersEdit();
     void rewriteTheJournalCannotRecordIsNotMade();
     void killedAtAnyMomentLeavesARecordTheRestoreUses_data();
@@ -380,6 +383,66 @@ void TestRestore::backupsMovedToTheOtherFolderStillRestore()
 
 // The user's own edit of a post no park touched used to be named a draft-line
 // restore, and failed the command line's run, though nothing was written.
+void TestRestore::keyLineFallbackUndoesThePark_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("start"); // the post at start-up, its key line (if any) on line 2
+
+    // A post edited after the park loses its exact restore; what the park
+    // did to its key line is still undone as the author wrote it.
+    QTest::newRow("yaml-draft, no key") << "yaml-draft" << QByteArray("---\ntitle: a\n---\nbody\n");
+    QTest::newRow("yaml-draft, a capital") << "yaml-draft" << QByteArray("---\ndraft: True\ntitle: a\n---\nbody\n");
+    QTest::newRow("yaml-draft, the author's comment")
+        << "yaml-draft" << QByteArray("---\r\ndraft: true # until May\r\ntitle: a\r\n---\r\nbody\r\n");
+    QTest::newRow("toml-draft, no key") << "toml-draft" << QByteArray("+++\ntitle = 'a'\n+++\nbody\n");
+    QTest::newRow("toml-draft, the author's comment")
+        << "toml-draft" << QByteArray("+++\ndraft = true  # review\ntitle = 'a'\n+++\nbody\n");
+    QTest::newRow("yaml-published, no key") << "yaml-published" << QByteArray("---\ntitle: a\n---\nbody\n");
+    QTest::newRow("yaml-published, aligned")
+        << "yaml-published" << QByteArray("---\npublished:     true\ntitle: a\n---\nbody\n");
+    QTest::newRow("yaml-published, aligned with a comment")
+        << "yaml-published" << QByteArray("---\npublished:     true   # live\ntitle: a\n---\nbody\n");
+    QTest::newRow("yaml-published, a draft, a capital")
+        << "yaml-published" << QByteArray("---\npublished: False\ntitle: a\n---\nbody\n");
+}
+
+void TestRestore::keyLineFallbackUndoesThePark()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, start);
+    SiteFormat site;
+    QVERIFY(SiteFormat::named(format, site));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString post = dir.filePath("a.md");
+    QVERIFY(fixture::writeFile(post, start));
+
+    // The snapshot as a search of the site takes it.
+    DraftSession drafts;
+    drafts.beginSearch(dir.path(), true, site);
+    QStringList lines{resulttext::fileLine(post)};
+    const QString keyLine = QString::fromUtf8(start.split('\n').at(1)).remove(QLatin1Char('\r'));
+    if (site.isKeyLine(keyLine))
+        lines << resulttext::hitLine(2, 1, keyLine);
+    drafts.addResultLines(lines);
+    drafts.addFileContents({{post, ContentDigest::of(start)}});
+    QVERIFY(drafts.endSearch());
+
+    std::unique_ptr<RewriteBatch> batch = std::make_unique<RewriteBatch>(
+        QVector<RewriteJob>{{post, Park}}, fixture::kDefaultDetection, "test", RewriteBatch::Writing::Posts, site);
+    batch->runNext();
+    QCOMPARE(batch->tally().parked, 1);
+    QByteArray edited = fixture::contentOf(post);
+    edited.replace("body", "edited");
+    QVERIFY(fixture::writeFile(post, edited));
+
+    batch = std::make_unique<RewriteBatch>(drafts.restoreJobs(), fixture::kDefaultDetection, "test",
+                                           RewriteBatch::Writing::Posts, site);
+    batch->runNext();
+    QCOMPARE(fixture::contentOf(post), QByteArray(start).replace("body", "edited"));
+    QCOMPARE(reasonsOf(*batch), QStringList{"a.md パーク後に変更されていたため draft 行だけ戻しました"});
+}
+
 void TestRestore::postNeverWrittenKeepsTheUsersEdit()
 {
     QTemporaryDir dir;

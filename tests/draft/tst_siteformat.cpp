@@ -110,6 +110,7 @@ private slots:
     void snapshotTakenAndSavedInTheFormat();
     void keyLineRewrite_data();
     void keyLineRewrite();
+    void restoreTakesOneLineFromTheSnapshot();
     void parkKeepRestoreByteExact_data();
     void parkKeepRestoreByteExact();
     void parkedFrontMatterParses();
@@ -218,7 +219,8 @@ void TestSiteFormat::snapshotTakenAndSavedInTheFormat()
     const QByteArray file = snapshotFileText(drafts.snapshot(), QStringLiteral("/site"), drafts.snapshotFormat());
     QVERIFY2(file.contains("\n# 形式: yaml-draft\n"), file.constData());
     QVERIFY(file.contains("\ndraft: true # postpark\t/site/parked.md\t\tdraft: true # postpark\n"));
-    QVERIFY(file.contains("\nnone\t/site/shown.md\t\t\n"));
+    // A post shown keeps its key line too, for a restore to write back as it was.
+    QVERIFY(file.contains("\nnone\t/site/shown.md\t\tdraft: false\n"));
     SiteFormat saved;
     QVERIFY(siteFormatOfSnapshotFile(file, saved));
     QCOMPARE(saved.name(), QStringLiteral("yaml-draft"));
@@ -267,6 +269,19 @@ void TestSiteFormat::keyLineRewrite_data()
     row("a line inserted ends with the file's line break", "yaml-published", "---\r\ntitle: a\r\n---\r\n", Park,
         "---\r\npublished: false # postpark\r\ntitle: a\r\n---\r\n");
     row("an unknown mode changes nothing", "yaml-draft", "---\ndraft: true\n---\n", 7, "---\ndraft: true\n---\n");
+}
+
+void TestSiteFormat::restoreTakesOneLineFromTheSnapshot()
+{
+    const SiteFormat yaml = formatNamed("yaml-draft");
+    const QString parked = QStringLiteral("---\ndraft: true # postpark\ntitle: a\n---\n");
+    const QString lf = QStringLiteral("\n");
+    QCOMPARE(yaml.restore(parked, lf, Undraft, QStringLiteral("draft:   false")),
+             QStringLiteral("---\ndraft:   false\ntitle: a\n---\n"));
+    // A snapshot file's line that holds a line break would write more than
+    // the key into the front matter: the rewrite's own line instead.
+    QCOMPARE(yaml.restore(parked, lf, Undraft, QStringLiteral("draft: false\nlayout: other")),
+             yaml.rewrite(parked, lf, Undraft));
 }
 
 void TestSiteFormat::keyLineRewrite()

@@ -121,9 +121,10 @@ void TestDraftWorkflow::walkthroughParksAllButTheKeptAndRestoresTheStart()
         QVERIFY(runDraftCommand(window.get(), "btnOriginal"));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('\n')));
     }
+    // The post without hit lines is in the snapshot too, as it was.
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("セーブしました：起動時の内容に 3 件、draft:park に 0 件、draft: に 0 件、"
-                            "draft 行を削除 0 件、そのまま 2 件、書き換えず 0 件"));
+                            "draft 行を削除 0 件、そのまま 3 件、書き換えず 0 件"));
     for (auto it = posts.begin(); it != posts.end(); ++it)
         QCOMPARE(fixture::contentOf(it.key()), it.value());
 
