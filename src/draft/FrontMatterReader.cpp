@@ -8,6 +8,8 @@
 
 #include <yaml.h>
 
+#include <utility>
+
 // Errors are values here as everywhere: the parser, compiled in, reports them in its result.
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
@@ -155,11 +157,14 @@ void readRestOfKeyLine(const QString &text, FrontMatterRead &read)
 class YamlEvents
 {
 public:
-    explicit YamlEvents(const QByteArray &utf8)
+    // The parser reads its input as it goes: the bytes are kept here, not
+    // borrowed from the caller.
+    explicit YamlEvents(QByteArray utf8)
+        : m_input(std::move(utf8))
     {
         yaml_parser_initialize(&m_parser);
-        yaml_parser_set_input_string(&m_parser, reinterpret_cast<const unsigned char *>(utf8.constData()),
-                                     size_t(utf8.size()));
+        yaml_parser_set_input_string(&m_parser, reinterpret_cast<const unsigned char *>(m_input.constData()),
+                                     size_t(m_input.size()));
         m_event.type = YAML_NO_EVENT;
     }
     ~YamlEvents()
@@ -179,6 +184,7 @@ public:
     const yaml_event_t &event() const { return m_event; }
 
 private:
+    const QByteArray m_input;
     yaml_parser_t m_parser;
     yaml_event_t m_event;
 };
