@@ -4,7 +4,6 @@
 #include "DraftSnapshot.h"
 #include "ResultText.h"
 #include "SiteFormat.h"
-#include "TextFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -101,10 +100,12 @@ QByteArray postJsonLine(const QStringList &lines, DraftState hitState, const Sit
                                 {QStringLiteral("column"), hit.column},
                                 {QStringLiteral("text"), hit.text.toString()}});
     }
-    // Read here, once, for the detection and the look at its bytes.
+    // Read here, once, for the detection, the look at its bytes and the
+    // front matter.
     QFile file(path);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    const bool opened = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (opened) {
         bytes.resize(int(qBound<qint64>(0, file.size(), kMaxTextFileSize)));
         bytes.resize(int(qMax<qint64>(0, file.read(bytes.data(), bytes.size()))));
     }
@@ -113,11 +114,9 @@ QByteArray postJsonLine(const QStringList &lines, DraftState hitState, const Sit
     const int codeSet = getWholeFileCodeSet(reinterpret_cast<const uchar *>(bytes.constData()), quint32(bytes.size()),
                                             settings, lineBreak, bom);
     DraftState draft = hitState;
-    if (format.readsFrontMatter()) {
-        const TextFile post = readTextFile(path, settings);
-        if (post.status == TextFile::Loaded)
-            draft = format.stateOfPost(post.text);
-    }
+    // Decoded as every reader of a post decodes it (readTextFile).
+    if (format.readsFrontMatter() && opened && codeSet != kBinaryCodeSet)
+        draft = format.stateOfPost(codecForCodeSet(codeSet)->toUnicode(bytes));
     const QJsonObject post{{QStringLiteral("path"), path},
                            {QStringLiteral("format"), format.name()},
                            {QStringLiteral("encoding"),
